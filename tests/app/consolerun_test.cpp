@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "qstringprinter.h"
+#include "../sharedcorpus.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ TEST_F(ConsoleRun, ScriptErrorIsReportedNamesTheStatementAndExitsOne) {
 }
 
 TEST_F(ConsoleRun, CorruptPhotoStopsTheRunAndLeavesTheRestUntouched) {
+    QV_REQUIRE_SHARED("corpus");
     photos.addPhoto(QStringLiteral("a.jpg"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QV_SHARED_DIR "/corpus/bad/jpg-missing-sos.jpg"),
                             photos.native(QStringLiteral("b.jpg"))));

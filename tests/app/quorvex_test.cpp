@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "qstringprinter.h"
+#include "../sharedcorpus.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ QString photosFolder() {
 }
 
 TEST(QuorvexProgramTest, DryRunOfAFolderOfRealPhotos) {
+    QV_REQUIRE_SHARED("photos");
     const QStringList photos =
         QDir(photosFolder()).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(photos.isEmpty());
@@ -68,6 +70,7 @@ TEST(QuorvexProgramTest, DryRunOfAFolderOfRealPhotos) {
 }
 
 TEST(QuorvexProgramTest, DryRunExpandsIncludesAndAnswersTheSaveQuestion) {
+    QV_REQUIRE_SHARED("photos");
     QTemporaryDir dir;
     const QString photo =
         toSystemPath(QDir(photosFolder()).canonicalPath()) + QStringLiteral("\\nikon-d3100.jpg");
