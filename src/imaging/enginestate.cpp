@@ -3,6 +3,8 @@
 
 #include "imaging/codecs/pixelbuffer.h"
 #include "imaging/exiforientation.h"
+#include "imaging/formatdetect.h"
+#include "imaging/readerfixes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -163,8 +165,8 @@ void EngineState::ensureDecoded(std::optional<Magick::Geometry> sizeHint) {
             std::list<Magick::Image> pages;
             try {
                 Magick::readImages(&pages, blob);
-            } catch (const Magick::WarningCorruptImage&) {
-                throw;
+            } catch (const Magick::WarningCorruptImage& e) {
+                if (!isHarmlessDecoderWarning(e.what())) throw;
             } catch (const Magick::Warning&) {
             }
             if (size_t(pageNbr) >= pages.size())
@@ -175,8 +177,10 @@ void EngineState::ensureDecoded(std::optional<Magick::Geometry> sizeHint) {
         } else {
             try {
                 img.read(blob);
-            } catch (const Magick::WarningCorruptImage&) {
-                throw;
+            } catch (const Magick::WarningCorruptImage& e) {
+                // A warning about missing data is an error; others (extra bytes before a JPEG marker)
+                // leave a complete image, as other readers show it.
+                if (!isHarmlessDecoderWarning(e.what())) throw;
             } catch (const Magick::Warning&) {
                 // Other warnings (unknown tags, extra data) leave a complete image.
             }
@@ -189,8 +193,11 @@ void EngineState::ensureDecoded(std::optional<Magick::Geometry> sizeHint) {
             img.colorSpace(Magick::RGBColorspace);
             MagickLib::DeleteImageProfile(img.image(), "ICM");
         }
-        if (pendingOrientation != 1) {
+        const int code = detectFormat(pending, fileName).code;
+        correctDecodedImage(img, pending, code, pageNbr);
+        if (pendingOrientation != 1 || decoderTurnsPixels(code)) {
             applyOrientation(img, pendingOrientation);
+            img.orientation(Magick::TopLeftOrientation);
             // The pixels are upright now: an EXIF block saved again must say so.
             size_t len = 0;
             const unsigned char* exif = MagickLib::GetImageProfile(img.constImage(), "EXIF", &len);

@@ -277,7 +277,7 @@ int32_t MagickEngine::numPages(const std::string& nativePath) {
     const std::vector<uint8_t> bytes = readWholeFile(nativePath);
     const DetectedFormat d = detectFormat(bytes, nativePath);
     // Single-image files that our own readers take, some of which GM cannot even ping.
-    if (d.code == FormatPic || d.losslessJpeg || (d.code == FormatTga && isGreyAlphaTga(bytes)) ||
+    if (d.code == FormatPic || d.losslessJpeg || (d.code == FormatTga && isOwnTga(bytes)) ||
         (d.code == FormatWmf && codecs::isBitmapMetafile(bytes)))
         return 1;
     NumericLocaleGuard locale;
