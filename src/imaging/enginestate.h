@@ -45,6 +45,7 @@ struct SaveOptions {
     int32_t pbmType = 0;
     int32_t pgmType = 0;
     int32_t ppmType = 0;
+    int32_t background = 0xFFFFFF; // BackColor at the time of the save: what types without alpha show
 };
 
 struct DrawSettings {

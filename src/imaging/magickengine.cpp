@@ -446,6 +446,9 @@ int MagickEngine::fileFormat() const {
 int MagickEngine::lastError() const {
     return m->lastError;
 }
+void MagickEngine::setLastError(int number) {
+    m->lastError = number;
+}
 std::vector<FormatInfo> MagickEngine::formatTable() const {
     return qv::imaging::formatTable();
 }

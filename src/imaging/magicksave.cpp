@@ -5,6 +5,7 @@
 #include "imaging/codecs/losslessjpeg.h"
 #include "imaging/codecs/metafilereader.h"
 #include "imaging/codecs/metafilewriter.h"
+#include "imaging/codecs/pcxwriter.h"
 #include "imaging/enginestate.h"
 #include "imaging/exiforientation.h"
 #include "imaging/formatdetect.h"
@@ -12,6 +13,7 @@
 #include "imaging/magickengine.h"
 #include "imaging/pixelbridge.h"
 #include "imaging/tgareader.h"
+#include "imaging/webpjxlwriter.h"
 
 #include <filesystem>
 #include <list>
@@ -36,12 +38,6 @@ std::vector<uint8_t> encodeJpegWithOptions(const Magick::Image& image, const Sav
     const int comps = grey ? 1 : 3;
     std::vector<uint8_t> pixels(size_t(image.columns()) * image.rows() * size_t(comps));
     Magick::Image flat = image;
-    if (flat.matte()) {
-        // JPEG has no alpha: composite over white, as viewers show it.
-        Magick::Image bg(Magick::Geometry(flat.columns(), flat.rows()), Magick::Color("white"));
-        bg.composite(flat, 0, 0, Magick::OverCompositeOp);
-        flat = bg;
-    }
     if (flat.colorSpace() == Magick::CMYKColorspace) flat.colorSpace(Magick::RGBColorspace);
     flat.write(0, 0, flat.columns(), flat.rows(), grey ? "I" : "RGB", Magick::CharPixel, pixels.data());
     const auto exif = exifWithUprightOrientation(profileOf(image, "EXIF"));
@@ -56,6 +52,38 @@ std::vector<uint8_t> encodeJpegWithOptions(const Magick::Image& image, const Sav
     jo.photoshop = profileOf(image, "8BIM");
     if (jo.photoshop.empty()) jo.photoshop = profileOf(image, "IPTC");
     return encodeJpeg(pixels, int(flat.columns()), int(flat.rows()), comps, jo);
+}
+
+// Types that hold no alpha show a transparent pixel as it would look over BackColor, the same for all.
+bool holdsAlpha(int code) {
+    switch (code) {
+    case FormatBmp:
+    case FormatDib:
+    case FormatGif:
+    case FormatTiff:
+    case FormatIco:
+    case FormatPng:
+    case FormatTga:
+    case FormatWebp:
+    case FormatJxl: return true;
+    default: return false;
+    }
+}
+
+Magick::Image flattenedOnto(const Magick::Image& image, int32_t background) {
+    Magick::Image bg(Magick::Geometry(image.columns(), image.rows()), colorFromLong(background));
+    bg.composite(image, 0, 0, Magick::OverCompositeOp);
+    bg.matte(false);
+    copyMetadata(image, bg);
+    return bg;
+}
+
+// One page as PCX: palette images of up to 256 colours as 8-bit with their palette, others as RGB.
+std::vector<uint8_t> pcxPage(const Magick::Image& page) {
+    const auto* raw = page.constImage();
+    if (raw->storage_class == MagickLib::PseudoClass && raw->colors > 0 && raw->colors <= 256)
+        return codecs::encodePcx(toIndexed(page));
+    return codecs::encodePcx(toPixelBuffer(page, 8, 3));
 }
 
 Magick::CompressionType tiffCompression(int32_t code) {
@@ -108,13 +136,6 @@ Magick::Image prepared(const Magick::Image& image, int code, const SaveOptions& 
         // zlib level 6 with adaptive filtering: GM's default level costs many seconds on a photo.
         img.quality(65);
         break;
-    case FormatPcx:
-    case FormatDcx:
-        // GM's PCX and DCX writers corrupt memory on palette images of more than 256 colours.
-        magick = code == FormatPcx ? "PCX" : "DCX";
-        img.classType(Magick::DirectClass);
-        img.depth(8);
-        break;
     case FormatPbm:
     case FormatPgm:
     case FormatPpm: {
@@ -130,17 +151,39 @@ Magick::Image prepared(const Magick::Image& image, int code, const SaveOptions& 
         magick = "TGA";
         img.depth(8);
         break;
-    case FormatWebp:
-        magick = "WEBP";
-        img.quality(90);
-        break;
-    case FormatJxl:
-        magick = "JXL";
-        img.quality(90);
-        break;
     default: throw ImagingError(ErrorCategory::InvalidArgument, "", "no writer for this type");
     }
     return img;
+}
+
+// WebP and JPEG XL through their libraries, at the lossy quality JPEG uses (SaveJPGLumFactor), with
+// the colour profile, EXIF and XMP of the source.
+std::vector<uint8_t> encodeModern(const Magick::Image& image, int code, const SaveOptions& o) {
+    ModernWriteOptions mo;
+    mo.quality = o.jpgLumFactor;
+    mo.exif = profileOf(image, "EXIF");
+    mo.icc = profileOf(image, "ICM");
+    mo.xmp = profileOf(image, "XMP");
+    const bool alpha = image.matte();
+    const int w = int(image.columns()), h = int(image.rows());
+    if (code == FormatWebp) {
+        const PixelBuffer px = toPixelBuffer(image, 8, alpha ? 4 : 3);
+        const std::vector<uint8_t> bytes(px.samples.begin(), px.samples.end());
+        return encodeWebp(bytes, w, h, px.channels, mo);
+    }
+    // JPEG XL keeps grey as grey and 16-bit samples as 16 bits.
+    MagickLib::ExceptionInfo exception;
+    MagickLib::GetExceptionInfo(&exception);
+    const bool grey = MagickLib::IsGrayImage(image.constImage(), &exception) != 0;
+    MagickLib::DestroyExceptionInfo(&exception);
+    const int bits = image.depth() > 8 ? 16 : 8;
+    const PixelBuffer px = toPixelBuffer(image, bits, grey ? (alpha ? 2 : 1) : (alpha ? 4 : 3));
+    if (bits == 16)
+        return encodeJxl(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(px.samples.data()),
+                                                  px.samples.size() * 2),
+                         w, h, px.channels, 16, mo);
+    const std::vector<uint8_t> bytes(px.samples.begin(), px.samples.end());
+    return encodeJxl(bytes, w, h, px.channels, 8, mo);
 }
 
 // Lossless JPEG through our own encoder. SaveLJPCompType: 0 grey when the image is grey, else RGB;
@@ -175,6 +218,8 @@ std::vector<uint8_t> encodeLjp(const Magick::Image& image, const SaveOptions& o)
 
 std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const SaveOptions& o,
                                  const std::vector<uint8_t>& existing, const std::string& fileName) {
+    if (image.matte() && !holdsAlpha(code) && code != FormatPic && findFormat(code))
+        return encodeImage(flattenedOnto(image, o.background), code, o, existing, fileName);
     const FormatInfo* info = findFormat(code);
     if (!info)
         throw ImagingError(ErrorCategory::InvalidArgument, fileName,
@@ -186,6 +231,21 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
         throw ImagingError(ErrorCategory::InvalidFormat, fileName, info->description + " cannot be written");
     if (code == FormatJpeg || code == FormatJif) return encodeJpegWithOptions(image, o);
     if (code == FormatLjp) return encodeLjp(image, o);
+    if (code == FormatWebp || code == FormatJxl) return encodeModern(image, code, o);
+    // Our own PCX and DCX writers: GM's write a header other readers refuse (encoding 0, odd line
+    // lengths) and corrupt memory on palette images of more than 256 colours.
+    if (code == FormatPcx) return pcxPage(image);
+    if (code == FormatDcx) {
+        std::vector<std::vector<uint8_t>> pages;
+        if (!existing.empty()) {
+            std::list<Magick::Image> old;
+            Magick::readImages(&old, Magick::Blob(existing.data(), existing.size()));
+            for (const auto& p : old)
+                pages.push_back(pcxPage(p.matte() ? flattenedOnto(p, o.background) : p));
+        }
+        pages.push_back(pcxPage(image));
+        return codecs::encodeDcx(pages);
+    }
     if (code == FormatIco) {
         // Icons hold at most 256 pixels a side: larger images are scaled down to fit, keeping the aspect.
         Magick::Image icon = image;
@@ -201,13 +261,8 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
     if (!existing.empty() && info->multiPage) {
         std::list<Magick::Image> pages;
         Magick::readImages(&pages, Magick::Blob(existing.data(), existing.size()));
-        for (auto& p : pages) {
-            if (code == FormatDcx) {
-                p.classType(Magick::DirectClass);
-                p.depth(8);
-            }
+        for (auto& p : pages)
             if (code == FormatTiff) p.compressType(tiffCompression(o.tifCompression));
-        }
         pages.push_back(img);
         for (auto& p : pages)
             p.magick(magick);
@@ -250,7 +305,9 @@ void MagickEngine::saveFile() {
         }
         std::vector<uint8_t> bytes;
         try {
-            bytes = encodeImage(m->image, m->saveFileType, m->save, existing, target);
+            SaveOptions options = m->save;
+            options.background = m->backColor;
+            bytes = encodeImage(m->image, m->saveFileType, options, existing, target);
         } catch (...) {
             rethrowAsImagingError(target, ErrorCategory::InvalidFormat);
         }
