@@ -6,6 +6,7 @@
 #include "imaging/codecs/metafilereader.h"
 #include "imaging/codecs/metafilewriter.h"
 #include "imaging/codecs/pcxwriter.h"
+#include "imaging/codecs/pngwriter.h"
 #include "imaging/enginestate.h"
 #include "imaging/exiforientation.h"
 #include "imaging/formatdetect.h"
@@ -78,6 +79,35 @@ Magick::Image flattenedOnto(const Magick::Image& image, int32_t background) {
     return bg;
 }
 
+bool isGrey(const Magick::Image& image) {
+    MagickLib::ExceptionInfo exception;
+    MagickLib::GetExceptionInfo(&exception);
+    const bool grey = MagickLib::IsGrayImage(image.constImage(), &exception) != 0;
+    MagickLib::DestroyExceptionInfo(&exception);
+    return grey;
+}
+
+// The colour a script names for GIF transparency (0x00BBGGRR), as the nearest entry of the palette the
+// image has after quantizing: the exact colour is often gone by then.
+Magick::Color nearestPaletteColour(const Magick::Image& image, int32_t named) {
+    const MagickLib::Image* raw = image.constImage();
+    if (raw->storage_class != MagickLib::PseudoClass || !raw->colormap || raw->colors == 0)
+        return colorFromLong(named);
+    const auto q = [](int v) { return int64_t(v) * 257; };
+    const int64_t r = q(redOf(named)), g = q(greenOf(named)), b = q(blueOf(named));
+    const MagickLib::PixelPacket* best = raw->colormap;
+    int64_t bestDistance = INT64_MAX;
+    for (unsigned long i = 0; i < raw->colors; ++i) {
+        const MagickLib::PixelPacket& c = raw->colormap[i];
+        const int64_t d = (c.red - r) * (c.red - r) + (c.green - g) * (c.green - g) + (c.blue - b) * (c.blue - b);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = &c;
+        }
+    }
+    return Magick::Color(best->red, best->green, best->blue);
+}
+
 // One page as PCX: palette images of up to 256 colours as 8-bit with their palette, others as RGB.
 std::vector<uint8_t> pcxPage(const Magick::Image& page) {
     const auto* raw = page.constImage();
@@ -122,19 +152,30 @@ Magick::Image prepared(const Magick::Image& image, int code, const SaveOptions& 
             img = palettised;
         }
         if (o.gifInterlaced) img.interlaceType(Magick::LineInterlace);
-        if (o.gifTransparent) img.transparent(colorFromLong(o.gifTColor));
+        if (o.gifTransparent) img.transparent(nearestPaletteColour(img, o.gifTColor));
         break;
     case FormatTiff:
         magick = "TIFF";
         img.compressType(tiffCompression(o.tifCompression));
         if (o.tifCompression == 5 || o.tifCompression == 6) img.type(Magick::BilevelType);
         if (o.tifCompression == 4 || o.tifCompression == 9) img.depth(8);
+        // Alpha is written as unassociated alpha (ExtraSamples 2), not as an unspecified extra sample.
+        img.defineValue("tiff", "alpha", "unassociated");
+        // Grey pages as MinIsBlack grey at their depth (16-bit grey stays 16-bit), never as a palette.
+        if (o.tifCompression != 5 && o.tifCompression != 6 && isGrey(img)) {
+            img.classType(Magick::DirectClass);
+            img.type(img.matte() ? Magick::GrayscaleMatteType : Magick::GrayscaleType);
+        }
         break;
     case FormatPng:
         magick = "PNG";
         if (o.pngInterlaced) img.interlaceType(Magick::LineInterlace);
         // zlib level 6 with adaptive filtering: GM's default level costs many seconds on a photo.
         img.quality(65);
+        // EXIF and XMP are added afterwards in the chunks readers look for (on this copy only).
+        img.modifyImage();
+        MagickLib::DeleteImageProfile(img.image(), "EXIF");
+        MagickLib::DeleteImageProfile(img.image(), "XMP");
         break;
     case FormatPbm:
     case FormatPgm:
@@ -172,10 +213,7 @@ std::vector<uint8_t> encodeModern(const Magick::Image& image, int code, const Sa
         return encodeWebp(bytes, w, h, px.channels, mo);
     }
     // JPEG XL keeps grey as grey and 16-bit samples as 16 bits.
-    MagickLib::ExceptionInfo exception;
-    MagickLib::GetExceptionInfo(&exception);
-    const bool grey = MagickLib::IsGrayImage(image.constImage(), &exception) != 0;
-    MagickLib::DestroyExceptionInfo(&exception);
+    const bool grey = isGrey(image);
     const int bits = image.depth() > 8 ? 16 : 8;
     const PixelBuffer px = toPixelBuffer(image, bits, grey ? (alpha ? 2 : 1) : (alpha ? 4 : 3));
     if (bits == 16)
@@ -282,6 +320,8 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
     if (blob.length() == 0)
         throw ImagingError(ErrorCategory::InvalidFormat, fileName,
                            "the ." + info->extension + " encoder produced no data");
+    // PNG metadata where readers look for it: EXIF as eXIf, XMP as iTXt "XML:com.adobe.xmp".
+    if (code == FormatPng) return codecs::withPngMetadata(toBytes(blob), profileOf(image, "EXIF"), profileOf(image, "XMP"));
     return toBytes(blob);
 }
 
