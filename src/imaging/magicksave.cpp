@@ -109,9 +109,11 @@ Magick::Color nearestPaletteColour(const Magick::Image& image, int32_t named) {
 }
 
 // One page as PCX: palette images of up to 256 colours as 8-bit with their palette, others as RGB.
-std::vector<uint8_t> pcxPage(const Magick::Image& page) {
+// DCX pages are always RGB: readers that take a page's palette from the end of the whole file (Pillow)
+// cannot read 8-bit pages of a DCX.
+std::vector<uint8_t> pcxPage(const Magick::Image& page, bool rgbOnly = false) {
     const auto* raw = page.constImage();
-    if (raw->storage_class == MagickLib::PseudoClass && raw->colors > 0 && raw->colors <= 256)
+    if (!rgbOnly && raw->storage_class == MagickLib::PseudoClass && raw->colors > 0 && raw->colors <= 256)
         return codecs::encodePcx(toIndexed(page));
     return codecs::encodePcx(toPixelBuffer(page, 8, 3));
 }
@@ -279,9 +281,9 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
             std::list<Magick::Image> old;
             Magick::readImages(&old, Magick::Blob(existing.data(), existing.size()));
             for (const auto& p : old)
-                pages.push_back(pcxPage(p.matte() ? flattenedOnto(p, o.background) : p));
+                pages.push_back(pcxPage(p.matte() ? flattenedOnto(p, o.background) : p, true));
         }
-        pages.push_back(pcxPage(image));
+        pages.push_back(pcxPage(image, true));
         return codecs::encodeDcx(pages);
     }
     if (code == FormatIco) {

@@ -69,38 +69,16 @@ size_t bmpInfoOffset(std::span<const uint8_t> b) {
     return b.size() >= 2 && b[0] == 'B' && b[1] == 'M' ? 14 : 0;
 }
 
-// A 32-bit BMP carries alpha only when its header has an alpha mask or its fourth bytes hold
-// something; GM takes the unused fourth byte of a plain 32-bit BMP as (fully transparent) alpha.
-void fixBmpAlpha(Magick::Image& img, std::span<const uint8_t> b) {
+// 16- and 32-bit BMPs and DIBs (plain or with bit fields) are decoded here. GM shifts 16-bit fields up
+// without filling the low bits (white comes out as 247 or 251), takes the unused fourth byte of a plain
+// 32-bit BMP as alpha (fully transparent), and misplaces the pixels of headerless 32-bit DIBs with bit
+// fields. A 32-bit image carries alpha only when its header has an alpha mask or, without one, when
+// its fourth bytes are not all zero.
+void fixBmpDirect(Magick::Image& img, std::span<const uint8_t> b) {
     const size_t info = bmpInfoOffset(b);
     const uint32_t headerSize = le32(b, info);
-    if (headerSize < 40 || le16(b, info + 14) != 32 || !img.matte()) return;
-    const uint32_t compression = le32(b, info + 16);
-    const bool alphaMask = (headerSize >= 56 || compression == 6) && le32(b, info + 52) != 0;
-    if (alphaMask) return;
-    const MagickLib::Image* raw = img.constImage();
-    MagickLib::ExceptionInfo exception;
-    MagickLib::GetExceptionInfo(&exception);
-    for (unsigned y = 0; y < raw->rows; ++y) {
-        const MagickLib::PixelPacket* p = MagickLib::AcquireImagePixels(raw, 0, long(y), raw->columns, 1, &exception);
-        bool transparent = p != nullptr;
-        for (unsigned x = 0; transparent && x < raw->columns; ++x)
-            transparent = p[x].opacity == MaxRGB;
-        if (!transparent) { // some fourth byte is not zero: it is alpha
-            MagickLib::DestroyExceptionInfo(&exception);
-            return;
-        }
-    }
-    MagickLib::DestroyExceptionInfo(&exception);
-    img.matte(false);
-}
-
-// 16-bit BMPs (5-5-5, 5-6-5 or other bit fields) decoded here: GM shifts the fields up without filling
-// the low bits, so white comes out as 247 or 251 instead of 255.
-void fixBmp16(Magick::Image& img, std::span<const uint8_t> b) {
-    const size_t info = bmpInfoOffset(b);
-    const uint32_t headerSize = le32(b, info);
-    if (headerSize < 40 || le16(b, info + 14) != 16) return;
+    const uint32_t bits = le16(b, info + 14);
+    if (headerSize < 40 || (bits != 16 && bits != 32)) return;
     const uint32_t compression = le32(b, info + 16);
     if (compression != 0 && compression != 3 && compression != 6) return;
     const int32_t w = int32_t(le32(b, info + 4));
@@ -108,31 +86,47 @@ void fixBmp16(Magick::Image& img, std::span<const uint8_t> b) {
     const int32_t h = hRaw < 0 ? -hRaw : hRaw;
     if (w <= 0 || h <= 0 || unsigned(w) != img.columns() || unsigned(h) != img.rows()) return;
     uint32_t masks[4] = {0x7C00, 0x03E0, 0x001F, 0};
-    if (compression != 0) {
-        for (int i = 0; i < (compression == 6 || headerSize >= 56 ? 4 : 3); ++i)
-            masks[i] = le32(b, info + 40 + size_t(i) * 4);
-    } else if (headerSize >= 56) {
-        masks[3] = le32(b, info + 52);
+    if (bits == 32) {
+        masks[0] = 0xFF0000;
+        masks[1] = 0xFF00;
+        masks[2] = 0xFF;
     }
-    size_t dataOffset = info + headerSize + (compression == 3 && headerSize == 40 ? 12 : 0) +
-                        (compression == 6 && headerSize == 40 ? 16 : 0);
+    const bool maskFields = compression != 0;
+    const size_t maskCount = compression == 6 || headerSize >= 56 ? 4 : 3;
+    if (maskFields || headerSize >= 56)
+        for (size_t i = maskFields ? 0 : 3; i < maskCount; ++i)
+            masks[i] = le32(b, info + 40 + i * 4);
+    // Pixels follow the header, the bit fields of a version-3 header, and any colour table.
+    size_t dataOffset = info + headerSize + (maskFields && headerSize == 40 ? maskCount * 4 : 0) +
+                        size_t(std::min<uint32_t>(le32(b, info + 32), 256)) * 4;
     if (info == 14) dataOffset = le32(b, 10);
-    const size_t stride = (size_t(w) * 2 + 3) & ~size_t(3);
+    const size_t bytesPerPixel = bits / 8;
+    const size_t stride = (size_t(w) * bytesPerPixel + 3) & ~size_t(3);
     if (dataOffset > b.size() || (b.size() - dataOffset) / stride < size_t(h)) return;
+    auto word = [&](int x, int y) {
+        const size_t at = dataOffset + size_t(hRaw < 0 ? y : h - 1 - y) * stride + size_t(x) * bytesPerPixel;
+        return bits == 16 ? le16(b, at) : le32(b, at);
+    };
+    if (bits == 32 && masks[3] == 0) {
+        const uint32_t unused = ~(masks[0] | masks[1] | masks[2]);
+        bool anything = false;
+        for (int y = 0; y < h && !anything; ++y)
+            for (int x = 0; x < w && !anything; ++x)
+                anything = (word(x, y) & unused) != 0;
+        if (anything) masks[3] = unused & 0xFF000000u ? 0xFF000000u & unused : unused;
+    }
     const bool alpha = masks[3] != 0;
     PixelBuffer out(w, h, alpha ? 4 : 3, 8);
     for (int c = 0; c < (alpha ? 4 : 3); ++c) {
-        const uint32_t mask = masks[c] & 0xFFFF;
+        const uint32_t mask = masks[c];
         if (mask == 0) return;
         const int shift = std::countr_zero(mask);
-        const uint32_t top = mask >> shift;
-        for (int y = 0; y < h; ++y) {
-            const size_t row = dataOffset + size_t(hRaw < 0 ? y : h - 1 - y) * stride;
+        const uint64_t top = uint64_t(mask >> shift);
+        for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const uint32_t v = (le16(b, row + size_t(x) * 2) & mask) >> shift;
+                const uint64_t v = (word(x, y) & mask) >> shift;
                 out.at(x, y, c) = uint16_t((v * 255 + top / 2) / top);
             }
-        }
     }
     storePixelBuffer(img, out);
     if (!alpha) img.matte(false);
@@ -313,8 +307,7 @@ void correctDecodedImage(Magick::Image& img, std::span<const uint8_t> bytes, int
     switch (code) {
     case FormatBmp:
     case FormatDib:
-        fixBmpAlpha(img, bytes);
-        fixBmp16(img, bytes);
+        fixBmpDirect(img, bytes);
         break;
     case FormatPng:
         fixPngColourKey(img, bytes);
