@@ -106,6 +106,16 @@ int bitsPerPixelOfImage(const Magick::Image& image, int previousBpp) {
     return (alpha ? 4 : 3) * depth;
 }
 
+void updateExifForPixels(Magick::Image& image) {
+    size_t len = 0;
+    const unsigned char* exif = MagickLib::GetImageProfile(image.constImage(), "EXIF", &len);
+    if (!exif || len == 0) return;
+    const auto fixed = exifForEditedImage(std::span<const uint8_t>(exif, len), uint32_t(image.columns()),
+                                          uint32_t(image.rows()));
+    image.modifyImage();
+    MagickLib::SetImageProfile(image.image(), "EXIF", fixed.data(), fixed.size());
+}
+
 Magick::Color colorFromLong(int32_t bgr) {
     const auto q = [](int v) { return Magick::Quantum(v * 257); };
     return Magick::Color(q(redOf(bgr)), q(greenOf(bgr)), q(blueOf(bgr)));
@@ -204,6 +214,7 @@ void EngineState::ensureDecoded(std::optional<Magick::Geometry> sizeHint) {
             if (exif && len > 0) {
                 const auto fixed = exifWithUprightOrientation(std::span<const uint8_t>(exif, len));
                 MagickLib::SetImageProfile(img.image(), "EXIF", fixed.data(), fixed.size());
+                if (pendingOrientation != 1) updateExifForPixels(img); // the thumbnail lies on its side
             }
         }
         image = img;
@@ -270,6 +281,7 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
     }
     undo = std::move(before);
     undoBpp = bpp;
+    updateExifForPixels(image);
     bpp = bitsPerPixelOfImage(image, bpp);
     // A separation made earlier would hold a third copy of the pixels: drop it once the image moves on.
     separationSource.reset();
@@ -285,6 +297,7 @@ void EngineState::replaceImage(Magick::Image next) {
     undoBpp = bpp;
     image = std::move(next);
     image.page(Magick::Geometry(0, 0, 0, 0));
+    updateExifForPixels(image);
     bpp = bitsPerPixelOfImage(image, bpp);
     hasImage = true;
     decoded = true;

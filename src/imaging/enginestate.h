@@ -146,6 +146,10 @@ std::string cleanMagickMessage(const std::string& text);
 // from pixels (our own operations), so that a later save keeps them.
 void copyMetadata(const Magick::Image& from, Magick::Image& to);
 
+// After the pixels changed: the image's EXIF block gets the new pixel dimensions and loses its
+// thumbnail of the old picture (see exifForEditedImage).
+void updateExifForPixels(Magick::Image& image);
+
 // 0x00BBGGRR to a Magick colour, and the 8-bit components.
 Magick::Color colorFromLong(int32_t bgr);
 inline int redOf(int32_t c) {

@@ -7,6 +7,8 @@
 #include "imaging/codecs/metafilewriter.h"
 #include "imaging/codecs/pcxwriter.h"
 #include "imaging/codecs/pngwriter.h"
+#include "imaging/codecs/tgawriter.h"
+#include "imaging/codecs/tiffexif.h"
 #include "imaging/enginestate.h"
 #include "imaging/exiforientation.h"
 #include "imaging/formatdetect.h"
@@ -108,6 +110,26 @@ Magick::Color nearestPaletteColour(const Magick::Image& image, int32_t named) {
     return Magick::Color(best->red, best->green, best->blue);
 }
 
+// GIF has one transparent palette entry: pixels less than half opaque take it, the others are quantized
+// to the remaining 255 colours. (GM's writer picks the transparent entry by colour, so an opaque pixel
+// of the same colour as a transparent one became transparent too.)
+Magick::Image withGifTransparency(const Magick::Image& image) {
+    IndexedImage indexed = toIndexed(image, 255, true);
+    const PixelBuffer alpha = toPixelBuffer(image, 8, 4);
+    Rgb8 key{254, 0, 254};
+    while (std::find(indexed.palette.begin(), indexed.palette.end(), key) != indexed.palette.end())
+        key.g = uint8_t(key.g + 1);
+    const auto keyIndex = uint8_t(indexed.palette.size());
+    indexed.palette.push_back(key);
+    for (size_t i = 0; i < indexed.indices.size(); ++i)
+        if (alpha.samples[4 * i + 3] < 128) indexed.indices[i] = keyIndex;
+    Magick::Image out = fromIndexed(indexed);
+    copyMetadata(image, out);
+    out.transparent(Magick::Color(Magick::Quantum(key.r * 257), Magick::Quantum(key.g * 257),
+                                  Magick::Quantum(key.b * 257)));
+    return out;
+}
+
 // One page as PCX: palette images of up to 256 colours as 8-bit with their palette, others as RGB.
 // DCX pages are always RGB: readers that take a page's palette from the end of the whole file (Pillow)
 // cannot read 8-bit pages of a DCX.
@@ -148,7 +170,9 @@ Magick::Image prepared(const Magick::Image& image, int code, const SaveOptions& 
     case FormatGif:
         magick = o.gifType == 0 ? "GIF87" : "GIF";
         // Reduced by our quantizer first, so GM's slow one has nothing left to do.
-        if (!img.matte() && !(img.classType() == Magick::PseudoClass && img.constImage()->colors <= 256)) {
+        if (img.matte()) {
+            img = withGifTransparency(img);
+        } else if (!(img.classType() == Magick::PseudoClass && img.constImage()->colors <= 256)) {
             Magick::Image palettised = fromIndexed(toIndexed(img, 256, true));
             copyMetadata(img, palettised);
             img = palettised;
@@ -275,6 +299,8 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
     // Our own PCX and DCX writers: GM's write a header other readers refuse (encoding 0, odd line
     // lengths) and corrupt memory on palette images of more than 256 colours.
     if (code == FormatPcx) return pcxPage(image);
+    // Grey and 1-bit images as 8-bit grey Targa (GM writes 1-bit ones with a depth other readers refuse).
+    if (code == FormatTga && !image.matte() && isGrey(image)) return codecs::encodeGreyTga(toPixelBuffer(image, 8, 1));
     if (code == FormatDcx) {
         std::vector<std::vector<uint8_t>> pages;
         if (!existing.empty()) {
@@ -324,6 +350,8 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
                            "the ." + info->extension + " encoder produced no data");
     // PNG metadata where readers look for it: EXIF as eXIf, XMP as iTXt "XML:com.adobe.xmp".
     if (code == FormatPng) return codecs::withPngMetadata(toBytes(blob), profileOf(image, "EXIF"), profileOf(image, "XMP"));
+    // TIFF: GM leaves EXIF out; its tags go into the first page's directory and an EXIF sub-directory.
+    if (code == FormatTiff && existing.empty()) return codecs::tiffWithExif(toBytes(blob), profileOf(image, "EXIF"));
     return toBytes(blob);
 }
 

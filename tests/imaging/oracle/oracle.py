@@ -70,7 +70,20 @@ class Engine:
 
 
 def rgba(im):
+    if im.mode in ("I", "I;16", "I;16B", "I;16L"):  # Pillow's RGBA of 16-bit grey clips instead of scaling
+        g = np.asarray(im).astype(float)
+        g = np.rint(g / 257).astype(int) if g.max() > 255 or im.mode != "I" else g.astype(int)
+        return np.stack([g, g, g, np.full_like(g, 255)], -1)
     return np.asarray(im.convert("RGBA")).astype(int)
+
+
+def upright(im):
+    """Pillow's picture turned by its orientation. Pillow's TIFF reader turns the pixels by the TIFF
+    tag when it loads them, so exif_transpose must not turn them again."""
+    if im.format == "TIFF":
+        im.load()
+        return im
+    return ImageOps.exif_transpose(im)
 
 
 def flatten(a, back=(255, 255, 255)):
@@ -131,11 +144,7 @@ def sources(tmp):
 
 
 def expected_of(src_png):
-    im = Image.open(src_png)
-    if im.mode == "I;16":  # Pillow's RGBA of 16-bit grey clips instead of scaling
-        g = np.rint(np.asarray(im).astype(float) / 257).astype(int)
-        return np.stack([g, g, g, np.full_like(g, 255)], -1)
-    return rgba(im)
+    return rgba(Image.open(src_png))
 
 
 def independent_read(path, ext, tmp):
@@ -182,18 +191,18 @@ def check_writes(engine, tmp, srcs):
             check(ok, "write %s as %s: %s" % (name, ext, err))
             if not ok:
                 continue
+            if ext == "rle" and name in ("bw", "bw_trns"):
+                continue  # Pillow 9.4 has no RLE8 decoder for palettes it takes as grey ("unknown raw mode")
             got = independent_read(dst, ext, tmp)
             if got is None:
                 continue
             if isinstance(got, str):
                 check(got == "parsed", "read %s.%s elsewhere: %s" % (name, ext, got))
                 continue
-            if ext == "rle" and name in ("bw", "bw_trns"):
-                continue  # Pillow 9.4 has no RLE8 decoder for palettes it takes as grey ("unknown raw mode")
             if ext in lossy and name in ("palette_trns", "bw_trns", "bw"):
                 check(got.shape[:2] == want_src.shape[:2], "%s.%s size" % (name, ext))
                 continue  # single-pixel colour changes are what chroma subsampling blurs
-            want = want_src if ext in ALPHA_TYPES else flatten(want_src)
+            want = want_src if ext in ALPHA_TYPES or ext == "gif" else flatten(want_src)
             if ext in ("pgm",):
                 grey = np.rint(want[..., 0] * 0.299 + want[..., 1] * 0.587 + want[..., 2] * 0.114)
                 want = want.copy()
@@ -221,7 +230,9 @@ def check_writes(engine, tmp, srcs):
     check_pcx_layout(tmp)
     check_tga_layout(tmp)
     if have("pngcheck"):
-        for f in sorted(glob.glob(os.path.join(tmp, "out_*.png"))):
+        ours = [f for f in glob.glob(os.path.join(tmp, "*.png")) if os.path.basename(f).startswith(("out_", "meta_out"))
+                and os.path.basename(f).count(".") == 1]
+        for f in sorted(ours):
             r = subprocess.run(["pngcheck", "-q", f], capture_output=True, text=True, timeout=60)
             check(r.returncode == 0, "pngcheck %s: %s" % (os.path.basename(f), r.stdout.strip()))
 
@@ -280,10 +291,11 @@ def exif_orientation(path):
 
 
 def check_orientation(engine, tmp):
-    base = Image.new("RGB", (8, 5), (0, 0, 255))
-    for xx in range(8):
-        for yy in range(5):
-            base.putpixel((xx, yy), (255 if xx < 3 else 0, 255 if yy < 2 else 0, 40 * xx % 256))
+    # Three flat blocks of different sizes: every turn and mirror gives a different picture.
+    base = Image.new("RGB", (24, 16), (0, 0, 255))
+    for xx in range(24):
+        for yy in range(16):
+            base.putpixel((xx, yy), (255 if xx < 8 else 0, 255 if yy < 8 else 0, 0 if xx < 8 and yy < 8 else 255))
     want = rgba(base)
     # The stored pixels for orientation o are those that exif_transpose turns back into base.
     inverse = {1: [], 2: [Image.FLIP_LEFT_RIGHT], 3: [Image.ROTATE_180], 4: [Image.FLIP_TOP_BOTTOM],
@@ -308,10 +320,10 @@ def check_orientation(engine, tmp):
         stored.save(p, tiffinfo={0x0112: o})
         samples["tif"] = p
         for ext, path in samples.items():
-            ref = rgba(ImageOps.exif_transpose(Image.open(path)))
-            check(compare(ref, want, 12)[0], "Pillow's own reading of the %s sample %d" % (ext, o))
+            ref = rgba(upright(Image.open(path)))
+            check(compare(ref, want, 40, 3)[0], "Pillow's own reading of the %s sample %d" % (ext, o))
             got, err = engine.read(path)
-            ok, detail = compare(got, want, 12 if ext == "jpg" else 0)
+            ok, detail = compare(got, want, 40, 3) if ext == "jpg" else compare(got, want, 0)
             check(ok, "orientation %d of %s read upright: %s %s" % (o, ext, detail, err))
         # Turned upright and saved: the written EXIF (or TIFF tag) says 1, and the pixels stay upright.
         for ext in ("jpg", "tif", "png", "webp", "jxl"):
@@ -323,8 +335,9 @@ def check_orientation(engine, tmp):
             tag = exif_orientation(out)
             check(tag in (None, 1), "orientation %d saved as %s says %s after turning" % (o, ext, tag))
             if ext != "jxl":
-                again = rgba(ImageOps.exif_transpose(Image.open(out)))
-                check(compare(again, want, 40, 8)[0], "upright %d saved as %s reads upright" % (o, ext))
+                again = rgba(upright(Image.open(out)))
+                ok, detail = compare(again, want, 255, 6)  # a wrong turn gives a mean near 80
+                check(ok, "upright %d saved as %s reads upright: %s" % (o, ext, detail))
 
 
 def icc_profile_bytes():
@@ -348,8 +361,10 @@ def icc_profile_bytes():
         table += sig + struct.pack(">II", offset + len(data), len(body))
         data += body
     size = 128 + table_len + len(data)
+    # size, CMM, version 2.1, class, colour space, PCS, date, "acsp", platform .. rendering intent,
+    # the D50 illuminant, creator, ID and reserved bytes.
     header = struct.pack(">I", size) + b"none" + b"\x02\x10\0\0" + b"mntrRGB XYZ " + b"\0" * 12 + b"acsp" + \
-        b"\0" * 24 + s15(0.9642) + s15(1.0) + s15(0.8249) + b"\0" * 48
+        b"\0" * 28 + s15(0.9642) + s15(1.0) + s15(0.8249) + b"\0" * 48
     return header[:128].ljust(128, b"\0") + table + data
 
 
@@ -423,6 +438,16 @@ def check_gif_transparency(engine, tmp):
         check((got[:10, :10, 3] == 0).all(), "the named colour of a photo becomes transparent in GIF")
 
 
+# Files where Pillow 9.4 is known to read differently: RLE4 and RLE8 with deltas (skipped pixels),
+# compared with ImageMagick instead when it is installed.
+PILLOW_DIFFERS = {"pal4rle.rle", "pal4rletrns.rle", "pal8rletrns.rle"}
+# Pillow ignores the fourth byte of a 32-bit DIB with bit fields; we take it as alpha when it is not all
+# zero (the documented rule), so only the colours are compared.
+RGB_ONLY = {"clipboard.dib"}
+# Not valid as their format describes it, so readers may differ: a sample above maxval.
+NOT_COMPARED = {"pgmb.pgm"}
+
+
 def check_corpus(engine, shared):
     pillow_types = ("bmp", "dib", "gif", "jpg", "png", "tif", "tga", "pcx", "dcx", "ico", "pbm", "pgm",
                     "ppm", "webp", "rle")
@@ -436,15 +461,33 @@ def check_corpus(engine, shared):
         return
     for f in files:
         ext = f.rsplit(".", 1)[-1].lower()
+        if os.path.basename(f) in NOT_COMPARED:
+            continue
         try:
             im = Image.open(f)
             im.load()
-            want = rgba(ImageOps.exif_transpose(im))
+            want = rgba(upright(im))
         except Exception:
             continue  # Pillow cannot read it: no reference
         got, err = engine.read(f)
         tol = (40, 3) if ext == "jpg" else (2, None)
+        base = os.path.basename(f)
+        if base in RGB_ONLY and got is not None and got.shape == want.shape:
+            got, want = got.copy(), want.copy()
+            got[..., 3] = want[..., 3] = 255
         ok, detail = compare(got, want, *tol)
+        if not ok and base in PILLOW_DIFFERS and have("convert"):
+            # Pillow 9.4 reads these bmpsuite files differently from the format's description; ImageMagick
+            # is the second reference.
+            raw = os.path.join(os.path.dirname(engine.tmp + "/"), "im.rgba")
+            r = subprocess.run(["convert", f + "[0]", "-depth", "8", "rgba:" + raw], capture_output=True,
+                               timeout=60)
+            if r.returncode == 0 and got is not None and os.path.getsize(raw) == got.size:
+                im_ref = np.frombuffer(open(raw, "rb").read(), np.uint8).reshape(got.shape).astype(int)
+                ok, detail = compare(got, im_ref, *tol)
+                detail = "ImageMagick: " + detail
+        elif not ok and base in PILLOW_DIFFERS:
+            continue  # no second reader installed
         check(ok, "corpus %s reads as Pillow reads it: %s %s" % (os.path.relpath(f, shared), detail, err))
 
 
