@@ -51,6 +51,7 @@ struct DepthGuard {
 
 Variant Engine::Impl::callProc(Proc& p, ClassInstance* me, DispArgs args) {
     if (args.size() != p.paramCount) throwError(ERR_WRONG_ARGS);
+    beforeUserCode();
     DepthGuard guard(depth, maxDepth, stackLimit);
     Frame f;
     f.proc = &p;
@@ -203,6 +204,7 @@ Variant Engine::Impl::evalText(const String& text, Frame* f) {
 }
 
 void Engine::Impl::executeText(const String& text, Frame* f, bool global) {
+    beforeUserCode();
     if (global || !f || !f->proc || f->proc->kind == Proc::Global) {
         std::unique_ptr<Unit> unit;
         try {

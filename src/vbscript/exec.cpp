@@ -106,28 +106,63 @@ Flow Engine::Impl::execAssign(Stmt& s, Frame& f) {
 Flow Engine::Impl::execAppend(Stmt& s, Frame& f) {
     auto& a = static_cast<AppendStmt&>(s);
     Variant* target = ref(*a.target, f);
-    for (auto& part : a.parts) {
-        Variant v = eval(*part, f);
-        if (!target) {
-            assign(*a.target, f, concat(eval(*a.target, f), letValue(std::move(v))), false);
-            continue;
+    if (!target) {
+        assign(*a.target, f, eval(*a.value, f), false);
+        return Flow::Normal;
+    }
+    // Every part is evaluated (and an object's default value taken) before the target changes, so
+    // a part that reads the target sees its old value and an error leaves it as it was.
+    PendingAppend pending{target, Variant(), false};
+    pendingAppends.push_back(&pending);
+    struct Pop {
+        std::vector<PendingAppend*>& v;
+        ~Pop() { v.pop_back(); }
+    } pop{pendingAppends};
+    constexpr size_t kInline = 4;
+    Variant inlineValues[kInline];
+    std::vector<Variant> moreValues;
+    if (a.parts.size() > kInline) moreValues.resize(a.parts.size());
+    Variant* values = a.parts.size() > kInline ? moreValues.data() : inlineValues;
+    for (size_t i = 0; i < a.parts.size(); ++i) {
+        values[i] = eval(*a.parts[i], f);
+        if (values[i].isObject()) values[i] = letValue(std::move(values[i]));
+    }
+    if (pending.saved) {
+        // User code ran while the parts were evaluated: it may have changed the target, whose value
+        // before the statement is the left operand.
+        Variant cur = std::move(pending.before);
+        for (size_t i = 0; i < a.parts.size(); ++i)
+            cur = concat(cur, values[i]);
+        assign(*a.target, f, std::move(cur), false);
+        return Flow::Normal;
+    }
+    size_t i = 0;
+    if (target->isString()) {
+        String& str = target->stringRef();
+        size_t grow = 0;
+        for (; i < a.parts.size() && !values[i].isNull(); ++i) {
+            if (!values[i].isString()) values[i] = Variant::fromString(toStringLoose(values[i]));
+            grow += values[i].stringValue().size();
         }
-        if (target->isString() && !v.isNull()) {
-            String& str = target->stringRef();
-            if (v.isString()) {
-                if (str.size() + v.stringValue().size() > kMaxStringLength) throwError(ERR_OUT_OF_MEMORY);
-                str += v.stringValue();
-            } else {
-                String t = toStringLoose(letValue(std::move(v)));
-                if (str.size() + t.size() > kMaxStringLength) throwError(ERR_OUT_OF_MEMORY);
-                str += t;
-            }
-        } else {
-            Variant cur = letValue(*target);
-            *target = concat(cur, letValue(std::move(v)));
-        }
+        if (str.size() + grow > kMaxStringLength) throwError(ERR_OUT_OF_MEMORY);
+        str.reserve(str.size() + grow);
+        for (size_t j = 0; j < i; ++j)
+            str += values[j].stringValue();
+    }
+    if (i < a.parts.size()) {
+        Variant cur = letValue(*target);
+        for (; i < a.parts.size(); ++i)
+            cur = concat(cur, values[i]);
+        *target = std::move(cur);
     }
     return Flow::Normal;
+}
+
+void Engine::Impl::saveAppendTargets() {
+    for (size_t i = pendingAppends.size(); i-- > 0 && !pendingAppends[i]->saved;) {
+        pendingAppends[i]->before = *pendingAppends[i]->target;
+        pendingAppends[i]->saved = true;
+    }
 }
 
 Flow Engine::Impl::execCall(Stmt& s, Frame& f) {

@@ -97,6 +97,14 @@ struct ErrState {
     int32_t helpContext = 0;
 };
 
+// An append statement whose parts are being evaluated: the first user code that runs meanwhile
+// saves the target's value, which stays the statement's left operand whatever that code does.
+struct PendingAppend {
+    Variant* target;
+    Variant before;
+    bool saved;
+};
+
 struct Engine::Impl {
     explicit Impl(Engine& e);
     ~Impl();
@@ -193,6 +201,13 @@ struct Engine::Impl {
     // Fills in the position; true when On Error Resume Next takes the error.
     bool handleError(ScriptError& e, const Stmt& s, Frame& f);
     void setErr(const ScriptError& e);
+
+    std::vector<PendingAppend*> pendingAppends;
+    // Called before any user code (a procedure, text run by Execute) runs.
+    void beforeUserCode() {
+        if (!pendingAppends.empty() && !pendingAppends.back()->saved) saveAppendTargets();
+    }
+    void saveAppendTargets();
 
     Variant callProc(Proc& p, ClassInstance* me, DispArgs args);
     Variant evalText(const String& text, Frame* f);

@@ -614,12 +614,12 @@ private:
         if (!isAssignable(*target)) failAt(1002, at);
         if (target->kind == ExprKind::Name) {
             auto* name = static_cast<NameExpr*>(target.get());
-            std::vector<ExprPtr> parts;
-            if (concatChainOf(*name, value, parts)) {
+            std::vector<Expr*> parts;
+            if (concatChainOf(*name, *value, parts)) {
                 auto s = node<AppendStmt>(at);
                 s->target = std::move(target);
                 s->parts = std::move(parts);
-                s->rest = std::move(value);
+                s->value = std::move(value);
                 return s;
             }
         }
@@ -630,9 +630,9 @@ private:
     }
 
     // Recognises `name & a & b` (left-nested concatenations starting with the same plain name).
-    static bool concatChainOf(const NameExpr& name, ExprPtr& value, std::vector<ExprPtr>& parts) {
+    static bool concatChainOf(const NameExpr& name, Expr& value, std::vector<Expr*>& parts) {
         std::vector<BinaryExpr*> chain;
-        Expr* e = value.get();
+        Expr* e = &value;
         while (e->kind == ExprKind::Binary && static_cast<BinaryExpr*>(e)->op == BinaryOp::Concat) {
             chain.push_back(static_cast<BinaryExpr*>(e));
             e = static_cast<BinaryExpr*>(e)->left.get();
@@ -640,7 +640,7 @@ private:
         if (chain.empty() || e->kind != ExprKind::Name || static_cast<NameExpr*>(e)->folded != name.folded)
             return false;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            parts.push_back(std::move((*it)->right));
+            parts.push_back((*it)->right.get());
         return true;
     }
 

@@ -83,12 +83,19 @@ bool Variant::isNumericType() const {
 
 Array& Variant::mutableArray() {
     if (m_type != VT_ARRAY) throwError(ERR_TYPE_MISMATCH);
-    if (m_u.a.use_count() > 1) {
+    if (m_u.a.use_count() - m_u.a->locks > 1) {
         auto copy = std::make_shared<Array>(*m_u.a);
         copy->locks = 0;
         m_u.a = std::move(copy);
     }
     return *m_u.a;
+}
+
+std::shared_ptr<Array> Variant::shareArray(const std::shared_ptr<Array>& a) {
+    if (!a || a->locks == 0) return a;
+    auto copy = std::make_shared<Array>(*a);
+    copy->locks = 0;
+    return copy;
 }
 
 // --- Arrays
