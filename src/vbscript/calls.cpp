@@ -171,6 +171,12 @@ Variant Engine::Impl::callIntrinsic(NameExpr& n, std::vector<ExprPtr>& args, Fra
     throwError(ERR_INTERNAL);
 }
 
+// A syntax error in text given to Eval, Execute or ExecuteGlobal: raised at that call (so On Error
+// can take it), with the compiler as its source.
+static ScriptError textCompileError(int32_t number) {
+    return ScriptError(number, errorDescription(number), u"Microsoft VBScript compilation error");
+}
+
 // A scratch procedure whose names are resolved against the running frame's scope.
 static std::unique_ptr<Proc> scratchFor(Frame* f, Unit* unit) {
     auto p = std::make_unique<Proc>();
@@ -187,9 +193,8 @@ Variant Engine::Impl::evalText(const String& text, Frame* f) {
     try {
         e = parseExpressionText(text, *scratch);
     } catch (ScriptError& err) {
-        err.compileError = false; // reported at the Eval call, not as the script's own syntax
-        err.line = 0;
-        throw;
+        // An expression that ends too soon is reported as a plain syntax error.
+        throw textCompileError(err.number() == 1023 ? ERR_SYNTAX : err.number());
     }
     Frame global;
     Frame& frame = f ? *f : global;
@@ -210,9 +215,7 @@ void Engine::Impl::executeText(const String& text, Frame* f, bool global) {
         try {
             unit = parseUnit(text, f && f->proc && f->proc->unit ? f->proc->unit->name : String());
         } catch (ScriptError& err) {
-            err.compileError = false;
-            err.line = 0;
-            throw;
+            throw textCompileError(err.number());
         }
         Unit& u = *unit;
         units.push_back(std::move(unit));
@@ -225,9 +228,7 @@ void Engine::Impl::executeText(const String& text, Frame* f, bool global) {
     try {
         b = parseStatementsText(text, *scratch);
     } catch (ScriptError& err) {
-        err.compileError = false;
-        err.line = 0;
-        throw;
+        throw textCompileError(err.number());
     }
     bindDynamicLocals(*scratch, *f, true);
     resolveNames(*scratch, *f->proc, f->proc->unit && f->proc->unit->optionExplicit, false);
@@ -263,10 +264,16 @@ void Engine::Impl::bindDynamicLocals(Proc& scratch, Frame& f, bool declare) {
             }
             bySlot[i] = entry.get();
         }
-        for (const ArrayInit& a : scratch.arrays)
+        // An array Dim makes the array, also over a variable the procedure itself uses.
+        for (const ArrayInit& a : scratch.arrays) {
+            Variant arr = Variant::fromArray(a.bounds.empty() ? std::make_shared<Array>()
+                                                              : Array::create(a.bounds, true));
             if (GlobalEntry* g = bySlot[static_cast<size_t>(a.slot)])
-                g->value = Variant::fromArray(a.bounds.empty() ? std::make_shared<Array>()
-                                                               : Array::create(a.bounds, true));
+                g->value = std::move(arr);
+            else if (auto it = proc.localIndex.find(scratch.locals[static_cast<size_t>(a.slot)]);
+                     it != proc.localIndex.end() && it->second > 0)
+                f.local(it->second) = std::move(arr);
+        }
         // Constants are marked as such once executeText has given them their values.
     }
     if (!f.dynamicLocals) return;

@@ -45,6 +45,7 @@ enum ErrorNumber : int32_t {
     ERR_UNDEFINED = 500,
     ERR_ILLEGAL_ASSIGNMENT = 501,
     ERR_NOT_SAFE = 502,
+    ERR_UNQUALIFIED_REFERENCE = 505,
     ERR_CLASS_NOT_DEFINED = 506,
     ERR_EXCEPTION = 507,
     ERR_INTERRUPTED = 5000, // engine-specific: the host interrupted the run or its step budget ran out

@@ -385,6 +385,7 @@ Variant Engine::Impl::evalName(NameExpr& n, Frame& f) {
         return callIntrinsic(n, none, f);
     }
     case NameKind::Undefined:
+        if (GlobalEntry* g = dynamicLocal(n, f)) return g->value;
         if (lateResolve(n)) return evalName(n, f);
         // Calling a name that is not a procedure: an implicit Empty variable, so a type mismatch.
         if (n.callTarget && !n.explicitVars) throwError(ERR_TYPE_MISMATCH);
@@ -397,7 +398,7 @@ Variant Engine::Impl::evalName(NameExpr& n, Frame& f) {
 Object Engine::Impl::objectOf(Expr* e, Frame& f) {
     Variant v;
     if (!e) {
-        if (f.with.empty()) throwError(ERR_OBJECT_REQUIRED);
+        if (f.with.empty()) throwError(ERR_UNQUALIFIED_REFERENCE);
         v = f.with.back();
     } else {
         v = eval(*e, f);
@@ -540,6 +541,14 @@ Variant Engine::Impl::evalCall(CallExpr& c, Frame& f) {
 
 // A name that was undeclared when its text was compiled may have been declared since by a later
 // text (another file, ExecuteGlobal): it is looked up again when it is used.
+// Under Option Explicit a procedure's name that nothing declared may be a variable that text run
+// by Execute in this call declared.
+GlobalEntry* Engine::Impl::dynamicLocal(const NameExpr& n, Frame& f) {
+    if (!f.dynamicLocals) return nullptr;
+    auto it = f.dynamicLocals->find(n.folded);
+    return it == f.dynamicLocals->end() ? nullptr : it->second.get();
+}
+
 bool Engine::Impl::lateResolve(NameExpr& n) {
     GlobalEntry* g = findGlobal(n.folded);
     if (!g || (!g->declared && !n.callTarget)) return false;
@@ -551,7 +560,10 @@ bool Engine::Impl::lateResolve(NameExpr& n) {
 Variant* Engine::Impl::ref(Expr& e, Frame& f) {
     if (e.kind != ExprKind::Name) return nullptr;
     auto& n = static_cast<NameExpr&>(e);
-    if (n.resolved == NameKind::Undefined) lateResolve(n);
+    if (n.resolved == NameKind::Undefined) {
+        if (GlobalEntry* g = dynamicLocal(n, f)) return g->kind == GlobalEntry::Var ? &g->value : nullptr;
+        lateResolve(n);
+    }
     switch (n.resolved) {
     case NameKind::Local:
         if (f.proc->localConst[static_cast<size_t>(n.index)]) return nullptr;
@@ -577,7 +589,8 @@ void Engine::Impl::assign(Expr& e, Frame& f, Variant v, bool isSet) {
             f.me->invokeMember(n.index, put, DispArgs(&slot, 1));
             return;
         }
-        if (n.resolved == NameKind::Undefined && !lateResolve(n)) throwError(ERR_UNDEFINED);
+        if (n.resolved == NameKind::Undefined && !dynamicLocal(n, f) && !lateResolve(n))
+            throwError(ERR_UNDEFINED);
         Variant* target = ref(n, f);
         if (!target) throwError(ERR_ILLEGAL_ASSIGNMENT);
         *target = std::move(v);

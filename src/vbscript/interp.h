@@ -157,6 +157,7 @@ struct Engine::Impl {
     void assignCall(CallExpr& c, Frame& f, Variant v, InvokeKind put);
     Variant evalName(NameExpr& n, Frame& f);
     bool lateResolve(NameExpr& n);
+    GlobalEntry* dynamicLocal(const NameExpr& n, Frame& f);
     Variant evalUnary(UnaryExpr& u, Frame& f);
     Variant evalBinary(BinaryExpr& b, Frame& f);
     // The value of `e`: nullptr with `n` set when it is an Integer, Long, Double or Boolean (then

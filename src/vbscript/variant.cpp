@@ -327,6 +327,11 @@ String toStringLoose(const Variant& v) {
     return toStringValue(v);
 }
 
+String toHostString(const Variant& v) {
+    if (v.type() == VT_BOOLEAN) return v.boolValue() ? u"-1" : u"0";
+    return toStringValue(v);
+}
+
 Variant toNumeric(const Variant& v) {
     switch (v.type()) {
     case VT_EMPTY: return Variant::fromInt16(0);

@@ -297,6 +297,9 @@ bool toBool(const Variant& v);          // CBool
 String toStringValue(const Variant& v); // CStr; Null raises 94, Empty gives ""
 // For "&" and string contexts that accept Null: Null and Empty give "".
 String toStringLoose(const Variant& v);
+// A value handed to a host method's text parameter (Automation's coercion): as CStr, except that
+// a Boolean gives "-1" or "0". WScript.Echo, TextStream.Write and RegExp.Replace print this form.
+String toHostString(const Variant& v);
 // A numeric form of a value for arithmetic: Empty→Integer 0, String→Double (or Type mismatch),
 // Boolean stays Boolean, Date stays Date. Objects are read through their default member by the VM
 // before they get here.
