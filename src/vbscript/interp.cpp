@@ -94,7 +94,7 @@ Variant Engine::Impl::evalUnary(UnaryExpr& u, Frame& f) {
     Variant v = eval(*u.operand, f);
     if (u.op == UnaryOp::Neg) return negate(letValue(std::move(v)));
     if (u.op == UnaryOp::Not) return logicalNot(letValue(std::move(v)));
-    return letValue(std::move(v));
+    return v; // unary plus changes nothing, an object stays the object
 }
 
 // Numbers and strings written in the source, and constants (which stand for them), compare with

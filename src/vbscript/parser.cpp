@@ -1009,12 +1009,15 @@ private:
         }
     }
 
-    ExprPtr unary() {
+    ExprPtr unary() { return powerLevel(); }
+
+    // A sign binds tighter than ^: `-3^2` is 9.
+    ExprPtr signedOperand() {
         if (op(u"-") || op(u"+")) {
             Depth d(*this);
             auto u = node<UnaryExpr>(next());
             u->op = m_t[m_pos - 1].text == u"-" ? UnaryOp::Neg : UnaryOp::Plus;
-            u->operand = unary();
+            u->operand = signedOperand();
             // A signed number is a literal itself (it matters for comparisons with strings).
             if (u->op == UnaryOp::Neg && u->operand->kind == ExprKind::Literal) {
                 auto& lit = static_cast<LiteralExpr&>(*u->operand);
@@ -1027,25 +1030,17 @@ private:
             }
             return u;
         }
-        return powerLevel();
+        return postfix(primary());
     }
 
     ExprPtr powerLevel() {
-        ExprPtr left = postfix(primary());
+        ExprPtr left = signedOperand();
         for (int length = 0; op(u"^"); ++length) {
             if (length >= kMaxChain || ++m_chainNodes > kMaxChainNodes) fail(ERR_OUT_OF_STACK);
             auto b = node<BinaryExpr>(next());
             b->op = BinaryOp::Pow;
             b->left = std::move(left);
-            if (op(u"-") || op(u"+")) {
-                Depth d(*this);
-                auto u = node<UnaryExpr>(next());
-                u->op = m_t[m_pos - 1].text == u"-" ? UnaryOp::Neg : UnaryOp::Plus;
-                u->operand = postfix(primary());
-                b->right = std::move(u);
-            } else {
-                b->right = postfix(primary());
-            }
+            b->right = signedOperand();
             left = std::move(b);
         }
         return left;

@@ -214,6 +214,7 @@ int32_t toInt32(const Variant& v) {
 }
 
 uint8_t toByte(const Variant& v) {
+    if (v.type() == VT_BOOLEAN) return v.boolValue() ? 255 : 0; // True is all bits set
     return static_cast<uint8_t>(roundedInRange(v, 0.0, 255.0));
 }
 
@@ -260,8 +261,9 @@ bool toBool(const Variant& v) {
     case VT_BOOLEAN: return v.boolValue();
     case VT_STRING: {
         const String& s = v.stringValue();
-        if (equalsNoCase(s, u"true")) return true;
-        if (equalsNoCase(s, u"false")) return false;
+        // The Boolean texts, also in the #TRUE# / #FALSE# form Boolean values are written in.
+        if (equalsNoCase(s, u"true") || equalsNoCase(s, u"#true#")) return true;
+        if (equalsNoCase(s, u"false") || equalsNoCase(s, u"#false#")) return false;
         return parseOrMismatch(s) != 0;
     }
     default: return toDouble(v) != 0;
