@@ -129,18 +129,24 @@ Variant Engine::Impl::callIntrinsic(NameExpr& n, std::vector<ExprPtr>& args, Fra
         if (args.size() < lo || args.size() > hi) throwError(ERR_WRONG_ARGS);
     };
     switch (n.intrinsic) {
-    case Intrinsic::Eval: count(1, 1); return evalText(toStringValue(arg(0)), &f);
+    case Intrinsic::Eval: {
+        count(1, 1);
+        Variant text = arg(0);
+        if (text.isNull() || text.isEmpty()) return text; // nothing to evaluate
+        return evalText(toStringValue(text), &f);
+    }
     case Intrinsic::Execute:
-        count(1, 1);
-        executeText(toStringValue(arg(0)), &f, false);
-        return Variant();
     case Intrinsic::ExecuteGlobal:
-        count(1, 1);
-        executeText(toStringValue(arg(0)), &f, true);
-        return Variant();
     case Intrinsic::GetRef: {
         count(1, 1);
-        GlobalEntry* g = findGlobal(foldCase(toStringValue(arg(0))));
+        // These take the text of statements or a procedure's name, and nothing else.
+        Variant text = arg(0);
+        if (!text.isString()) throwError(ERR_TYPE_MISMATCH);
+        if (n.intrinsic != Intrinsic::GetRef) {
+            executeText(text.stringValue(), &f, n.intrinsic == Intrinsic::ExecuteGlobal);
+            return Variant();
+        }
+        GlobalEntry* g = findGlobal(foldCase(text.stringValue()));
         if (!g || g->kind != GlobalEntry::Procedure) throwError(ERR_INVALID_CALL);
         return Variant::fromObject(Object(new ProcRef(*this, *g->proc)));
     }

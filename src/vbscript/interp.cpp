@@ -377,6 +377,7 @@ Variant Engine::Impl::evalName(NameExpr& n, Frame& f) {
     }
     case NameKind::MeMember: return f.me->invokeMember(n.index, InvokeKind::PropertyGet, {});
     case NameKind::Builtin: {
+        if (isStatementOnly(*n.builtin)) throwError(ERR_TYPE_MISMATCH);
         std::vector<ExprPtr> none;
         return callBuiltin(*n.builtin, none, f);
     }
@@ -403,8 +404,8 @@ Object Engine::Impl::objectOf(Expr* e, Frame& f) {
     } else {
         v = eval(*e, f);
     }
-    if (!v.isObject()) throwError(ERR_OBJECT_REQUIRED);
-    if (!v.objectValue()) throwError(ERR_OBJECT_NOT_SET);
+    // A member of Nothing, like one of a value that is no object, needs an object.
+    if (!v.isObject() || !v.objectValue()) throwError(ERR_OBJECT_REQUIRED);
     return v.objectValue();
 }
 
@@ -488,7 +489,8 @@ Variant Engine::Impl::indexVariable(const Variant& v, std::vector<ExprPtr>& args
         const Array& arr = *v.arrayValue();
         return arr.data[arr.flatIndex(s.data(), s.n)];
     }
-    if (!v.isObject() && !args.empty()) throwError(ERR_TYPE_MISMATCH);
+    // A variable that holds neither an array nor an object takes no argument list, not even `()`.
+    if (!v.isObject()) throwError(ERR_TYPE_MISMATCH);
     return indexValue(v, args, f);
 }
 
@@ -498,7 +500,9 @@ Variant Engine::Impl::evalCall(CallExpr& c, Frame& f) {
         auto& n = static_cast<NameExpr&>(callee);
         if (n.resolved == NameKind::Undefined && lateResolve(n)) return evalCall(c, f);
         switch (n.resolved) {
-        case NameKind::Builtin: return callBuiltin(*n.builtin, c.args, f);
+        case NameKind::Builtin:
+            if (isStatementOnly(*n.builtin)) throwError(ERR_TYPE_MISMATCH);
+            return callBuiltin(*n.builtin, c.args, f);
         case NameKind::Intrinsic: return callIntrinsic(n, c.args, f);
         case NameKind::Global:
             if (n.global->kind == GlobalEntry::Procedure) {
@@ -656,11 +660,11 @@ void Engine::Impl::assignCall(CallExpr& c, Frame& f, Variant v, InvokeKind put) 
 }
 
 Variant Engine::Impl::newObject(NewExpr& n) {
+    // RegExp is the language's own class, whatever classes a script defines.
+    if (equalsNoCase(n.className, u"RegExp")) return Variant::fromObject(engine.createObject(u"VBScript.RegExp"));
     GlobalEntry* g = n.global ? n.global : findGlobal(foldCase(n.className));
     if (g && g->kind == GlobalEntry::Class)
         return Variant::fromObject(Object(ClassInstance::create(*this, *g->cls).get()));
-    if (equalsNoCase(n.className, u"RegExp"))
-        return Variant::fromObject(engine.createObject(u"VBScript.RegExp"));
     throwError(ERR_CLASS_NOT_DEFINED);
 }
 

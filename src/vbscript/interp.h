@@ -173,6 +173,7 @@ struct Engine::Impl {
     Variant generalBinary(BinaryExpr& b, const Variant& l, const Variant& r);
     // Truth of an If, While or Do condition.
     bool evalCondition(Expr& e, Frame& f);
+    bool conditionOrResume(Expr& e, Stmt& s, Frame& f);
     Variant evalCall(CallExpr& c, Frame& f);
     Variant evalMember(MemberExpr& m, Frame& f);
     Object objectOf(Expr* e, Frame& f); // nullptr expression: the With object
