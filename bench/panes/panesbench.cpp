@@ -94,10 +94,35 @@ void benchPhotoList(const QTemporaryDir& dir) {
         pane.KeepOnlyFilesWithExtension(QStringLiteral("jpg"));
         pane.lstShowFiles()->repaint();
     });
+    // The preview column on a camera photo, at the view's scale and, for comparison, fully decoded.
+    const QString camera = QStringLiteral(QV_SHARED_DIR "/photos/nikon-d3100.jpg");
+    double cameraMs = 0, cameraFullMs = 0;
+    if (QFile::exists(camera)) {
+        workspace::PhotoView& view = *pane.ixPreview();
+        cameraMs = medianMs(5, [&] {
+            view.loadPhoto(support::toSystemPath(camera));
+            view.repaint();
+        });
+        auto fullEngine = std::make_shared<imaging::MagickEngine>();
+        workspace::ImagingView fullView(fullEngine);
+        fullView.resize(view.size());
+        fullView.show();
+        cameraFullMs = medianMs(5, [&] {
+            fullEngine->setFileName(camera.toStdString());
+            fullView.imageChanged();
+            fullView.repaint();
+        });
+    }
     std::printf("photo list, %d photos (%lld listed), median of 5:\n", count, (long long)pane.files().size());
     std::printf("  add the names and paint the list:        %7.1f ms (goal 300 ms)\n", namesMs);
     std::printf("  add the folder with subfolders (search): %7.1f ms\n", folderMs);
     std::printf("  add again (all known) + keep only jpg:   %7.1f ms\n", filterMs);
+    if (cameraMs > 0)
+        std::printf("  preview of a 4608x3072 photo in %dx%d:  %7.1f ms (full-size decode %.1f ms, ratio %.2f)\n",
+                    pane.ixPreview()->width(), pane.ixPreview()->height(), cameraMs, cameraFullMs,
+                    cameraMs / cameraFullMs);
+    else
+        std::printf("  (no shared photos: camera-photo preview not measured)\n");
 }
 
 void benchPreview(const QTemporaryDir& dir) {
@@ -133,12 +158,24 @@ void benchPreview(const QTemporaryDir& dir) {
         pane.ixP()->loadPhoto(workspace::uPreview::previewOutputPath());
         pane.ixP()->repaint();
     });
+    // The same view size filled by a full decode, for comparison with the reduced-scale one.
+    auto fullEngine = std::make_shared<imaging::MagickEngine>();
+    workspace::ImagingView fullView(fullEngine);
+    fullView.resize(pane.ixP()->size());
+    fullView.show();
+    const double fullMs = medianMs(runs, [&] {
+        fullEngine->setFileName(support::toNativePath(workspace::uPreview::previewOutputPath()).toStdString());
+        fullView.imageChanged();
+        fullView.repaint();
+    });
     const double plainMs = medianMs(runs, [&] { pane.repaint(); });
     const QSize photo = pane.ixP()->photoSize();
     std::printf("preview of \"fx.Blur\" on the example photo (%dx%d), view %dx%d, median of %d:\n", photo.width(),
                 photo.height(), pane.ixP()->width(), pane.ixP()->height(), runs);
     std::printf("  the run alone (load, blur, save):        %7.1f ms\n", runMs);
     std::printf("  load the output into the view, paint it: %7.1f ms\n", paintMs);
+    std::printf("    a plain view, full-size decode:        %7.1f ms (ratio %.2f)\n", fullMs,
+                paintMs / fullMs);
     std::printf("  repaint of the pane, nothing changed:    %7.1f ms\n", plainMs);
     std::printf("  DoPreview until painted:                 %7.1f ms (goal 150 ms)\n", previewMs);
     (void)dir;
