@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <clocale>
@@ -43,6 +44,11 @@ double medianMs(int runs, const std::function<void()>& fn) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// Paints only happen once the offscreen platform has exposed the window.
+void waitExposed(QWidget& window) {
+    if (!QTest::qWaitForWindowExposed(&window)) std::fprintf(stderr, "the window was not exposed\n");
 }
 
 class BenchOwner : public workspace::WorkspaceOwner {
@@ -78,7 +84,7 @@ void benchPhotoList(const QTemporaryDir& dir) {
     workspace::panePhotoSelect pane;
     pane.resize(900, 600);
     pane.show();
-    QApplication::processEvents();
+    waitExposed(pane);
     const double namesMs = medianMs(5, [&] {
         pane.ClearAll();
         pane.addFiles(names, false);
@@ -107,6 +113,7 @@ void benchPhotoList(const QTemporaryDir& dir) {
         workspace::ImagingView fullView(fullEngine);
         fullView.resize(view.size());
         fullView.show();
+        waitExposed(fullView);
         cameraFullMs = medianMs(5, [&] {
             fullEngine->setFileName(camera.toStdString());
             fullView.imageChanged();
@@ -145,7 +152,7 @@ void benchPreview(const QTemporaryDir& dir) {
     pane.resize(320, 700);
     pane.show();
     pane.SetOwner(&owner);
-    QApplication::processEvents();
+    waitExposed(pane);
     const QString script = QStringLiteral(" /fx.Blur");
     const QString commandLine = pane.previewCommandLine(script);
     const int runs = 9;
@@ -163,6 +170,7 @@ void benchPreview(const QTemporaryDir& dir) {
     workspace::ImagingView fullView(fullEngine);
     fullView.resize(pane.ixP()->size());
     fullView.show();
+    waitExposed(fullView);
     const double fullMs = medianMs(runs, [&] {
         fullEngine->setFileName(support::toNativePath(workspace::uPreview::previewOutputPath()).toStdString());
         fullView.imageChanged();
