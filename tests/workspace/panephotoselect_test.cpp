@@ -8,11 +8,15 @@
 #include "settingsstore.h"
 #include "ucaptionbar.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -181,6 +185,21 @@ TEST_F(PhotoSelect, ANameHoldingASemicolonIsRefusedWithAStatusMessage) {
     ASSERT_EQ(m_owner.statusMessages.size(), 1);
     EXPECT_TRUE(m_owner.statusMessages.first().contains(sys("semi;colon.jpg")));
     EXPECT_TRUE(m_owner.statusMessages.first().contains(QStringLiteral("\";\"")));
+}
+
+TEST_F(PhotoSelect, DroppedPhotosAndFoldersAreAdded) {
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(m_root + "/a.jpg"), QUrl::fromLocalFile(m_root + "/notes.txt"),
+                   QUrl::fromLocalFile(m_root + "/sub")});
+    QWidget* viewport = m_pane.lstShowFiles()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+    // The photo as through the file dialog (the text file is no image), the folder with its subfolders.
+    EXPECT_EQ(m_pane.files(), sys({"a.jpg", "sub/deep/f.bmp", "sub/deep/g.png", "sub/e.jpg"}));
+    delete mime;
 }
 
 TEST_F(PhotoSelect, AddFilesThroughTheDialog) {
