@@ -1,5 +1,6 @@
 // Shows one pane alone in a small window, wired to a real dispatcher and script host, to look at it:
-//   qv_panes_demo photoselect [folder]   the photo list, with the folder's photos and subfolders added
+//   qv_panes_demo photoselect [folder] [filter]   the photo list, with the folder's photos and
+//                                        subfolders added (and the custom extension filter open)
 //   qv_panes_demo preview [script]       the preview pane running the CommandLine-form script
 //   qv_panes_demo tools [script]         the tools pane (placeholder reference pane) with the preview
 // Built with the tests, not run by them.
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
             const QModelIndex first = pane->lstShowFiles()->model()->index(0, 0);
             pane->lstShowFiles()->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
         }
+        if (argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("filter")) pane->ShowCustomFilter();
     } else {
         workspace::uPreview* preview = nullptr;
         if (which == QLatin1String("preview")) {
