@@ -55,7 +55,7 @@ public:
     void addFolder(const QString& folder, bool subfolders); // the part after the dialog
     // Adds files not yet listed (letter case ignored); a name holding ";" is refused with a status
     // message. fixList: drop what names no file (the file-dialog path). Then UpdateList.
-    void addFiles(const QStringList& paths, bool fixList);
+    void addFiles(const QStringList& paths, bool fixList = true);
     void SelectAllFiles();
     void RemoveFilesWithExtension(const QString& ext);   // "Remove Files With The" > item
     void KeepOnlyFilesWithExtension(const QString& ext); // "Keep Only Files With The" > item
