@@ -51,7 +51,8 @@ paneTools::paneTools(QWidget* parent) : QWidget(parent) {
 void paneTools::LoadInitSettings() {
     m_preview->LoadInitSettings();
     // A reference pane offers LoadInitSettings as an invokable; a placeholder has none.
-    QMetaObject::invokeMethod(m_ref, "LoadInitSettings");
+    if (m_ref->metaObject()->indexOfMethod("LoadInitSettings()") >= 0)
+        QMetaObject::invokeMethod(m_ref, "LoadInitSettings");
 }
 
 void paneTools::SetOwner(WorkspaceOwner* owner) {
