@@ -286,6 +286,10 @@ TEST_F(ToolsPane, CaptionDoubleClicksEnlargeAndRestore) {
     emit reference->CaptionDblClick();
     EXPECT_EQ(tools->splitTop(), paneTools::DesignSplitTop);
     EXPECT_EQ(support::ReadSetting("Settings", "paneToolsSplitter").toString(), QStringLiteral("3600"));
+
+    // The hint under the preview's caption acts as the caption.
+    QTest::mouseDClick(tools->uPre()->lblInfo(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(tools->splitTop(), paneTools::Margin);
 }
 
 } // namespace
