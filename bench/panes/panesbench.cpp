@@ -75,7 +75,8 @@ void benchPhotoList(const QTemporaryDir& dir) {
     QStringList names;
     for (int i = 0; i < count; ++i) {
         const QString path = folder + (i % 2 ? QStringLiteral("/sub") : QString()) +
-                             QStringLiteral("/IMG_%1.%2").arg(count - i, 5, 10, QLatin1Char('0'))
+                             QStringLiteral("/IMG_%1.%2")
+                                 .arg(count - i, 5, 10, QLatin1Char('0'))
                                  .arg(i % 3 ? QStringLiteral("jpg") : QStringLiteral("png"));
         QFile file(path);
         file.open(QIODevice::WriteOnly);
@@ -125,9 +126,10 @@ void benchPhotoList(const QTemporaryDir& dir) {
     std::printf("  add the folder with subfolders (search): %7.1f ms\n", folderMs);
     std::printf("  add again (all known) + keep only jpg:   %7.1f ms\n", filterMs);
     if (cameraMs > 0)
-        std::printf("  preview of a 4608x3072 photo in %dx%d:  %7.1f ms (full-size decode %.1f ms, ratio %.2f)\n",
-                    pane.ixPreview()->width(), pane.ixPreview()->height(), cameraMs, cameraFullMs,
-                    cameraMs / cameraFullMs);
+        std::printf(
+            "  preview of a 4608x3072 photo in %dx%d:  %7.1f ms (full-size decode %.1f ms, ratio %.2f)\n",
+            pane.ixPreview()->width(), pane.ixPreview()->height(), cameraMs, cameraFullMs,
+            cameraMs / cameraFullMs);
     else
         std::printf("  (no shared photos: camera-photo preview not measured)\n");
 }
@@ -172,14 +174,15 @@ void benchPreview(const QTemporaryDir& dir) {
     fullView.show();
     waitExposed(fullView);
     const double fullMs = medianMs(runs, [&] {
-        fullEngine->setFileName(support::toNativePath(workspace::uPreview::previewOutputPath()).toStdString());
+        fullEngine->setFileName(
+            support::toNativePath(workspace::uPreview::previewOutputPath()).toStdString());
         fullView.imageChanged();
         fullView.repaint();
     });
     const double plainMs = medianMs(runs, [&] { pane.repaint(); });
     const QSize photo = pane.ixP()->photoSize();
-    std::printf("preview of \"fx.Blur\" on the example photo (%dx%d), view %dx%d, median of %d:\n", photo.width(),
-                photo.height(), pane.ixP()->width(), pane.ixP()->height(), runs);
+    std::printf("preview of \"fx.Blur\" on the example photo (%dx%d), view %dx%d, median of %d:\n",
+                photo.width(), photo.height(), pane.ixP()->width(), pane.ixP()->height(), runs);
     std::printf("  the run alone (load, blur, save):        %7.1f ms\n", runMs);
     std::printf("  load the output into the view, paint it: %7.1f ms\n", paintMs);
     std::printf("    a plain view, full-size decode:        %7.1f ms (ratio %.2f)\n", fullMs,

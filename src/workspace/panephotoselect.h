@@ -50,8 +50,8 @@ public:
     QString ShortenPath(const QString& path) const;
 
     // ---- What the buttons, menus and keys do ----
-    void AddFiles();                   // cmdAddFiles, Ctrl+O: the multi-select file dialog
-    void AddFolder(bool subfolders);   // mnuAddByFolder / mnuAddByFolderS: the folder dialog
+    void AddFiles();                 // cmdAddFiles, Ctrl+O: the multi-select file dialog
+    void AddFolder(bool subfolders); // mnuAddByFolder / mnuAddByFolderS: the folder dialog
     void addFolder(const QString& folder, bool subfolders); // the part after the dialog
     // Adds files not yet listed (letter case ignored); a name holding ";" is refused with a status
     // message. fixList: drop what names no file (the file-dialog path). Then UpdateList.
@@ -100,8 +100,8 @@ private:
     void tellRefused(const QStringList& refused);
 
     WorkspaceOwner* m_owner = nullptr;
-    QStringList m_lstFiles;    // the model: full paths, sorted without regard to case
-    QSet<QString> m_keys;      // m_lstFiles case-folded, for the duplicate test
+    QStringList m_lstFiles; // the model: full paths, sorted without regard to case
+    QSet<QString> m_keys;   // m_lstFiles case-folded, for the duplicate test
     double m_charsFit = 0;
     QString m_listToolTip;
     int m_tipRow = -1;

@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
         if (!arg.isEmpty()) {
             pane->addFolder(support::toSystemPath(arg), true);
             const QModelIndex first = pane->lstShowFiles()->model()->index(0, 0);
-            pane->lstShowFiles()->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+            pane->lstShowFiles()->selectionModel()->setCurrentIndex(first,
+                                                                    QItemSelectionModel::ClearAndSelect);
         }
         if (argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("filter")) pane->ShowCustomFilter();
     } else {
