@@ -101,6 +101,12 @@ void benchPhotoList(const QTemporaryDir& dir) {
         pane.KeepOnlyFilesWithExtension(QStringLiteral("jpg"));
         pane.lstShowFiles()->repaint();
     });
+    // A resize re-measures every display name (they depend on the list's width).
+    int step = 0;
+    const double resizeMs = medianMs(5, [&] {
+        pane.resize(880 + 40 * (step++ % 2), 600);
+        pane.lstShowFiles()->repaint();
+    });
     // The preview column on a camera photo, at the view's scale and, for comparison, fully decoded.
     const QString camera = QStringLiteral(QV_SHARED_DIR "/photos/nikon-d3100.jpg");
     double cameraMs = 0, cameraFullMs = 0;
@@ -125,6 +131,8 @@ void benchPhotoList(const QTemporaryDir& dir) {
     std::printf("  add the names and paint the list:        %7.1f ms (goal 300 ms)\n", namesMs);
     std::printf("  add the folder with subfolders (search): %7.1f ms\n", folderMs);
     std::printf("  add again (all known) + keep only jpg:   %7.1f ms\n", filterMs);
+    std::printf("  resize the pane, %lld names listed:     %7.1f ms\n", (long long)pane.files().size(),
+                resizeMs);
     if (cameraMs > 0)
         std::printf(
             "  preview of a 4608x3072 photo in %dx%d:  %7.1f ms (full-size decode %.1f ms, ratio %.2f)\n",

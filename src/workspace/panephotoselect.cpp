@@ -243,6 +243,7 @@ void panePhotoSelect::FixList() {
 void panePhotoSelect::ClearAll() {
     m_lstFiles.clear();
     m_keys.clear();
+    m_widths.clear();
     UpdateList();
 }
 
@@ -327,11 +328,20 @@ void panePhotoSelect::setExtensionChecked(const QString& ext, bool checked) {
             m_lstExt->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
+int panePhotoSelect::pathWidth(const QString& path) const {
+    auto found = m_widths.constFind(path);
+    if (found != m_widths.constEnd()) return *found;
+    if (m_widths.size() > 2 * m_lstFiles.size() + 1024) m_widths.clear(); // forget removed entries
+    const int width = m_lstShowFiles->fontMetrics().horizontalAdvance(path);
+    m_widths.insert(path, width);
+    return width;
+}
+
 QString panePhotoSelect::ShortenPath(const QString& path) const {
     const QFontMetrics metrics(m_lstShowFiles->font());
     const int w = m_lstShowFiles->width();
     auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
-    if (width(path) < w - twipsToPixels(m_lstShowFiles, 200)) return path;
+    if (pathWidth(path) < w - twipsToPixels(m_lstShowFiles, 200)) return path;
     const QString dir = support::SplitPath(path, 1);
     const QString file = support::SplitPath(path, 2);
     const QString cut = QStringLiteral("...\\") + file;
@@ -423,9 +433,8 @@ void panePhotoSelect::tipTick(int row) {
     QString tip;
     if (row >= 0 && row < m_lstFiles.size()) {
         const QString& full = m_lstFiles[row];
-        const QFontMetrics metrics(m_lstShowFiles->font());
         if (m_showModel->index(row).data().toString() != full ||
-            metrics.horizontalAdvance(full) > m_lstShowFiles->width() - twipsToPixels(m_lstShowFiles, 200))
+            pathWidth(full) > m_lstShowFiles->width() - twipsToPixels(m_lstShowFiles, 200))
             tip = full;
     }
     m_listToolTip = tip;
@@ -434,6 +443,7 @@ void panePhotoSelect::tipTick(int row) {
 
 bool panePhotoSelect::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_lstShowFiles) {
+        if (event->type() == QEvent::FontChange) m_widths.clear();
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_A) {

@@ -7,6 +7,7 @@
 
 #include "workspaceowner.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
@@ -98,10 +99,14 @@ private:
     void rebuildKeys();
     void dropUrls(const QList<QUrl>& urls);
     void tellRefused(const QStringList& refused);
+    // The width of a whole path in the list's font, measured once per path: display names are
+    // rebuilt on every resize, and most paths only need this one figure.
+    int pathWidth(const QString& path) const;
 
     WorkspaceOwner* m_owner = nullptr;
     QStringList m_lstFiles; // the model: full paths, sorted without regard to case
     QSet<QString> m_keys;   // m_lstFiles case-folded, for the duplicate test
+    mutable QHash<QString, int> m_widths;
     double m_charsFit = 0;
     QString m_listToolTip;
     int m_tipRow = -1;
