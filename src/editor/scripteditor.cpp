@@ -64,6 +64,8 @@ ScriptEditor::ScriptEditor(RichTextBox& box, TimerFactory timers, QObject* paren
     m_tDoPreview = timers(500, [this] { previewTimer(); });
     // Undo and redo are the editor's own: the document's stack would also record every colouring pass.
     m_box.document()->setUndoRedoEnabled(false);
+    // The document reports its changes only once it has a layout; a view gives it one, a box alone not.
+    m_box.document()->documentLayout();
     connect(m_box.document(), &QTextDocument::contentsChange, this, &ScriptEditor::onContentsChange);
     m_lastText = m_box.plainText();
     CommentColor = DefaultCommentColor;
@@ -116,6 +118,10 @@ void ScriptEditor::LoadScript() {
         path = support::OpenFileDialog(QStringLiteral("Quorvex 3 Script Files|*.qv3|All Files|*.*"),
                                        QStringLiteral("qv3"), scriptDirectory(), support::NoDialogFlags, 255);
     }
+    LoadScriptFile(path);
+}
+
+void ScriptEditor::LoadScriptFile(const QString& path) {
     if (path.isEmpty() || !support::FileExists(path)) return;
     support::WriteSetting(QStringLiteral("Settings"), QStringLiteral("ScriptDirectory"), support::SplitPath(path, 1));
     openScript(path);
@@ -211,9 +217,7 @@ void ScriptEditor::LoadCommandCatalogue(const QString& commandsPath, const QStri
     ErrorPatterns = catalogue.ErrorPatterns;
 }
 
-void ScriptEditor::commandMenuClick(int index) {
-    if (index < 0 || index >= CommandList.size()) return;
-    const QString tag = CommandList[index];
+void ScriptEditor::commandMenuClick(const QString& tag) {
     const QString line = trimBlanks(GetCaretLineInfo(m_box, 8).toString());
     m_box.setSelText(line.isEmpty() ? tag + QLatin1Char(' ') : CrLf + tag + QLatin1Char(' '));
 }

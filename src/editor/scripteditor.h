@@ -46,6 +46,8 @@ public:
     void NewScript();
     void LoadScript(); // "Load Script..."
     void SaveScript(); // "Save Script..."
+    // What Load does with the chosen path: remembers its folder and opens it (also for a dropped file).
+    void LoadScriptFile(const QString& path);
     void openScript(const QString& path);
     QString GetCommandLine(const QString& scriptPath, bool flag);
     void AddNewCommand(const QString& commandLine);
@@ -61,7 +63,8 @@ public:
 
     // --- catalogue and completion
     void LoadCommandCatalogue(const QString& commandsPath, const QString& errorsPath);
-    void commandMenuClick(int index); // mnuCmds(index)
+    // A command menu item (mnuCmds) with this tag clicked: inserts the tag on this line or a new one.
+    void commandMenuClick(const QString& tag);
     void ScheduleCompletion();
     void InsertCompletion(const QString& prefix);
     void listDoubleClick();
