@@ -1,7 +1,9 @@
 // The rich-text box without a view: text and line breaks, selection, Find, formats, caret line facts.
 #include "richtextbox.h"
 
+#include "automationprefs.h"
 #include "qstringprinter.h"
+#include "referencefind.h"
 
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -97,4 +99,23 @@ TEST(RichTextBox, LoadFileOfAMissingOrBrokenFileShowsOneLineSayingWhy) {
     EXPECT_FALSE(box.LoadFile(plain.fileName()));
     EXPECT_TRUE(box.Text().endsWith(QStringLiteral("this is not a Rich Text Format document.")));
     EXPECT_EQ(doc.blockCount(), 1);
+}
+
+TEST(RichTextBox, AutoFindScrollsPastTheHitOnlyBeyondPosition21AndOnlyWithDynamicHelp) {
+    QTextDocument doc;
+    RichTextBox box(&doc);
+    box.setText(QStringLiteral("fx.Blur near the top\r\n") + QString(40, QLatin1Char('x')) + QStringLiteral("\r\nfx.Resize here"));
+    qv::support::automationPrefs().DynamicHelp = false;
+    box.setSelStart(5);
+    EXPECT_EQ(qv::editor::AutoFind(box, QStringLiteral("fx.Resize")), -1);
+    EXPECT_EQ(box.SelStart(), 5);
+    qv::support::automationPrefs().DynamicHelp = true;
+    EXPECT_EQ(qv::editor::AutoFind(box, QStringLiteral("FX.RESIZE")), 62);
+    EXPECT_EQ(box.SelStart(), 42);
+    EXPECT_EQ(box.SelLength(), 0);
+    EXPECT_EQ(qv::editor::AutoFind(box, QStringLiteral("fx.blur")), 0); // near the start: stays selected
+    EXPECT_EQ(box.SelLength(), 7);
+    box.setSelStart(9);
+    EXPECT_EQ(qv::editor::AutoFind(box, QStringLiteral("fx.Nothing")), -1);
+    EXPECT_EQ(box.SelStart(), 9);
 }

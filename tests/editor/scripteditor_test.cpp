@@ -385,3 +385,19 @@ TEST_F(ScriptEditorTest, TheDefaultScriptFolderExistsBesideTheProgramOrIsTheInst
                                                                                 : qv::support::programFolder() + "scripts");
     }
 }
+
+TEST_F(ScriptEditorTest, ListDoubleClickAcceptsTheChosenEntryAndFindWrapsAround) {
+    box.setText(QString());
+    type(QStringLiteral("fx.re~"));
+    editor.setCompletionIndex(1);
+    editor.listDoubleClick();
+    EXPECT_EQ(shown(), QStringLiteral("fx.resizePercent []"));
+    EXPECT_FALSE(editor.completionVisible());
+    box.setText(QStringLiteral("abc abc"));
+    box.setSelStart(2);
+    EXPECT_TRUE(editor.findNext(QStringLiteral("ABC")));
+    EXPECT_EQ(box.SelStart(), 4);
+    EXPECT_TRUE(editor.findNext(QStringLiteral("abc")));
+    EXPECT_EQ(box.SelStart(), 0);
+    EXPECT_FALSE(editor.findNext(QStringLiteral("zzz")));
+}

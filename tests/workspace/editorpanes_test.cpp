@@ -144,3 +144,14 @@ TEST(EditorPanes, ReferencePaneHintAndLayout) {
     QTest::mouseDClick(reference.uCap(), Qt::LeftButton);
     EXPECT_EQ(raised, 1);
 }
+
+TEST(EditorPanes, LockWindowRedrawFreezesOneWidgetAtATime) {
+    QWidget a, b;
+    LockWindowRedraw(&a);
+    EXPECT_FALSE(a.updatesEnabled());
+    LockWindowRedraw(&b);
+    EXPECT_TRUE(a.updatesEnabled());
+    EXPECT_FALSE(b.updatesEnabled());
+    LockWindowRedraw(nullptr);
+    EXPECT_TRUE(b.updatesEnabled());
+}
