@@ -229,7 +229,8 @@ bool uScriptingWindow::keyEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Find)) return findText(true), true;
     if (event->matches(QKeySequence::FindNext)) return findText(false), true;
     if (!m_editor->keyDown(event->key())) return true;
-    if (!event->text().isEmpty() && event->text().front().isPrint()) m_editor->keyPress();
+    // Every key that produces a character (Enter, Tab and Backspace too) restarts the preview count.
+    if (!event->text().isEmpty()) m_editor->keyPress();
     return false;
 }
 

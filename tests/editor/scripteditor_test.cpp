@@ -89,7 +89,7 @@ protected:
                 key = c == QLatin1Char(' ') ? int(Qt::Key_Space) : c == QLatin1Char('.') ? int(Qt::Key_Period) : int(c.unicode());
             }
             if (editor.keyDown(key)) viewEffect(key, character);
-            if (!character.isEmpty() && key != Qt::Key_Return) editor.keyPress();
+            if (!character.isEmpty() || key == Qt::Key_Backspace) editor.keyPress();
             editor.keyUp(key);
         }
     }
