@@ -2,8 +2,8 @@
 // Find and RTF loading.
 #include "richtextbox.h"
 
+#include "filehelpers.h"
 #include "rtfreader.h"
-#include "textlines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +18,7 @@ namespace {
 
 // Text whose line breaks, whatever their form, are "\n": what positions of the box index.
 QString withNewlines(const QString& text) {
-    return support::splitLines(text).join(QLatin1Char('\n'));
+    return support::withCrLfLineBreaks(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
 QColor colorOf(const QTextCharFormat& format) {

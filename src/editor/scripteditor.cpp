@@ -9,7 +9,6 @@
 #include "filehelpers.h"
 #include "paths.h"
 #include "settingsstore.h"
-#include "textlines.h"
 #include "userinterface.h"
 
 #include <QDir>
@@ -107,7 +106,7 @@ void ScriptEditor::NewScript() {
 }
 
 void ScriptEditor::openScript(const QString& path) {
-    if (support::FileExists(path)) replaceText(support::ReadTextFile(path));
+    if (support::FileExists(path)) replaceText(support::ReadScriptFile(path));
     ColorizeScript(false);
 }
 
@@ -158,7 +157,8 @@ QString ScriptEditor::GetCommandLine(const QString& scriptPath, bool) {
 void ScriptEditor::AddNewCommand(const QString& commandLine) {
     QTextCursor end(m_box.document());
     end.movePosition(QTextCursor::End);
-    end.insertText(QStringLiteral("\n") + support::splitLines(commandLine).join(QLatin1Char('\n')));
+    end.insertText(QStringLiteral("\n") +
+                   support::withCrLfLineBreaks(commandLine).replace(CrLf, QLatin1String("\n")));
     ColorizeScript(false);
 }
 
