@@ -101,6 +101,8 @@ void uReference::resizeEvent(QResizeEvent* event) {
     }
     const int documentTop = captionHeight + 100;
     placeTwips(m_rtfReference, 100, documentTop, width - 200, documentBottom - documentTop);
+    // A pane collapsed to its caption shows no sliver of the document under the hint.
+    m_rtfReference->setVisible(documentBottom - documentTop >= 300);
     m_lblInfo->raise();
 }
 

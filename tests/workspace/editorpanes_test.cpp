@@ -7,6 +7,7 @@
 #include "colorizer.h"
 #include "fakeclock.h"
 #include "scripteduserinterface.h"
+#include "paths.h"
 #include "settingsstore.h"
 #include "ucaptionbar.h"
 #include "workspaceowner.h"
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -154,4 +157,34 @@ TEST(EditorPanes, LockWindowRedrawFreezesOneWidgetAtATime) {
     EXPECT_FALSE(b.updatesEnabled());
     LockWindowRedraw(nullptr);
     EXPECT_TRUE(b.updatesEnabled());
+}
+
+TEST(EditorPanes, ADroppedScriptLoadsAndCtrlFFinds) {
+    QTemporaryDir dir;
+    qv::support::useSettingsFolder(dir.filePath(QStringLiteral("settings")));
+    qv::editor::test::FakeClock clock;
+    FakeOwner owner;
+    uScriptingWindow editor(nullptr, clock.factory());
+    editor.SetOwner(&owner);
+    editor.resize(500, 400);
+    editor.show();
+    QFile file(dir.filePath(QStringLiteral("dropped.qv3")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("fx.Blur\nfx.Rotate 90\n");
+    file.close();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file.fileName())});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor.rtfScript()->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor.rtfScript()->viewport(), &drop);
+    EXPECT_EQ(editor.scriptEditor().box().Text(), QStringLiteral("fx.Blur\r\nfx.Rotate 90\r\n"));
+    EXPECT_EQ(qv::support::ReadSetting("Settings", "ScriptDirectory").toString(),
+              qv::support::toSystemPath(dir.path()) + QLatin1Char('\\'));
+
+    owner.ui.queueInput(QStringLiteral("ROTATE"));
+    editor.rtfScript()->setFocus();
+    QTest::keyClick(editor.rtfScript(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(editor.rtfScript()->textCursor().selectedText(), QStringLiteral("Rotate"));
 }
