@@ -188,3 +188,25 @@ TEST(EditorPanes, ADroppedScriptLoadsAndCtrlFFinds) {
     QTest::keyClick(editor.rtfScript(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(editor.rtfScript()->textCursor().selectedText(), QStringLiteral("Rotate"));
 }
+
+TEST(EditorPanes, TheSwitchesToggleTheirPreferences) {
+    QTemporaryDir dir;
+    qv::support::useSettingsFolder(dir.filePath(QStringLiteral("settings")));
+    qv::support::automationPrefs() = qv::support::AutomationPrefs();
+    qv::editor::test::FakeClock clock;
+    uScriptingWindow editor(nullptr, clock.factory());
+    uReference reference;
+    editor.LoadInitSettings();
+    reference.LoadInitSettings();
+    editor.resize(400, 300);
+    reference.resize(400, 700);
+    editor.show();
+    reference.show();
+    QTest::mouseClick(editor.chkAuto(), Qt::LeftButton);
+    EXPECT_FALSE(qv::support::automationPrefs().AutoComplete);
+    EXPECT_EQ(qv::support::ReadSetting("Settings", "SetAutoComplete").toInt(), 0);
+    QTest::mouseClick(reference.chkHelp(), Qt::LeftButton);
+    EXPECT_FALSE(qv::support::automationPrefs().DynamicHelp);
+    EXPECT_FALSE(reference.chkHelp()->isChecked());
+    qv::support::automationPrefs() = qv::support::AutomationPrefs();
+}
