@@ -168,6 +168,10 @@ void uScriptingWindow::NewScript() {
     m_editor->NewScript();
 }
 
+void uScriptingWindow::SetFocus() {
+    m_rtfScript->setFocus();
+}
+
 void uScriptingWindow::syncCompletionList() {
     m_syncing = true;
     const QStringList& items = m_editor->completionItems();

@@ -36,6 +36,8 @@ public:
     void AddNewCommand(const QString& commandLine);
     void CreateFromCommandLine(const QString& commandLine);
     void NewScript();
+    // Gives the input focus to the script box.
+    void SetFocus();
 
     // The reference pane dynamic help scrolls; set by the scripting screen.
     uReference* ReferencePane = nullptr;
