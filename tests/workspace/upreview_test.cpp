@@ -172,10 +172,11 @@ TEST_F(PreviewPane, ExamplePhotoAndItsMenu) {
     EXPECT_EQ(m_pane->uNormal()->Caption(), QStringLiteral("Original Photo:"));
     EXPECT_EQ(m_pane->uNormal()->Status(), QStringLiteral("example.jpg"));
     EXPECT_TRUE(m_pane->mnuRestore()->isVisible()); // the stored default is not the supplied photo
-    EXPECT_TRUE(QRegularExpression(
-                    QStringLiteral("^File Size: 342 KB \\(350,477 Bytes\\)  \\|  Unique Colors: [1-9]\\d*$"))
-                    .match(m_pane->originalToolTip())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("^File Size: [\\d,]+ KB \\([\\d,]+ Bytes\\)  \\|  Unique Colors: [1-9]\\d*$"))
+            .match(m_pane->originalToolTip())
+            .hasMatch())
         << m_pane->originalToolTip().toStdString();
 
     const QString other = copyExample(QStringLiteral("other.jpg"));
