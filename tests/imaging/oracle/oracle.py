@@ -169,7 +169,16 @@ def independent_read(path, ext, tmp):
         ok = r.returncode == 0 and b"<svg" in r.stdout and b"image" in r.stdout
         return "parsed" if ok else "wpg2svg failed"
     if ext == "ljp":
-        return None
+        # GDCM's lossless JPEG codec: wrapped in DICOM, decoded to raw, written as PNM.
+        if not (have("gdcmimg") and have("gdcmconv")):
+            return None
+        jpg, dcm, raw, pnm = path + ".jpg", path + ".dcm", path + ".raw.dcm", path + ".pnm"
+        shutil.copy(path, jpg)
+        for cmd in (["gdcmimg", "-i", jpg, "-o", dcm], ["gdcmconv", "--raw", dcm, raw],
+                    ["gdcmimg", "-i", raw, "-o", pnm]):
+            if subprocess.run(cmd, capture_output=True, timeout=60).returncode != 0:
+                return "GDCM failed: %s" % " ".join(cmd[:2])
+        return rgba(Image.open(pnm))
     try:
         im = Image.open(path)
         im.load()
@@ -185,7 +194,7 @@ def check_writes(engine, tmp, srcs):
     for name, src in srcs.items():
         want_src = expected_of(src)
         for ext in ["bmp", "dib", "gif", "jpg", "jif", "tif", "ico", "dcx", "pcx", "pgm", "ppm", "png",
-                    "rle", "tga", "webp", "jxl", "wmf", "wpg", "pbm"]:
+                    "rle", "tga", "webp", "jxl", "wmf", "wpg", "pbm", "ljp"]:
             dst = os.path.join(tmp, "out_%s.%s" % (name, ext))
             ok, err = engine.save(src, dst, ext)
             check(ok, "write %s as %s: %s" % (name, ext, err))
