@@ -214,6 +214,19 @@ TEST(Draw, FontNamesResolveToInstalledFiles) {
               std::string::npos);
     EXPECT_FALSE(resolveFontFile("MS Sans Serif", false, false).empty());
     EXPECT_FALSE(resolveFontFile("Verdana", false, true).empty());
+    EXPECT_FALSE(resolveFontFile("DejaVu Sans", false, false).empty());
+    EXPECT_FALSE(resolveFontFile("courier new", false, false).empty());
+    // A font that is not installed is not silently replaced by another.
+    EXPECT_TRUE(resolveFontFile("No Such Font 42", false, false).empty());
+    MagickEngine e;
+    e.importRgba8(solid(60, 20, 255, 255, 255));
+    e.setFontName("No Such Font 42");
+    try {
+        e.drawText(2, 2, "x", 0);
+        FAIL() << "no error";
+    } catch (const ImagingError& err) {
+        EXPECT_EQ(err.vbNumber(), 5);
+    }
 }
 
 } // namespace
