@@ -64,6 +64,59 @@ TEST(Fidelity, CorpusFilesReadAsOtherReadersReadThem) {
 }
 
 
+// A bottom-up BMP of w x h with a BITMAPINFOHEADER, `bits` 16 or 32, BI_RGB, every pixel `value`.
+std::vector<uint8_t> plainBmp(int w, int h, int bits, uint32_t value) {
+    const size_t stride = (size_t(w) * size_t(bits / 8) + 3) & ~size_t(3);
+    std::vector<uint8_t> b = {'B', 'M'};
+    auto le = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b.push_back(uint8_t(v >> (8 * i)));
+    };
+    le(uint32_t(54 + stride * size_t(h)), 4);
+    le(0, 4);
+    le(54, 4);
+    le(40, 4);
+    le(uint32_t(w), 4);
+    le(uint32_t(h), 4);
+    le(1, 2);
+    le(uint32_t(bits), 2);
+    le(0, 4);
+    le(uint32_t(stride * size_t(h)), 4);
+    le(2835, 4);
+    le(2835, 4);
+    le(0, 4);
+    le(0, 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            le(value, bits / 8);
+        for (size_t pad = size_t(w) * size_t(bits / 8); pad < stride; ++pad)
+            b.push_back(0);
+    }
+    return b;
+}
+
+TEST(Fidelity, DirectColourBmpsReadAtFullRangeAndOpaqueWithoutAnAlphaMask) {
+    TempDir dir;
+    struct Case {
+        int bits;
+        uint32_t value;
+        std::array<int, 4> want;
+    };
+    const Case cases[] = {
+        {32, 0x00FFFFFF, {255, 255, 255, 255}}, // fourth bytes all zero: padding, opaque
+        {32, 0x80102030, {0x10, 0x20, 0x30, 0x80}}, // fourth bytes hold something: alpha
+        {16, 0x7FFF, {255, 255, 255, 255}},      // 5-5-5 white
+        {16, 0x4210, {132, 132, 132, 255}},      // 5-5-5 mid grey: 16 of 31
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        writeBytes(dir.file("d.bmp"), plainBmp(5, 3, c.bits, c.value));
+        MagickEngine e;
+        e.setFileName(dir.file("d.bmp"));
+        EXPECT_EQ(pixel(e.exportRgba8(), 2, 1), c.want);
+    }
+}
+
 // A two-frame animated WebP (8 x 6, red then blue) as Pillow writes it.
 const std::vector<uint8_t> kAnimatedWebp = {
   0x52, 0x49, 0x46, 0x46, 0x84, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50,
@@ -89,6 +142,14 @@ TEST(Fidelity, DecoderWarningsAndAnimationsStillLoad) {
     e.setFileName(dir.file("anim.webp"));
     EXPECT_EQ(pixel(e.exportRgba8(), 4, 3), (std::array<int, 4>{0, 0, 255, 255}));
     e.setPageNbr(0);
+    // A JPEG with extraneous bytes before a marker: libjpeg warns and decodes it, so do we.
+    std::vector<uint8_t> rgb(7 * 5 * 3, 128);
+    std::vector<uint8_t> jpeg = encodeJpeg(rgb, 7, 5, 3, JpegWriteOptions{});
+    const uint8_t dqt[] = {0xFF, 0xDB};
+    jpeg.insert(std::search(jpeg.begin(), jpeg.end(), std::begin(dqt), std::end(dqt)), {0, 0, 0, 0, 0});
+    writeBytes(dir.file("junk.jpg"), jpeg);
+    ASSERT_NO_THROW(e.setFileName(dir.file("junk.jpg")));
+    EXPECT_NEAR(pixel(e.exportRgba8(), 3, 2)[0], 128, 2);
     // A PNG whose chunk checksums are wrong loads, as libpng's own tools read it.
     e.importRgba8(gradient(7, 5));
     e.setSaveFileType(FormatPng);
