@@ -231,6 +231,8 @@ std::vector<uint8_t> encodeModern(const Magick::Image& image, int code, const Sa
     mo.exif = profileOf(image, "EXIF");
     mo.icc = profileOf(image, "ICM");
     mo.xmp = profileOf(image, "XMP");
+    // Pixels not turned on load (auto-orientation off) keep their orientation in the codestream.
+    mo.orientation = exifOrientation(mo.exif);
     const bool alpha = image.matte();
     const int w = int(image.columns()), h = int(image.rows());
     if (code == FormatWebp) {

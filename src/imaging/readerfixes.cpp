@@ -281,6 +281,7 @@ void fixCieLabTiff(Magick::Image& img, std::span<const uint8_t> b, int page) {
 
 int storedOrientation(const Magick::Image& header, std::span<const uint8_t> bytes, int code) {
     switch (code) {
+    case FormatJxl: // GM's JPEG XL reader keeps the codestream's orientation and reports it
     case FormatTiff: {
         const int o = int(header.orientation());
         return o >= 1 && o <= 8 ? o : 1;
@@ -293,14 +294,13 @@ int storedOrientation(const Magick::Image& header, std::span<const uint8_t> byte
         if (const auto exif = riffChunk(bytes, "EXIF")) return exifOrientation(*exif);
         return 1;
     case FormatHeic:
-    case FormatAvif:
-    case FormatJxl: return 1;
+    case FormatAvif: return 1;
     default: return exifOrientation(profileOf(header, "EXIF"));
     }
 }
 
 bool decoderTurnsPixels(int code) {
-    return code == FormatHeic || code == FormatAvif || code == FormatJxl;
+    return code == FormatHeic || code == FormatAvif;
 }
 
 void correctDecodedImage(Magick::Image& img, std::span<const uint8_t> bytes, int code, int page) {

@@ -114,6 +114,7 @@ std::vector<uint8_t> encodeJxl(std::span<const uint8_t> pixels, int width, int h
     info.alpha_bits = alpha ? uint32_t(bits) : 0;
     // A profile other than the decoder's default must be kept exactly; lossless keeps the samples as they are.
     info.uses_original_profile = lossless || !o.icc.empty() ? JXL_TRUE : JXL_FALSE;
+    info.orientation = JxlOrientation(std::clamp(o.orientation, 1, 8));
     check(JxlEncoderSetBasicInfo(enc.get(), &info), "basic info");
     if (alpha) {
         JxlExtraChannelInfo extra;

@@ -238,12 +238,14 @@ TEST(Fidelity, TurnedPhotosSayOrientationOneInEveryTypeThatCarriesIt) {
         again.setFileName(dir.file("out" + std::to_string(type)));
         EXPECT_LE(maxDifference(again.exportRgba8(), upright), type == FormatTiff || type == FormatPng ? 0 : 40);
     }
-    // Without turning, PNG and WebP keep Orientation 6 in their EXIF, and reading turns them.
+    // Without turning, PNG and WebP keep Orientation 6 in their EXIF, JPEG XL in its codestream, and
+    // reading turns them.
     MagickEngine asStored;
     asStored.setInitSetting(InitSetting::AutoOrient, false);
     asStored.setFileName(dir.file("o6.jpg"));
     ASSERT_EQ(asStored.width(), 9);
-    for (const int type : {FormatPng, FormatWebp}) {
+    asStored.setSaveJpgLumFactor(100); // lossless WebP and JPEG XL
+    for (const int type : {FormatPng, FormatWebp, FormatJxl}) {
         SCOPED_TRACE(type);
         saved(asStored, dir, type, "stored" + std::to_string(type));
         MagickEngine again;

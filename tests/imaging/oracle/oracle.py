@@ -328,7 +328,17 @@ def check_orientation(engine, tmp):
         p = os.path.join(tmp, "o%d.tif" % o)
         stored.save(p, tiffinfo={0x0112: o})
         samples["tif"] = p
+        if have("cjxl"):
+            # cjxl turns the JPEG's EXIF orientation into the codestream's.
+            p = os.path.join(tmp, "o%d.jxl" % o)
+            if subprocess.run(["cjxl", samples["jpg"], p], capture_output=True, timeout=60).returncode == 0:
+                samples["jxl"] = p
         for ext, path in samples.items():
+            if ext == "jxl":
+                got, err = engine.read(path)
+                ok, detail = compare(got, want, 40, 3)
+                check(ok, "orientation %d of jxl read upright: %s %s" % (o, detail, err))
+                continue
             ref = rgba(upright(Image.open(path)))
             check(compare(ref, want, 40, 3)[0], "Pillow's own reading of the %s sample %d" % (ext, o))
             got, err = engine.read(path)
