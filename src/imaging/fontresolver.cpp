@@ -32,7 +32,8 @@ std::string lowered(std::string s) {
 }
 
 bool isGeneric(const std::string& lowerFamily) {
-    for (const char* g : {"sans-serif", "sans", "serif", "monospace", "mono", "cursive", "fantasy", "system-ui", "emoji", "math"})
+    for (const char* g : {"sans-serif", "sans", "serif", "monospace", "mono", "cursive", "fantasy",
+                          "system-ui", "emoji", "math"})
         if (lowerFamily == g) return true;
     return false;
 }
@@ -74,7 +75,8 @@ std::string lookUp(const std::string& family, bool bold, bool italic) {
     const auto families = familiesOf(pattern);
     std::vector<std::string> accepted;
     for (size_t i = 0; i < families.size(); ++i) {
-        if (i > 0 && std::find(genericHeads.begin(), genericHeads.end(), families[i]) != genericHeads.end()) break;
+        if (i > 0 && std::find(genericHeads.begin(), genericHeads.end(), families[i]) != genericHeads.end())
+            break;
         accepted.push_back(families[i]);
     }
     const bool anyFont = isGeneric(lowered(name)); // a generic family takes whatever it maps to

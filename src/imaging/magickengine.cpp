@@ -176,9 +176,9 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
                                                    " pixels; the limit is " + std::to_string(m->pixelLimit) +
                                                    " pixels)");
         if (m->init[int(InitSetting::AutoOrient)])
-            orientation = storedOrientation(header, bytes, detected.code != FormatUnknown
-                                                               ? detected.code
-                                                               : formatFromMagick(header.magick(), 0));
+            orientation = storedOrientation(
+                header, bytes,
+                detected.code != FormatUnknown ? detected.code : formatFromMagick(header.magick(), 0));
     } catch (const ImagingError&) {
         throw; // our own findings (size, limit) say what they mean already
     } catch (...) {

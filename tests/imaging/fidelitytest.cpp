@@ -16,7 +16,7 @@ bool haveFidelityCorpus() {
     return fs::is_directory(kFidelity);
 }
 
-#define REQUIRE_FIDELITY_CORPUS()                                                                  \
+#define REQUIRE_FIDELITY_CORPUS()                                                                            \
     if (!haveFidelityCorpus()) GTEST_SKIP() << "no fidelity corpus at " << kFidelity
 
 struct ReadCase {
@@ -38,7 +38,11 @@ TEST(Fidelity, CorpusFilesReadAsOtherReadersReadThem) {
         {"junk_jpeg_header.jpg", 1024, 768, {{{512, 384}, {146, 130, 117, 255}}}, 3},
         {"rgb32rle_top_right.tga", 199, 199, {{{0, 0}, {255, 255, 255, 0}}, {{99, 99}, {255, 0, 0, 249}}}, 0},
         {"g4_orientation_6.tif", 590, 88, {}, 0},
-        {"hopper_orientation_6.webp", 128, 128, {{{0, 0}, {22, 20, 62, 255}}, {{127, 127}, {134, 156, 205, 255}}}, 12},
+        {"hopper_orientation_6.webp",
+         128,
+         128,
+         {{{0, 0}, {22, 20, 62, 255}}, {{127, 127}, {134, 156, 205, 255}}},
+         12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -62,7 +66,6 @@ TEST(Fidelity, CorpusFilesReadAsOtherReadersReadThem) {
         }
     }
 }
-
 
 // A bottom-up BMP of w x h with a BITMAPINFOHEADER, `bits` 16 or 32, BI_RGB, every pixel `value`.
 std::vector<uint8_t> plainBmp(int w, int h, int bits, uint32_t value) {
@@ -103,10 +106,10 @@ TEST(Fidelity, DirectColourBmpsReadAtFullRangeAndOpaqueWithoutAnAlphaMask) {
         std::array<int, 4> want;
     };
     const Case cases[] = {
-        {32, 0x00FFFFFF, {255, 255, 255, 255}}, // fourth bytes all zero: padding, opaque
+        {32, 0x00FFFFFF, {255, 255, 255, 255}},     // fourth bytes all zero: padding, opaque
         {32, 0x80102030, {0x10, 0x20, 0x30, 0x80}}, // fourth bytes hold something: alpha
-        {16, 0x7FFF, {255, 255, 255, 255}},      // 5-5-5 white
-        {16, 0x4210, {132, 132, 132, 255}},      // 5-5-5 mid grey: 16 of 31
+        {16, 0x7FFF, {255, 255, 255, 255}},         // 5-5-5 white
+        {16, 0x4210, {132, 132, 132, 255}},         // 5-5-5 mid grey: 16 of 31
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -119,18 +122,15 @@ TEST(Fidelity, DirectColourBmpsReadAtFullRangeAndOpaqueWithoutAnAlphaMask) {
 
 // A two-frame animated WebP (8 x 6, red then blue) as Pillow writes it.
 const std::vector<uint8_t> kAnimatedWebp = {
-  0x52, 0x49, 0x46, 0x46, 0x84, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50,
-  0x56, 0x50, 0x38, 0x58, 0x0a, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
-  0x07, 0x00, 0x00, 0x05, 0x00, 0x00, 0x41, 0x4e, 0x49, 0x4d, 0x06, 0x00,
-  0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x41, 0x4e, 0x4d, 0x46,
-  0x28, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x00,
-  0x00, 0x05, 0x00, 0x00, 0x64, 0x00, 0x00, 0x02, 0x56, 0x50, 0x38, 0x4c,
-  0x0f, 0x00, 0x00, 0x00, 0x2f, 0x07, 0x40, 0x01, 0x00, 0x07, 0x10, 0xfd,
-  0x8f, 0xfe, 0x07, 0x22, 0xa2, 0xff, 0x01, 0x00, 0x41, 0x4e, 0x4d, 0x46,
-  0x28, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x00,
-  0x00, 0x05, 0x00, 0x00, 0x64, 0x00, 0x00, 0x00, 0x56, 0x50, 0x38, 0x4c,
-  0x0f, 0x00, 0x00, 0x00, 0x2f, 0x07, 0x40, 0x01, 0x00, 0x07, 0x10, 0xd1,
-  0xff, 0xfe, 0x07, 0x22, 0xa2, 0xff, 0x01, 0x00};
+    0x52, 0x49, 0x46, 0x46, 0x84, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50, 0x56, 0x50, 0x38, 0x58,
+    0x0a, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x05, 0x00, 0x00, 0x41, 0x4e,
+    0x49, 0x4d, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x41, 0x4e, 0x4d, 0x46,
+    0x28, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x05, 0x00, 0x00,
+    0x64, 0x00, 0x00, 0x02, 0x56, 0x50, 0x38, 0x4c, 0x0f, 0x00, 0x00, 0x00, 0x2f, 0x07, 0x40, 0x01,
+    0x00, 0x07, 0x10, 0xfd, 0x8f, 0xfe, 0x07, 0x22, 0xa2, 0xff, 0x01, 0x00, 0x41, 0x4e, 0x4d, 0x46,
+    0x28, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x05, 0x00, 0x00,
+    0x64, 0x00, 0x00, 0x00, 0x56, 0x50, 0x38, 0x4c, 0x0f, 0x00, 0x00, 0x00, 0x2f, 0x07, 0x40, 0x01,
+    0x00, 0x07, 0x10, 0xd1, 0xff, 0xfe, 0x07, 0x22, 0xa2, 0xff, 0x01, 0x00};
 
 TEST(Fidelity, DecoderWarningsAndAnimationsStillLoad) {
     TempDir dir;
@@ -186,7 +186,10 @@ long tiffTagOf(const std::vector<uint8_t>& b, uint16_t tag) {
     if (b.size() < 8) return -1;
     const bool big = b[0] == 'M';
     auto u16 = [&](size_t at) { return big ? b[at] << 8 | b[at + 1] : b[at + 1] << 8 | b[at]; };
-    auto u32 = [&](size_t at) { return big ? uint32_t(u16(at)) << 16 | uint32_t(u16(at + 2)) : uint32_t(u16(at + 2)) << 16 | uint32_t(u16(at)); };
+    auto u32 = [&](size_t at) {
+        return big ? uint32_t(u16(at)) << 16 | uint32_t(u16(at + 2))
+                   : uint32_t(u16(at + 2)) << 16 | uint32_t(u16(at));
+    };
     const size_t ifd = u32(4);
     for (int i = 0; i < u16(ifd); ++i) {
         const size_t e = ifd + 2 + size_t(i) * 12;
@@ -201,9 +204,10 @@ std::vector<uint8_t> photoWithMetadata(const Rgba8Image& img, int orientation) {
     for (size_t i = 0; i < img.pixels.size(); i += 4)
         rgb.insert(rgb.end(), {img.pixels[i], img.pixels[i + 1], img.pixels[i + 2]});
     // IFD0: Make "Cam", Orientation.
-    const std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 2,
-                                       0x01, 0x0F, 0, 2, 0, 0, 0, 4, 'C', 'a', 'm', 0,
-                                       0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, uint8_t(orientation), 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> exif = {
+        'E', 'x', 'i', 'f', 0, 0,   'M', 'M', 0, 42,   0,    0, 0, 8, 0, 2, 0x01, 0x0F, 0,
+        2,   0,   0,   0,   4, 'C', 'a', 'm', 0, 0x01, 0x12, 0, 3, 0, 0, 0, 1,    0,    uint8_t(orientation),
+        0,   0,   0,   0,   0, 0};
     static const std::string xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">oracle</x:xmpmeta>";
     JpegWriteOptions o;
     o.lumQuality = o.chromQuality = 98;
@@ -236,7 +240,8 @@ TEST(Fidelity, TurnedPhotosSayOrientationOneInEveryTypeThatCarriesIt) {
         }
         MagickEngine again;
         again.setFileName(dir.file("out" + std::to_string(type)));
-        EXPECT_LE(maxDifference(again.exportRgba8(), upright), type == FormatTiff || type == FormatPng ? 0 : 40);
+        EXPECT_LE(maxDifference(again.exportRgba8(), upright),
+                  type == FormatTiff || type == FormatPng ? 0 : 40);
     }
     // Without turning, PNG and WebP keep Orientation 6 in their EXIF, JPEG XL in its codestream, and
     // reading turns them.
@@ -357,15 +362,14 @@ TEST(Fidelity, GifTransparencyTakesThePaletteEntryNearestTheNamedColour) {
 
 TEST(Fidelity, ExifAfterAnEditTellsTheNewSizeAndDropsTheThumbnail) {
     // IFD0: ExifIFD pointer, next IFD1 (a thumbnail); the EXIF directory has PixelX/YDimension.
-    std::vector<uint8_t> exif = {'M', 'M', 0, 42, 0, 0, 0, 8,
-                                 0, 1, 0x87, 0x69, 0, 4, 0, 0, 0, 1, 0, 0, 0, 26, 0, 0, 0, 56,
-                                 0, 2, 0xA0, 0x02, 0, 3, 0, 0, 0, 1, 0x0F, 0xA0, 0, 0,
-                                 0xA0, 0x03, 0, 3, 0, 0, 0, 1, 0x0B, 0xB8, 0, 0, 0, 0, 0, 0,
-                                 0, 0};
+    std::vector<uint8_t> exif = {'M', 'M', 0, 42,   0,    0, 0,    8,    0, 1, 0x87, 0x69, 0, 4,    0,
+                                 0,   0,   1, 0,    0,    0, 26,   0,    0, 0, 56,   0,    2, 0xA0, 0x02,
+                                 0,   3,   0, 0,    0,    1, 0x0F, 0xA0, 0, 0, 0xA0, 0x03, 0, 3,    0,
+                                 0,   0,   1, 0x0B, 0xB8, 0, 0,    0,    0, 0, 0,    0,    0};
     const auto fixed = exifForEditedImage(exif, 120, 90);
     auto u16 = [&](size_t at) { return fixed[at] << 8 | fixed[at + 1]; };
     auto u32 = [&](size_t at) { return uint32_t(u16(at)) << 16 | uint32_t(u16(at + 2)); };
-    EXPECT_EQ(u32(22), 0u);  // IFD0 points to no IFD1
+    EXPECT_EQ(u32(22), 0u); // IFD0 points to no IFD1
     EXPECT_EQ(u32(26 + 2 + 8), 120u);
     EXPECT_EQ(u32(26 + 14 + 8), 90u);
     EXPECT_EQ(exifForEditedImage(std::vector<uint8_t>{1, 2, 3}, 1, 1), (std::vector<uint8_t>{1, 2, 3}));
