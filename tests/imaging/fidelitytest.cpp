@@ -340,6 +340,24 @@ TEST(Fidelity, TypesWithoutAlphaShowTransparencyOverBackColor) {
     }
 }
 
+TEST(Fidelity, GreyPaletteImagesKeepTheirTransparencyAsPng) {
+    TempDir dir;
+    MagickEngine e;
+    Rgba8Image bw = halves(8, 4);
+    for (int y = 0; y < 4; ++y)
+        bw.pixels[(size_t(y) * 8 + 7) * 4 + 3] = 0; // the last column transparent
+    e.importRgba8(bw);
+    saved(e, dir, FormatGif, "bw.gif"); // a grey palette with a transparent entry
+    e.setFileName(dir.file("bw.gif"));
+    saved(e, dir, FormatPng, "bw.png");
+    MagickEngine again;
+    again.setFileName(dir.file("bw.png"));
+    const Rgba8Image got = again.exportRgba8();
+    EXPECT_EQ(pixel(got, 7, 2)[3], 0);
+    EXPECT_EQ(pixel(got, 1, 2), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(got, 5, 2), (std::array<int, 4>{255, 255, 255, 255}));
+}
+
 TEST(Fidelity, GifTransparencyTakesThePaletteEntryNearestTheNamedColour) {
     TempDir dir;
     MagickEngine e;
