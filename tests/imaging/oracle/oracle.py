@@ -42,6 +42,14 @@ def check(ok, what):
         print("FAIL", what)
 
 
+def guarded(step, *args):
+    """Runs one group of checks; a file so wrong that a reader raises counts as a failed check."""
+    try:
+        step(*args)
+    except Exception as e:  # the independent reader refused our file
+        check(False, "%s: %s: %s" % (step.__name__, type(e).__name__, e))
+
+
 def have(tool):
     if shutil.which(tool):
         return True
@@ -235,9 +243,9 @@ def check_writes(engine, tmp, srcs):
                 tol_max = 2
             res, detail = compare(got, want, tol_max, tol_mean)
             check(res, "%s.%s read elsewhere differs: %s" % (name, ext, detail))
-    check_tiff_layout(tmp, srcs)
-    check_pcx_layout(tmp)
-    check_tga_layout(tmp)
+    guarded(check_tiff_layout, tmp, srcs)
+    guarded(check_pcx_layout, tmp)
+    guarded(check_tga_layout, tmp)
     if have("pngcheck"):
         ours = [f for f in glob.glob(os.path.join(tmp, "*.png")) if os.path.basename(f).startswith(("out_", "meta_out"))
                 and os.path.basename(f).count(".") == 1]
@@ -519,12 +527,12 @@ def main():
     try:
         engine = Engine(args.tool, tmp)
         srcs = sources(tmp)
-        check_writes(engine, tmp, srcs)
-        check_orientation(engine, tmp)
-        check_metadata(engine, tmp)
-        check_gif_transparency(engine, tmp)
+        guarded(check_writes, engine, tmp, srcs)
+        guarded(check_orientation, engine, tmp)
+        guarded(check_metadata, engine, tmp)
+        guarded(check_gif_transparency, engine, tmp)
         if args.shared and os.path.isdir(args.shared):
-            check_corpus(engine, args.shared)
+            guarded(check_corpus, engine, args.shared)
         else:
             print("oracle: no shared corpus; reader suites not compared")
     finally:
