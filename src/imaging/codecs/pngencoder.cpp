@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -26,15 +28,25 @@ namespace {
 constexpr size_t pieceSize = size_t(1) << 20;
 constexpr size_t windowSize = size_t(1) << 15;
 
-void putChunk(std::vector<uint8_t>& out, const char* type, std::span<const uint8_t> data) {
-    putBe32(out, static_cast<uint32_t>(data.size()));
-    const size_t typeAt = out.size();
+// A chunk whose data is the concatenation of the parts.
+void putChunk(std::vector<uint8_t>& out, const char* type,
+              std::initializer_list<std::span<const uint8_t>> parts) {
+    size_t length = 0;
+    for (const auto& part : parts)
+        length += part.size();
+    putBe32(out, static_cast<uint32_t>(length));
     out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    uLong crc = crc32(0L, out.data() + typeAt, 4);
-    // crc32 takes at most 4 GiB per call (chunks stay far below that) and resets on a null buffer.
-    if (!data.empty()) crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type), 4);
+    for (const auto& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+        // crc32 takes at most 4 GiB per call (chunks stay far below that) and resets on a null buffer.
+        if (!part.empty()) crc = crc32(crc, part.data(), static_cast<uInt>(part.size()));
+    }
     putBe32(out, static_cast<uint32_t>(crc));
+}
+
+void putChunk(std::vector<uint8_t>& out, const char* type, std::span<const uint8_t> data) {
+    putChunk(out, type, {data});
 }
 
 // The CPUs this process may run on (a taskset or container limit counts), at least 1.
@@ -46,21 +58,22 @@ int availableCpus() {
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-// Runs job(i) for i in [0, count) on up to `threads` threads; rethrows the first failure.
+// Runs job(i, worker) for i in [0, count) on up to `threads` threads, worker being the index (below
+// `threads`) of the thread running it; rethrows the first failure.
 template <typename Job> void parallelFor(size_t count, int threads, const Job& job) {
     const size_t workers = std::min<size_t>(count, size_t(std::max(1, threads)));
     if (workers <= 1) {
         for (size_t i = 0; i < count; ++i)
-            job(i);
+            job(i, size_t(0));
         return;
     }
     std::atomic<size_t> next{0};
     std::exception_ptr failure;
     std::mutex failureLock;
-    const auto run = [&] {
+    const auto run = [&](size_t worker) {
         for (size_t i = next++; i < count; i = next++) {
             try {
-                job(i);
+                job(i, worker);
             } catch (...) {
                 const std::lock_guard lock(failureLock);
                 if (!failure) failure = std::current_exception();
@@ -70,8 +83,8 @@ template <typename Job> void parallelFor(size_t count, int threads, const Job& j
     };
     std::vector<std::thread> pool;
     for (size_t t = 1; t < workers; ++t)
-        pool.emplace_back(run);
-    run();
+        pool.emplace_back(run, t);
+    run(0);
     for (auto& t : pool)
         t.join();
     if (failure) std::rethrow_exception(failure);
@@ -150,49 +163,42 @@ uint8_t zlibHeaderFlags(int level) {
     return static_cast<uint8_t>(flg);
 }
 
-struct Piece {
-    std::vector<uint8_t> packed;
-    uLong adler = 1;
-    size_t length = 0;
-};
+// A raw-deflate compressor that one worker keeps for all its pieces: starting one allocates a few
+// hundred kilobytes, and many threads mapping and unmapping that at once scale badly.
+class Deflater {
+public:
+    explicit Deflater(int level) {
+        if (deflateInit2(&m_z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw CodecError("PNG: the compressor could not start");
+    }
+    ~Deflater() { deflateEnd(&m_z); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
 
-// Deflates stream[begin, end) as a raw deflate piece: primed with the window before it, ending on a
-// sync flush (or the final block for the last piece).
-void deflatePiece(std::span<const uint8_t> stream, size_t begin, size_t end, int level, Piece& piece) {
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw CodecError("PNG: the compressor could not start");
-    struct Ender {
-        z_stream* z;
-        ~Ender() { deflateEnd(z); }
-    } ender{&z};
-    if (begin > 0) {
-        const size_t from = begin > windowSize ? begin - windowSize : 0;
-        if (deflateSetDictionary(&z, stream.data() + from, static_cast<uInt>(begin - from)) != Z_OK)
-            throw CodecError("PNG: compression failed");
-    }
-    const size_t length = end - begin;
-    piece.packed.resize(deflateBound(&z, static_cast<uLong>(length)) + 64);
-    z.next_in = const_cast<Bytef*>(stream.data() + begin);
-    z.avail_in = static_cast<uInt>(length);
-    z.next_out = piece.packed.data();
-    z.avail_out = static_cast<uInt>(piece.packed.size());
-    const bool last = end == stream.size();
-    for (;;) {
-        const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-        if (rc == Z_STREAM_END || (!last && rc == Z_OK && z.avail_in == 0 && z.avail_out > 0)) break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) throw CodecError("PNG: compression failed");
-        if (z.avail_out == 0) {
-            const size_t used = piece.packed.size();
-            piece.packed.resize(used * 2);
-            z.next_out = piece.packed.data() + used;
-            z.avail_out = static_cast<uInt>(piece.packed.size() - used);
+    // Deflates stream[begin, end) into out (capacity bytes), primed with the window before it and
+    // ending on a sync flush, or on the final block for the stream's last piece; returns the size.
+    size_t piece(std::span<const uint8_t> stream, size_t begin, size_t end, uint8_t* out, size_t capacity) {
+        if (deflateReset(&m_z) != Z_OK) throw CodecError("PNG: compression failed");
+        if (begin > 0) {
+            const size_t from = begin > windowSize ? begin - windowSize : 0;
+            if (deflateSetDictionary(&m_z, stream.data() + from, static_cast<uInt>(begin - from)) != Z_OK)
+                throw CodecError("PNG: compression failed");
         }
+        m_z.next_in = const_cast<Bytef*>(stream.data() + begin);
+        m_z.avail_in = static_cast<uInt>(end - begin);
+        m_z.next_out = out;
+        m_z.avail_out = static_cast<uInt>(capacity);
+        const bool last = end == stream.size();
+        const int rc = deflate(&m_z, last ? Z_FINISH : Z_SYNC_FLUSH);
+        // The capacity is above zlib's bound for the piece, so one call always completes it.
+        if ((last ? rc != Z_STREAM_END : rc != Z_OK) || m_z.avail_in != 0 || m_z.avail_out == 0)
+            throw CodecError("PNG: compression failed");
+        return capacity - m_z.avail_out;
     }
-    piece.packed.resize(piece.packed.size() - z.avail_out);
-    piece.adler = adler32(1L, stream.data() + begin, static_cast<uInt>(length));
-    piece.length = length;
-}
+
+private:
+    z_stream m_z{};
+};
 
 void checkImage(const PngImage& image) {
     if (image.width <= 0 || image.height <= 0) throw CodecError("PNG: the image is empty");
@@ -261,22 +267,36 @@ std::vector<uint8_t> encodePngImage(const PngImage& image, const PngEncodeOption
         }
     }
 
-    std::vector<uint8_t> stream(streamSize);
+    // Left uninitialised (every byte is written), so the workers touch their own pages first.
+    const std::unique_ptr<uint8_t[]> streamBuffer(new uint8_t[streamSize]);
+    const std::span<const uint8_t> stream(streamBuffer.get(), streamSize);
     constexpr size_t rowsPerJob = 16;
-    parallelFor((rows.size() + rowsPerJob - 1) / rowsPerJob, threads, [&](size_t job) {
+    parallelFor((rows.size() + rowsPerJob - 1) / rowsPerJob, threads, [&](size_t job, size_t) {
         std::vector<uint8_t> scratch;
         const size_t end = std::min(rows.size(), (job + 1) * rowsPerJob);
         for (size_t i = job * rowsPerJob; i < end; ++i)
-            filterRow(rows[i], bpp, options.filter, stream.data() + rows[i].at, scratch);
+            filterRow(rows[i], bpp, options.filter, streamBuffer.get() + rows[i].at, scratch);
     });
 
-    std::vector<Piece> pieces((streamSize + pieceSize - 1) / pieceSize);
-    parallelFor(pieces.size(), threads, [&](size_t i) {
-        deflatePiece(stream, i * pieceSize, std::min(streamSize, (i + 1) * pieceSize), level, pieces[i]);
+    // Each piece deflates into its own slot of one buffer.
+    const size_t pieces = (streamSize + pieceSize - 1) / pieceSize;
+    const size_t slot = compressBound(static_cast<uLong>(pieceSize)) + 64;
+    const std::unique_ptr<uint8_t[]> packed(new uint8_t[pieces * slot]);
+    std::vector<size_t> packedSize(pieces);
+    std::vector<uLong> adlers(pieces);
+    std::vector<std::unique_ptr<Deflater>> deflaters(size_t(std::max(1, threads)));
+    parallelFor(pieces, threads, [&](size_t i, size_t worker) {
+        if (!deflaters[worker]) deflaters[worker] = std::make_unique<Deflater>(level);
+        const size_t begin = i * pieceSize, end = std::min(streamSize, begin + pieceSize);
+        packedSize[i] = deflaters[worker]->piece(stream, begin, end, packed.get() + i * slot, slot);
+        adlers[i] = adler32(1L, stream.data() + begin, static_cast<uInt>(end - begin));
     });
+    deflaters.clear();
     uLong adler = 1;
-    for (const Piece& p : pieces)
-        adler = adler32_combine(adler, p.adler, static_cast<z_off_t>(p.length));
+    for (size_t i = 0; i < pieces; ++i) {
+        const size_t length = std::min(streamSize, (i + 1) * pieceSize) - i * pieceSize;
+        adler = adler32_combine(adler, adlers[i], static_cast<z_off_t>(length));
+    }
 
     std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::vector<uint8_t> data;
@@ -329,13 +349,14 @@ std::vector<uint8_t> encodePngImage(const PngImage& image, const PngEncodeOption
     }
 
     // One IDAT per piece: the zlib header goes before the first, the Adler-32 after the last.
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        std::vector<uint8_t>& packed = pieces[i].packed;
-        if (i == 0) packed.insert(packed.begin(), {0x78, zlibHeaderFlags(level)});
-        if (i + 1 == pieces.size()) putBe32(packed, static_cast<uint32_t>(adler));
-        putChunk(out, "IDAT", packed);
-        std::vector<uint8_t>().swap(packed);
-    }
+    const uint8_t header[2] = {0x78, zlibHeaderFlags(level)};
+    std::vector<uint8_t> trailer;
+    putBe32(trailer, static_cast<uint32_t>(adler));
+    for (size_t i = 0; i < pieces; ++i)
+        putChunk(out, "IDAT",
+                 {i == 0 ? std::span<const uint8_t>(header) : std::span<const uint8_t>(),
+                  std::span<const uint8_t>(packed.get() + i * slot, packedSize[i]),
+                  i + 1 == pieces ? std::span<const uint8_t>(trailer) : std::span<const uint8_t>()});
     putChunk(out, "IEND", {});
     return out;
 }

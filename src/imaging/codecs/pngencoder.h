@@ -31,10 +31,12 @@ struct PngImage {
     std::vector<uint8_t> paletteAlpha; // palette images: the alpha of the first entries (tRNS); may be empty
 };
 
+// The defaults are libvips' for PNG: zlib level 6, rows unfiltered. On photos adaptive filtering makes
+// files about a third smaller but deflate about 2.5 times slower.
 struct PngEncodeOptions {
     bool interlaced = false; // Adam7
     int level = 6;           // zlib level 0..9
-    PngFilter filter = PngFilter::Adaptive;
+    PngFilter filter = PngFilter::None;
     int threads = 0; // 0: as many as the process may run on
 };
 

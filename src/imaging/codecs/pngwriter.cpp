@@ -20,7 +20,10 @@ std::vector<uint8_t> encodePng(const PixelBuffer& image) {
             png.data.insert(png.data.end(), {p.r, p.g, p.b});
             if (alpha) png.data.push_back(p.a);
         }
-    return encodePngImage(png);
+    // Icons are small: the smaller file is worth the slower filter choice.
+    PngEncodeOptions options;
+    options.filter = PngFilter::Adaptive;
+    return encodePngImage(png, options);
 }
 
 } // namespace qv::imaging::codecs
