@@ -120,6 +120,7 @@ struct NewExpr : Expr {
     NewExpr() : Expr(ExprKind::New) {}
     String className;
     GlobalEntry* global = nullptr;
+    bool explicitVars = false; // Option Explicit: an unknown class name is an undefined name
 };
 
 struct MeExpr : Expr {

@@ -20,8 +20,12 @@ Variant fnIsArray(CallContext&, Args a) {
 
 // The bound of dimension `dim` (1-based); a dynamic array that was never dimensioned has none.
 Variant bound(Args a, bool upper) {
-    const Variant& v = a[0];
-    if (v.isNull()) throwError(ERR_INVALID_NULL);
+    Variant v = a[0];
+    if (v.isObject()) {
+        // Nothing has no bounds; an object's default member may return the array.
+        if (!v.objectValue()) throwError(ERR_OBJECT_NOT_SET);
+        v = v.objectValue()->invoke(DISPID_VALUE, InvokeKind::PropertyGet, {});
+    }
     if (!v.isArray() || !v.arrayValue()) throwError(ERR_TYPE_MISMATCH);
     const Array& arr = *v.arrayValue();
     const int32_t dim = longArg(a, 1, 1);
@@ -41,6 +45,7 @@ Variant fnJoin(CallContext&, Args a) {
     String out;
     for (size_t i = 0; i < list.data.size(); ++i) {
         if (i) out += delimiter;
+        if (list.data[i].isNull()) throwError(ERR_TYPE_MISMATCH);
         out += toStringLoose(list.data[i]);
         if (out.size() > kMaxElements) throwError(ERR_OUT_OF_MEMORY);
     }

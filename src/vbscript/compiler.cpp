@@ -197,8 +197,10 @@ void Engine::Impl::resolveNames(Proc& names, Proc& scope, bool explicitVars, boo
         n->resolved = NameKind::Global;
         n->global = &globalEntry(n->name);
     }
-    for (NewExpr* n : names.news)
+    for (NewExpr* n : names.news) {
         n->global = findGlobal(foldCase(n->className));
+        n->explicitVars = explicitVars;
+    }
 }
 
 Variant Engine::Impl::runUnit(Unit& u) {

@@ -387,6 +387,9 @@ Flow Engine::Impl::execReDim(Stmt& s, Frame& f) {
 Flow Engine::Impl::execErase(Stmt& s, Frame& f) {
     auto& e = static_cast<EraseStmt&>(s);
     Variant* target = ref(*e.target, f);
+    if (!target && e.target->kind == ExprKind::Name &&
+        static_cast<NameExpr&>(*e.target).resolved == NameKind::Undefined)
+        throwError(ERR_UNDEFINED);
     if (!target || !target->isArray()) throwError(ERR_TYPE_MISMATCH);
     if (target->arrayValue()->locks > 0) throwError(ERR_ARRAY_LOCKED);
     if (target->arrayValue()->fixed) {
