@@ -326,8 +326,16 @@ Variant DictionaryObject::invoke(DispId id, InvokeKind kind, DispArgs args) {
     }
 }
 
-Object newDictionary() {
-    return Object(new DictionaryObject());
+Object newDictionary(Engine* engine) {
+    auto* d = new DictionaryObject();
+    Object obj(d);
+    if (engine)
+        d->setHolderToken(engine->trackHolder([d] {
+            // Moved out first: releasing the values may release this dictionary itself.
+            DictionaryStore old;
+            std::swap(old, d->store());
+        }));
+    return obj;
 }
 
 } // namespace vbs

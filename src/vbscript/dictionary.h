@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dispatch.h"
+#include "engine.h"
 
 #include <vector>
 
@@ -83,11 +84,14 @@ public:
     String typeName() const override { return u"Dictionary"; }
     std::optional<std::vector<Variant>> newEnum() override { return m_store.keys(); }
     DictionaryStore& store() { return m_store; }
+    void setHolderToken(Engine::HolderToken token) { m_token = std::move(token); }
 
 private:
     DictionaryStore m_store;
+    Engine::HolderToken m_token;
 };
 
-Object newDictionary();
+// A new Dictionary; given the engine, it is emptied when the engine ends (see Engine::trackHolder).
+Object newDictionary(Engine* engine = nullptr);
 
 } // namespace vbs

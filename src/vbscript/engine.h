@@ -65,6 +65,12 @@ public:
     // a run may use at most 4 MB, or half of what the thread has left, of the machine stack.
     void setMaxCallDepth(int depth);
 
+    // Objects that hold script values (a Dictionary) register a function that empties them; when
+    // the engine ends it calls the ones still alive, which frees reference cycles among them. The
+    // registration lasts as long as the returned token.
+    using HolderToken = std::shared_ptr<std::function<void()>>;
+    HolderToken trackHolder(std::function<void()> clear);
+
     // CreateObject registry. Names are matched without regard to case.
     void registerCreatable(const String& progId, ObjectFactory factory);
     // CreateObject: throws ScriptError 429 for unknown names (and for FileSystemObject when switched off).

@@ -135,6 +135,7 @@ struct Engine::Impl {
     // Every live script-class instance, so that reference cycles among them (an object holding
     // itself, two objects holding each other) are broken when the engine goes.
     std::unordered_set<ClassInstance*> instances;
+    std::vector<std::weak_ptr<std::function<void()>>> holders; // see Engine::trackHolder
 
     // --- compiling (compiler.cpp)
     GlobalEntry& globalEntry(const String& name);

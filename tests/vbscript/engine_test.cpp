@@ -301,6 +301,26 @@ TEST(EngineHost, ReferenceCyclesAreBrokenWhenTheEngineGoes) {
     EXPECT_TRUE(destroyed);
 }
 
+TEST(EngineHost, EngineEndFreesDictionaryCyclesAndTerminatesGlobals) {
+    bool destroyed = false;
+    vbs::Ref<FakeFx> fx(new FakeFx);
+    {
+        vbs::Engine engine;
+        engine.addObject(u"Tracker", vbs::Object(new Tracker(destroyed)));
+        engine.addObject(u"FX", vbs::Object(fx.get()));
+        // Class_Terminate of an object a global still holds runs at the end and may use host objects.
+        ASSERT_TRUE(engine.addCode(u"Class T\n Private Sub Class_Terminate() : FX.Level = 7 : End Sub\nEnd Class\n"
+                                   u"Dim keep : Set keep = New T\n"
+                                   u"Set d = CreateObject(\"Scripting.Dictionary\")\n"
+                                   u"Set e = CreateObject(\"Scripting.Dictionary\")\n"
+                                   u"d.Add \"e\", e : e.Add \"d\", d : e.Add \"t\", Tracker\n"
+                                   u"Set d = Nothing : Set e = Nothing"));
+        EXPECT_FALSE(destroyed);
+    }
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(fx->level, 7);
+}
+
 } // namespace
 
 namespace {
