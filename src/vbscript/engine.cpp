@@ -1,5 +1,6 @@
 // Engine: the host-facing calls. Script errors become the error record here; no exception leaves.
 #include "classes.h"
+#include "locales.h"
 #include "parser.h"
 
 #include <new>
@@ -78,6 +79,7 @@ struct HostCall {
             rt.stepLimit = rt.stepBudget ? rt.stepBudget : UINT64_MAX;
             rt.interrupted = false;
             rt.lastError = ErrorInfo();
+            setCurrentLocale(*findLocale(rt.localeId));
         }
     }
     ~HostCall() {

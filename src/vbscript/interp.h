@@ -136,6 +136,7 @@ struct Engine::Impl {
     // itself, two objects holding each other) are broken when the engine goes.
     std::unordered_set<ClassInstance*> instances;
     std::vector<std::weak_ptr<std::function<void()>>> holders; // see Engine::trackHolder
+    int32_t localeId = 1033; // SetLocale's choice, made current on this thread while the engine runs
 
     // --- compiling (compiler.cpp)
     GlobalEntry& globalEntry(const String& name);

@@ -1,6 +1,8 @@
 // Variant construction, arrays and the conversions between subtypes.
 #include "variant.h"
 
+#include "locales.h"
+
 #include "dispatch.h"
 #include "errors.h"
 
@@ -301,7 +303,10 @@ String formatCurrency(int64_t scaled) {
         s += "." + f;
     }
     if (neg) s = "-" + s;
-    return asciiToString(s.c_str());
+    String text = asciiToString(s.c_str());
+    for (char16_t& c : text)
+        if (c == u'.') c = currentLocale().decimal;
+    return text;
 }
 
 String toStringValue(const Variant& v) {
@@ -387,14 +392,15 @@ bool parseNumber(std::u16string_view s, double& out) {
     }
     std::string digits;
     bool any = false, dot = false;
+    const char16_t decimal = currentLocale().decimal, group = currentLocale().group;
     for (; i < n; ++i) {
         char16_t c = s[i];
         if (c >= u'0' && c <= u'9') {
             digits.push_back(static_cast<char>(c));
             any = true;
-        } else if (c == u',' && !dot && any) {
+        } else if (c == group && !dot && any) {
             continue; // thousands separator
-        } else if (c == u'.' && !dot) {
+        } else if (c == decimal && !dot) {
             dot = true;
             digits.push_back('.');
         } else {
