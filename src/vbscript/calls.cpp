@@ -10,6 +10,13 @@ namespace vbs {
 thread_local size_t t_stackBudget = 0;
 
 namespace {
+// Of the stack a thread has left, what script calls may use: all but a reserve for the host and
+// the error's unwinding (512 KB), or half of a small stack.
+size_t usableStack(size_t room) {
+    constexpr size_t kReserve = size_t(512) << 10;
+    return room > 4 * kReserve ? room - kReserve : room / 2;
+}
+
 // Deep recursion ends in "Out of stack space" before the machine stack runs out: both the number of
 // nested calls and the bytes of stack in use since the host call began are limited.
 struct DepthGuard {
@@ -32,7 +39,7 @@ struct DepthGuard {
         }
         if (ownsBase || t_stackBudget == 0) {
             // Use at most half of what the thread has left, and never more than the engine's limit.
-            t_stackBudget = std::min(stackLimit, stackRoomBelow(t_stackBase) / 2);
+            t_stackBudget = std::min(stackLimit, usableStack(stackRoomBelow(t_stackBase)));
         }
         bool deepStack = t_stackBase && here < t_stackBase && t_stackBase - here > t_stackBudget;
         if (++depth > max || deepStack) {
@@ -56,36 +63,27 @@ Variant Engine::Impl::callProc(Proc& p, ClassInstance* me, DispArgs args) {
     Frame f;
     f.proc = &p;
     f.me = Ref<ClassInstance>(me);
-    size_t n = p.locals.size();
-    // Most procedures have few locals: keep them on the stack, constructing only the ones used.
-    constexpr size_t kInline = 8;
-    alignas(Variant) unsigned char inlineBytes[kInline * sizeof(Variant)];
-    Variant* inlineSlots[kInline];
-    std::unique_ptr<Variant[]> heapStore;
-    std::unique_ptr<Variant*[]> heapSlots;
-    struct InlineLocals {
-        Variant* v = nullptr;
-        size_t n = 0;
-        ~InlineLocals() {
-            for (size_t i = n; i-- > 0;)
-                v[i].~Variant();
-        }
-    } inlineLocals;
-    if (n <= kInline) {
-        f.storage = reinterpret_cast<Variant*>(inlineBytes);
-        f.slots = inlineSlots;
-        for (size_t i = 0; i < n; ++i)
-            f.slots[i] = new (&f.storage[i]) Variant();
-        inlineLocals.v = f.storage;
-        inlineLocals.n = n;
-    } else {
-        heapStore.reset(new Variant[n]);
-        heapSlots.reset(new Variant*[n]);
-        f.storage = heapStore.get();
-        f.slots = heapSlots.get();
-        for (size_t i = 0; i < n; ++i)
-            f.slots[i] = &f.storage[i];
+    const size_t n = p.locals.size();
+    // The locals live in storage kept per call depth (calls at one depth never overlap), off the
+    // machine stack so that deep recursion needs little of it; they are emptied on return.
+    if (frameStore.size() <= static_cast<size_t>(depth)) frameStore.resize(static_cast<size_t>(depth) + 1);
+    FrameStore& store = frameStore[static_cast<size_t>(depth)];
+    if (store.values.size() < n) {
+        store.values.resize(n);
+        store.slots.resize(n);
     }
+    struct Reset {
+        Variant* v;
+        size_t n;
+        ~Reset() {
+            for (size_t i = n; i-- > 0;)
+                v[i] = Variant();
+        }
+    } reset{store.values.data(), n};
+    f.storage = store.values.data();
+    f.slots = store.slots.data();
+    for (size_t i = 0; i < n; ++i)
+        f.slots[i] = &f.storage[i];
     for (size_t i = 0; i < p.paramCount; ++i) {
         ArgSlot& a = args[i];
         if (!p.byVal[i] && a.ref)

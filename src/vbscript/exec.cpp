@@ -42,11 +42,16 @@ Flow Engine::Impl::execBlock(Block& b, Frame& f) {
         } catch (ScriptError& e) {
             if (!handleError(e, s, f)) throw;
         } catch (const std::bad_alloc&) {
-            ScriptError e(ERR_OUT_OF_MEMORY);
-            if (!handleError(e, s, f)) throw e;
+            outOfMemory(s, f);
         }
     }
     return Flow::Normal;
+}
+
+// Kept out of execBlock, whose stack frame every nested call adds to.
+void Engine::Impl::outOfMemory(const Stmt& s, Frame& f) {
+    ScriptError e(ERR_OUT_OF_MEMORY);
+    if (!handleError(e, s, f)) throw e;
 }
 
 namespace {
@@ -88,18 +93,20 @@ Flow Engine::Impl::execAssign(Stmt& s, Frame& f) {
         assign(name, f, v ? (v == &tmp ? std::move(tmp) : Variant(*v)) : n.toVariant(), false);
         return Flow::Normal;
     }
-    if (!a.isSet && a.target->kind == ExprKind::Call) {
-        // `a(i) = value` on an array variable: the value computed through the numeric path.
-        auto& c = static_cast<CallExpr&>(*a.target);
-        Num n;
-        Variant tmp;
-        const Variant* v = evalFast(*a.value, f, n, tmp);
-        Variant value = v ? (v == &tmp ? std::move(tmp) : Variant(*v)) : n.toVariant();
-        if (value.isObject()) value = letValue(std::move(value));
-        assignCall(c, f, std::move(value), InvokeKind::PropertyLet);
-        return Flow::Normal;
-    }
+    if (!a.isSet && a.target->kind == ExprKind::Call) return execAssignElement(a, f);
     assign(*a.target, f, eval(*a.value, f), a.isSet);
+    return Flow::Normal;
+}
+
+// `a(i) = value` on an array variable: the value computed through the numeric path.
+Flow Engine::Impl::execAssignElement(AssignStmt& a, Frame& f) {
+    auto& c = static_cast<CallExpr&>(*a.target);
+    Num n;
+    Variant tmp;
+    const Variant* v = evalFast(*a.value, f, n, tmp);
+    Variant value = v ? (v == &tmp ? std::move(tmp) : Variant(*v)) : n.toVariant();
+    if (value.isObject()) value = letValue(std::move(value));
+    assignCall(c, f, std::move(value), InvokeKind::PropertyLet);
     return Flow::Normal;
 }
 

@@ -32,7 +32,7 @@ struct Frame {
 // Arguments of one call, kept on the stack for the usual short lists. Array elements passed by
 // reference stay pinned (locked against ReDim) until the call returns.
 struct ArgBuffer {
-    static constexpr size_t kInline = 6;
+    static constexpr size_t kInline = 4;
     alignas(ArgSlot) unsigned char small[kInline * sizeof(ArgSlot)];
     std::vector<ArgSlot> big;
     size_t n = 0;
@@ -105,6 +105,12 @@ struct PendingAppend {
     bool saved;
 };
 
+// Locals of the procedure calls at one call depth.
+struct FrameStore {
+    std::vector<Variant> values;
+    std::vector<Variant*> slots;
+};
+
 struct Engine::Impl {
     explicit Impl(Engine& e);
     ~Impl();
@@ -125,8 +131,9 @@ struct Engine::Impl {
     uint64_t steps = 0;
     uint64_t stepLimit = UINT64_MAX;
     int maxDepth = 10000;
-    size_t stackLimit = size_t(4) << 20; // bytes of machine stack a run may use before error 28
+    size_t stackLimit = size_t(64) << 20; // bytes of machine stack a run may use before error 28
     int depth = 0;
+    std::deque<FrameStore> frameStore; // by call depth; a deque so growing it moves no storage
     std::atomic<bool> interrupted{false};
     std::unordered_map<String, ObjectFactory> creatables;
     uint32_t rnd = 0x50000;
@@ -191,6 +198,8 @@ struct Engine::Impl {
     // One function per statement kind keeps exec's stack frame small for deep recursion.
     Flow execAssign(Stmt& s, Frame& f);
     Flow execAppend(Stmt& s, Frame& f);
+    [[gnu::noinline]] Flow execAssignElement(AssignStmt& a, Frame& f);
+    [[gnu::noinline]] void outOfMemory(const Stmt& s, Frame& f);
     Flow execCall(Stmt& s, Frame& f);
     Flow execIf(Stmt& s, Frame& f);
     Flow execSelect(Stmt& s, Frame& f);

@@ -325,6 +325,32 @@ TEST(EngineHost, EngineEndFreesDictionaryCyclesAndTerminatesGlobals) {
 
 namespace {
 
+// On the usual 8 MB stack, recursion goes at least 5,000 calls deep before error 28.
+TEST(EngineHost, RecursionReachesFiveThousandCallsOnAnEightMegabyteStack) {
+    struct Result {
+        bool ok = false;
+        int error = -1;
+    } result;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, size_t(8) << 20);
+    pthread_t thread;
+    auto body = [](void* p) -> void* {
+        vbs::Engine engine;
+        auto* r = static_cast<Result*>(p);
+        r->ok = engine.addCode(u"Function R(n)\n If n = 0 Then R = 0 Else R = 1 + R(n - 1)\nEnd Function\n"
+                               u"x = R(5000)\nFunction Deeper(n) : Deeper = Deeper(n + 1) : End Function\n"
+                               u"On Error Resume Next : y = Deeper(1)\nIf Err.Number <> 28 Then Err.Raise 1");
+        r->error = engine.lastError().number;
+        if (r->ok) r->ok = vbs::toInt32(engine.eval(u"x")) == 5000;
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &result), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_TRUE(result.ok) << result.error;
+}
+
 // Runaway recursion on a thread with a small stack still ends in error 28, not a crash.
 TEST(EngineHost, RecursionLimitFollowsTheThreadStack) {
     struct Result {
