@@ -38,7 +38,7 @@ String str(Args a, size_t i) {
 }
 
 String sized(size_t n, char16_t c) {
-    if (n > kMaxElements) throwError(ERR_OUT_OF_MEMORY);
+    if (n > maxStringLength()) throwStringTooLong();
     return String(n, c);
 }
 
@@ -275,7 +275,7 @@ Variant fnReplace(CallContext&, Args a) {
         if (at == String::npos) break;
         out.append(rest, pos, at - pos);
         out += with;
-        if (out.size() > kMaxElements) throwError(ERR_OUT_OF_MEMORY);
+        if (out.size() > maxStringLength()) throwStringTooLong();
         pos = at + find.size();
         if (count > 0) --count;
     }
@@ -309,7 +309,7 @@ Variant fnEscape(CallContext&, Args a) {
             out += {u'%', u'u', kHex[c >> 12], kHex[(c >> 8) & 15], kHex[(c >> 4) & 15], kHex[c & 15]};
         }
     }
-    if (out.size() > kMaxElements) throwError(ERR_OUT_OF_MEMORY);
+    if (out.size() > maxStringLength()) throwStringTooLong();
     return Variant::fromString(std::move(out));
 }
 

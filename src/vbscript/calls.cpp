@@ -177,8 +177,10 @@ Variant Engine::Impl::callIntrinsic(NameExpr& n, std::vector<ExprPtr>& args, Fra
 
 // A syntax error in text given to Eval, Execute or ExecuteGlobal: raised at that call (so On Error
 // can take it), with the compiler as its source.
-static ScriptError textCompileError(int32_t number) {
-    return ScriptError(number, errorDescription(number), u"Microsoft VBScript compilation error");
+static ScriptError textCompileError(const ScriptError& err, int32_t number) {
+    String description = number == err.number() && !err.description().empty() ? err.description()
+                                                                              : errorDescription(number);
+    return ScriptError(number, std::move(description), u"Microsoft VBScript compilation error");
 }
 
 // A scratch procedure whose names are resolved against the running frame's scope.
@@ -198,7 +200,7 @@ Variant Engine::Impl::evalText(const String& text, Frame* f) {
         e = parseExpressionText(text, *scratch);
     } catch (ScriptError& err) {
         // An expression that ends too soon is reported as a plain syntax error.
-        throw textCompileError(err.number() == 1023 ? ERR_SYNTAX : err.number());
+        throw textCompileError(err, err.number() == 1023 ? ERR_SYNTAX : err.number());
     }
     Frame global;
     Frame& frame = f ? *f : global;
@@ -219,7 +221,7 @@ void Engine::Impl::executeText(const String& text, Frame* f, bool global) {
         try {
             unit = parseUnit(text, f && f->proc && f->proc->unit ? f->proc->unit->name : String());
         } catch (ScriptError& err) {
-            throw textCompileError(err.number());
+            throw textCompileError(err, err.number());
         }
         Unit& u = *unit;
         units.push_back(std::move(unit));
@@ -232,7 +234,7 @@ void Engine::Impl::executeText(const String& text, Frame* f, bool global) {
     try {
         b = parseStatementsText(text, *scratch);
     } catch (ScriptError& err) {
-        throw textCompileError(err.number());
+        throw textCompileError(err, err.number());
     }
     bindDynamicLocals(*scratch, *f, true);
     resolveNames(*scratch, *f->proc, f->proc->unit && f->proc->unit->optionExplicit, false);

@@ -147,7 +147,7 @@ void DictionaryStore::rebuild(size_t slotCount) {
 }
 
 size_t DictionaryStore::insert(DictionaryKey key, const Variant& original, Variant item) {
-    if (m_entries.size() >= kMaxElements) throwError(ERR_OUT_OF_MEMORY);
+    if (m_entries.size() >= maxElements()) throwTooManyElements();
     if ((m_used + 1) * 3 > m_slots.size() * 2) {
         size_t slots = 16;
         while (slots * 2 < (m_live + 1) * 3)

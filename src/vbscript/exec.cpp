@@ -151,7 +151,7 @@ Flow Engine::Impl::execAppend(Stmt& s, Frame& f) {
             if (!values[i].isString()) values[i] = Variant::fromString(toStringLoose(values[i]));
             grow += values[i].stringValue().size();
         }
-        if (str.size() + grow > kMaxStringLength) throwError(ERR_OUT_OF_MEMORY);
+        if (str.size() + grow > maxStringLength()) throwStringTooLong();
         str.reserve(str.size() + grow);
         for (size_t j = 0; j < i; ++j)
             str += values[j].stringValue();

@@ -185,7 +185,7 @@ Variant concat(const Variant& a, const Variant& b) {
     if (a.isNull() && b.isNull()) return Variant::null();
     String s = toStringLoose(a);
     s += toStringLoose(b);
-    if (s.size() > kMaxStringLength) throwError(ERR_OUT_OF_MEMORY);
+    if (s.size() > maxStringLength()) throwStringTooLong();
     return Variant::fromString(std::move(s));
 }
 

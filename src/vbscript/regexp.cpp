@@ -361,7 +361,7 @@ String RegExpObject::replace(const String& subject, const Variant& replacement) 
         }
         last = m.end;
         // Many matches times a long replacement can outgrow memory: stop with Out of memory.
-        if (out.size() > kMaxElements) throwError(ERR_OUT_OF_MEMORY);
+        if (out.size() > maxStringLength()) throwStringTooLong();
     }
     out.append(subject, last, String::npos);
     return out;

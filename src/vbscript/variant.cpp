@@ -9,9 +9,13 @@
 #include "datetime.h"
 #include "numformat.h"
 
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <unistd.h>
 
 namespace vbs {
 
@@ -100,6 +104,54 @@ std::shared_ptr<Array> Variant::shareArray(const std::shared_ptr<Array>& a) {
     return copy;
 }
 
+// --- Limits
+
+namespace {
+size_t physicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize) : size_t(1) << 32;
+}
+std::atomic<size_t> g_budget{0};
+size_t budget() {
+    size_t b = g_budget.load(std::memory_order_relaxed);
+    if (b == 0) {
+        b = physicalMemory() / 4;
+        g_budget.store(b, std::memory_order_relaxed);
+    }
+    return b;
+}
+String withThousands(size_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return String(out.begin(), out.end());
+}
+} // namespace
+
+size_t maxStringLength() {
+    return std::min<size_t>(INT32_MAX, budget() / sizeof(char16_t));
+}
+
+size_t maxElements() {
+    return std::min<size_t>(INT32_MAX, budget() / sizeof(Variant));
+}
+
+void setMemoryBudget(size_t bytes) {
+    g_budget.store(bytes == 0 ? physicalMemory() / 4 : bytes, std::memory_order_relaxed);
+}
+
+void throwStringTooLong() {
+    throw ScriptError(ERR_OUT_OF_MEMORY, u"Out of memory: a string may hold at most " +
+                                             withThousands(maxStringLength()) + u" characters");
+}
+
+void throwTooManyElements() {
+    throw ScriptError(ERR_OUT_OF_MEMORY, u"Out of memory: an array may hold at most " +
+                                             withThousands(maxElements()) + u" elements");
+}
+
 // --- Arrays
 
 static size_t elementCount(const std::vector<int32_t>& upper) {
@@ -107,10 +159,10 @@ static size_t elementCount(const std::vector<int32_t>& upper) {
     for (int32_t ub : upper) {
         if (ub < -1) throwError(ERR_SUBSCRIPT);
         size_t n = static_cast<size_t>(ub) + 1;
-        if (n != 0 && total > kMaxElements / n) throwError(ERR_OUT_OF_MEMORY);
+        if (n != 0 && total > maxElements() / n) throwTooManyElements();
         total *= n;
     }
-    if (total > kMaxElements) throwError(ERR_OUT_OF_MEMORY);
+    if (total > maxElements()) throwTooManyElements();
     return total;
 }
 

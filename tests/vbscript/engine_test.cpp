@@ -181,7 +181,7 @@ TEST(EngineHost, LimitsTurnRunawayScriptsIntoErrors) {
         {u"Function R(n)\n R = R(n + 1)\nEnd Function\nx = R(1)", 28},
         {u"Class C\n Public Default Property Get V()\n  V = Me.V\n End Property\nEnd Class\nx = (New C).V",
          28},
-        {u"ReDim a(100000000)", 7},
+        {u"ReDim a(2000000000)", 7},
         {u"Dim a(70000, 70000)", 7},
         {u"s = \"x\"\nFor i = 1 To 40\n s = s & s\nNext", 7},
         {u"While True : Wend", vbs::ERR_INTERRUPTED},
