@@ -239,6 +239,7 @@ struct ExitStmt : Stmt {
 struct ReDimStmt : Stmt {
     ReDimStmt() : Stmt(StmtKind::ReDim) {}
     bool preserve = false;
+    bool fixedDim = false; // a script-level `Dim a(3)`: makes the fixed array unless it exists
     std::vector<std::pair<ExprPtr, std::vector<ExprPtr>>> items;
 };
 

@@ -374,6 +374,15 @@ Flow Engine::Impl::execWith(Stmt& s, Frame& f) {
 Flow Engine::Impl::execReDim(Stmt& s, Frame& f) {
     auto& r = static_cast<ReDimStmt&>(s);
     for (auto& item : r.items) {
+        if (r.fixedDim) {
+            Variant* t = ref(*item.first, f);
+            if (!t || t->isArray()) continue;
+            std::vector<int32_t> bounds;
+            for (auto& d : item.second)
+                bounds.push_back(toInt32(static_cast<LiteralExpr&>(*d).value));
+            *t = Variant::fromArray(Array::create(bounds, true));
+            continue;
+        }
         if (Variant* t = ref(*item.first, f); t && t->isArray() && t->arrayValue()->fixed)
             throwError(ERR_ARRAY_LOCKED);
         std::vector<int32_t> bounds;

@@ -235,6 +235,20 @@ private:
             } else if (m_scope->kind == Proc::Global) {
                 if (!m_globalNames.insert(foldCase(name)).second) failAt(1041, at);
                 m_unit->vars.push_back(GlobalDecl{name, at.line, bounds, isArray});
+                if (isArray && !bounds.empty()) {
+                    // A script-level fixed array comes into being when its Dim runs.
+                    if (!m_fixedDims) {
+                        m_fixedDims = node<ReDimStmt>(at);
+                        m_fixedDims->fixedDim = true;
+                    }
+                    std::vector<ExprPtr> dims;
+                    for (int32_t b : bounds) {
+                        auto lit = std::make_unique<LiteralExpr>(Variant::fromInt32(b));
+                        lit->line = at.line;
+                        dims.push_back(std::move(lit));
+                    }
+                    m_fixedDims->items.emplace_back(nameExpr(at), std::move(dims));
+                }
             } else {
                 String f = foldCase(name);
                 if (m_scope->localIndex.count(f)) failAt(1041, at);
@@ -443,7 +457,7 @@ private:
             if (w == u"dim") {
                 next();
                 declareVariables(nullptr, true);
-                return nullptr;
+                return std::move(m_fixedDims);
             }
             if (w == u"public" || w == u"private") {
                 next();
@@ -451,7 +465,7 @@ private:
                     constants();
                 else
                     declareVariables(nullptr, w == u"public");
-                return nullptr;
+                return std::move(m_fixedDims);
             }
             if (w == u"const") {
                 next();
@@ -1158,6 +1172,7 @@ private:
     std::unordered_set<String> m_globalNames; // declared with Dim, Public or Private in this text
     int m_chainNodes = 0;
     int m_maxChain = 1000;
+    std::unique_ptr<ReDimStmt> m_fixedDims; // the fixed arrays of the Dim being parsed
     uintptr_t m_stackBase = 0;
     size_t m_stackBudget = SIZE_MAX;
     int m_withDepth = 0;

@@ -39,6 +39,10 @@ Row "New RegExp is the built-in", r.Global
 r.Pattern = "x"
 Row "RegExp.Replace with True", r.Replace("axb", True)
 Row "(Twice)(4)", (Twice)(4)
+Row "VarType of a fixed array before its Dim, in a procedure", VarType(laterArray) & " " & LaterDim()
+Dim laterArray(3)
+Row "VarType of a fixed array after its Dim, in a procedure", VarType(laterArray) & " " & LaterDim()
+Function LaterDim() : LaterDim = VarType(laterArray) : End Function
 Set x = New LetTaker
 x.Q = New E
 
