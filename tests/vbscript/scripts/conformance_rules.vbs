@@ -56,7 +56,7 @@ cases = Array("Err.Raise &h8007000E&", "Err.Raise &h800A0035", "Err.Raise &h8007
     "x = InStrRev(""abcd"", Null)", "x = Escape(Null)", "x = Unescape(Null)", "x = DateValue(Null)", "x = TimeValue(Null)", _
     "x = MonthName(Null)", "x = FormatDateTime(Null)", "x = Join(Array(1, Null))", _
     "Call UBound(Nothing)", "Call UBound(Null)", "Call LBound(New E)", "Call UBound(5)", _
-    "Set x = New HasField : x = x.p(0)", "x = Array(42) : x(0)(0) = 5", "x = Array(Array(1)) : x(0)(0) = 5", _
+    "Set x = New HasField : x = x.p(0)", "Set x = New HasField : x = x.p()", "x = Array(42) : x(0)(0) = 5", "x = Array(Array(1)) : x(0)(0) = 5", _
     "Set x = Nothing : x.Prop = 1", "Set x = Nothing : Call x.M()", "x = 42 : n = x()", "x = Empty : n = x(1)", _
     "Set x = New E : x = New E")
 On Error Resume Next
