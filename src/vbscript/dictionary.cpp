@@ -3,6 +3,7 @@
 
 #include "errors.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace vbs {
@@ -130,11 +131,18 @@ int32_t DictionaryStore::indexOf(const DictionaryKey& key) const {
 }
 
 void DictionaryStore::rebuild(size_t slotCount) {
-    std::vector<Entry> kept;
-    kept.reserve(m_live);
-    for (auto& e : m_entries)
-        if (e.live) kept.push_back(std::move(e));
-    m_entries = std::move(kept);
+    if (m_live != m_entries.size()) {
+        // Removed entries leave holes; close them up.
+        std::vector<Entry> kept;
+        kept.reserve(std::max(m_live, slotCount * 2 / 3));
+        for (auto& e : m_entries)
+            if (e.live) kept.push_back(std::move(e));
+        m_entries = std::move(kept);
+    } else {
+        // Room for as many entries as the new index takes before it grows again: one move of the
+        // entries per growth of the index.
+        m_entries.reserve(slotCount * 2 / 3 + 1);
+    }
     m_slots.assign(slotCount, Slot{kFree, 0});
     size_t mask = slotCount - 1;
     for (size_t n = 0; n < m_entries.size(); ++n) {
