@@ -117,6 +117,27 @@ Flow Engine::Impl::execAppend(Stmt& s, Frame& f) {
         assign(*a.target, f, eval(*a.value, f), false);
         return Flow::Normal;
     }
+    if (a.parts.size() == 1 && target->isString() && isPure(*a.parts[0])) {
+        // The usual `s = s & "x"` or `s = s & t`: a literal or a variable's text, which reading
+        // cannot change; appended in place without the general bookkeeping.
+        Expr& part = *a.parts[0];
+        Variant copy;
+        const Variant* v = part.kind == ExprKind::Literal ? &static_cast<LiteralExpr&>(part).value
+                                                          : &(copy = eval(part, f));
+        if (v->isString()) {
+            String& str = target->stringRef();
+            if (str.size() + v->stringValue().size() > maxStringLength()) throwStringTooLong();
+            str += v->stringValue();
+            return Flow::Normal;
+        }
+        if (!v->isObject() && !v->isNull()) {
+            String t = toStringLoose(*v);
+            String& str = target->stringRef();
+            if (str.size() + t.size() > maxStringLength()) throwStringTooLong();
+            str += t;
+            return Flow::Normal;
+        }
+    }
     // Every part is evaluated (and an object's default value taken) before the target changes, so
     // a part that reads the target sees its old value and an error leaves it as it was.
     PendingAppend pending{target, Variant(), false};

@@ -108,7 +108,7 @@ bool isLiteralOperand(const Expr& e) {
 }
 
 // Expressions without side effects: reading them twice, or by reference, cannot change a result.
-static bool isPure(const Expr& e) {
+bool isPure(const Expr& e) {
     if (e.kind == ExprKind::Literal) return true;
     if (e.kind != ExprKind::Name) return false;
     const auto& n = static_cast<const NameExpr&>(e);

@@ -241,6 +241,8 @@ size_t stackRoomBelow(uintptr_t base);
 // Value of a Let assignment: an object yields its default value.
 Variant letValue(Variant v);
 bool isLiteralOperand(const Expr& e);
+// Literals and variables: reading them runs no code and changes nothing.
+bool isPure(const Expr& e);
 // Truth of a condition: Null and Empty are False.
 bool truthy(const Variant& v);
 std::vector<int32_t> indexList(const std::vector<Variant>& v);
