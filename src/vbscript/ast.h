@@ -100,6 +100,9 @@ struct MemberExpr : Expr {
     MemberExpr() : Expr(ExprKind::Member) {}
     ExprPtr object; // nullptr: the object of the enclosing With
     String name;
+    // The id found for `name` on the last object, for objects with the same member table.
+    mutable const void* cachedTable = nullptr;
+    mutable DispId cachedId = 0;
 };
 
 enum class UnaryOp : uint8_t { Neg, Plus, Not };

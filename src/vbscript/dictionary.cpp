@@ -334,6 +334,11 @@ Variant DictionaryObject::invoke(DispId id, InvokeKind kind, DispArgs args) {
     }
 }
 
+const void* DictionaryObject::memberTable() const {
+    static const char table = 0;
+    return &table;
+}
+
 Object newDictionary(Engine* engine) {
     auto* d = new DictionaryObject();
     Object obj(d);

@@ -82,6 +82,7 @@ public:
     DispId findMember(const String& name) override;
     Variant invoke(DispId id, InvokeKind kind, DispArgs args) override;
     String typeName() const override { return u"Dictionary"; }
+    const void* memberTable() const override;
     std::optional<std::vector<Variant>> newEnum() override { return m_store.keys(); }
     DictionaryStore& store() { return m_store; }
     void setHolderToken(Engine::HolderToken token) { m_token = std::move(token); }

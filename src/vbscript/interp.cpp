@@ -416,8 +416,14 @@ DispId memberId(Dispatch& obj, const MemberExpr& m, Frame& f) {
         auto it = index.find(foldCase(m.name));
         if (it != index.end()) return it->second + 1;
     }
+    const void* table = obj.memberTable();
+    if (table && table == m.cachedTable) return m.cachedId;
     DispId id = obj.findMember(m.name);
     if (id == DISPID_UNKNOWN) throwError(ERR_NO_SUCH_MEMBER);
+    if (table) {
+        m.cachedTable = table;
+        m.cachedId = id;
+    }
     return id;
 }
 
