@@ -3,7 +3,6 @@
 
 #include "errors.h"
 
-#include <algorithm>
 #include <functional>
 
 namespace vbs {
@@ -133,15 +132,10 @@ int32_t DictionaryStore::indexOf(const DictionaryKey& key) const {
 void DictionaryStore::rebuild(size_t slotCount) {
     if (m_live != m_entries.size()) {
         // Removed entries leave holes; close them up.
-        std::vector<Entry> kept;
-        kept.reserve(std::max(m_live, slotCount * 2 / 3));
+        std::deque<Entry> kept;
         for (auto& e : m_entries)
             if (e.live) kept.push_back(std::move(e));
         m_entries = std::move(kept);
-    } else {
-        // Room for as many entries as the new index takes before it grows again: one move of the
-        // entries per growth of the index.
-        m_entries.reserve(slotCount * 2 / 3 + 1);
     }
     m_slots.assign(slotCount, Slot{kFree, 0});
     size_t mask = slotCount - 1;
@@ -209,7 +203,7 @@ bool DictionaryStore::remove(const Variant& key) {
 }
 
 void DictionaryStore::clear() {
-    std::vector<Entry> old = std::move(m_entries);
+    std::deque<Entry> old = std::move(m_entries);
     m_entries.clear();
     m_slots.clear();
     m_live = m_used = 0;

@@ -4,6 +4,7 @@
 #include "dispatch.h"
 #include "engine.h"
 
+#include <deque>
 #include <vector>
 
 namespace vbs {
@@ -64,7 +65,7 @@ private:
     // Entries in insertion order (removed ones stay as holes until the next rebuild) and an
     // open-addressing index of entry numbers over them, kept at most two thirds full. This keeps a
     // lookup to one probe sequence over a flat array instead of a chain of separate nodes.
-    std::vector<Entry> m_entries;
+    std::deque<Entry> m_entries; // a deque: growing never moves the entries
     struct Slot {
         int32_t entry; // entry number, kFree or kRemoved
         uint32_t tag;  // low hash bits, so most mismatches are rejected without reading the entry
