@@ -2,22 +2,22 @@
 // Find per number, a Find loop per catalogue entry, one Find per line) on a 300-line script with the
 // shipped catalogue. Prints milliseconds per pass (median of the runs) and the ratio.
 //   qv_colorbench [data folder]
+#include "automationprefs.h"
 #include "catalogue.h"
-#include "commandline.h"
 #include "colorizer.h"
+#include "commandline.h"
 #include "literalcolorizer.h"
 #include "paths.h"
 #include "richtextbox.h"
 #include "scripteditor.h"
-#include "automationprefs.h"
 
 #include "uscriptingwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTextEdit>
 #include <QStringList>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,7 +49,8 @@ QString script300() {
         "\\\\ the end of a block",
     };
     QStringList lines;
-    for (int i = 0; i < 300; ++i) lines << kinds[i % kinds.size()];
+    for (int i = 0; i < 300; ++i)
+        lines << kinds[i % kinds.size()];
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -88,27 +89,38 @@ int main(int argc, char** argv) {
     RichTextBox literalBox(&literalDoc);
     const double literal = medianMs(
         3, [&] { literalBox.setText(script); },
-        [&] { test::literalColorize(literalBox, catalogue.CommandList, catalogue.ErrorPatterns, DefaultCommentColor); });
+        [&] {
+            test::literalColorize(literalBox, catalogue.CommandList, catalogue.ErrorPatterns,
+                                  DefaultCommentColor);
+        });
 
     QTextDocument fastDoc;
     RichTextBox fastBox(&fastDoc);
     const double fast = medianMs(
         21, [&] { fastBox.setText(script); },
         [&] {
-            applyScriptStyles(&fastDoc, computeScriptStyles(fastBox.plainText(), catalogue.CommandList, catalogue.ErrorPatterns),
-                              DefaultCommentColor);
+            applyScriptStyles(
+                &fastDoc,
+                computeScriptStyles(fastBox.plainText(), catalogue.CommandList, catalogue.ErrorPatterns),
+                DefaultCommentColor);
         });
     const QString plain = fastBox.plainText();
-    const double computeOnly = medianMs(21, [] {}, [&] {
-        computeScriptStyles(plain, catalogue.CommandList, catalogue.ErrorPatterns);
-    });
-    const double applyUnchanged = medianMs(21, [] {}, [&] {
-        applyScriptStyles(&fastDoc, computeScriptStyles(plain, catalogue.CommandList, catalogue.ErrorPatterns),
-                          DefaultCommentColor);
-    }) - computeOnly;
+    const double computeOnly = medianMs(
+        21, [] {}, [&] { computeScriptStyles(plain, catalogue.CommandList, catalogue.ErrorPatterns); });
+    const double applyUnchanged =
+        medianMs(
+            21, [] {},
+            [&] {
+                applyScriptStyles(&fastDoc,
+                                  computeScriptStyles(plain, catalogue.CommandList, catalogue.ErrorPatterns),
+                                  DefaultCommentColor);
+            }) -
+        computeOnly;
     const QString crlf = fastBox.Text();
-    const double commandLine = medianMs(21, [] {}, [&] { qv::engine::ScriptToCommandLine(crlf); });
-    const bool same = test::styleLetters(literalBox, DefaultCommentColor) == test::styleLetters(fastBox, DefaultCommentColor);
+    const double commandLine = medianMs(
+        21, [] {}, [&] { qv::engine::ScriptToCommandLine(crlf); });
+    const bool same = test::styleLetters(literalBox, DefaultCommentColor) ==
+                      test::styleLetters(fastBox, DefaultCommentColor);
 
     // The editor's own pass, with the preview request every pass makes, on a box whose text changed
     // by one typed character (key-up of Space), and on one where nothing changed since the last pass.
@@ -120,7 +132,8 @@ int main(int argc, char** argv) {
     editor.ErrorPatterns = catalogue.ErrorPatterns;
     editorBox.setText(script);
     editor.ColorizeScript(false);
-    const double full = medianMs(21, [&] { editorBox.setText(script); }, [&] { editor.ColorizeScript(false); });
+    const double full = medianMs(
+        21, [&] { editorBox.setText(script); }, [&] { editor.ColorizeScript(false); });
     const double typed = medianMs(
         21,
         [&] {
@@ -128,7 +141,8 @@ int main(int argc, char** argv) {
             editorBox.setSelText(QStringLiteral(" "));
         },
         [&] { editor.ColorizeScript(true); });
-    const double unchanged = medianMs(101, [] {}, [&] { editor.ColorizeScript(true); });
+    const double unchanged = medianMs(
+        101, [] {}, [&] { editor.ColorizeScript(true); });
 
     // The same in the editor pane, whose box is a QTextEdit that lays out and draws what changes.
     qv::workspace::uScriptingWindow pane;
