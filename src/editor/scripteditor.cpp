@@ -91,9 +91,16 @@ QString ScriptEditor::scriptDirectory() const {
 
 // --- document and files
 
-void ScriptEditor::replaceText(const QString& text) {
-    m_undo.push_back({m_lastText, m_box.SelStart()});
+void ScriptEditor::pushUndo(UndoState state) {
+    // Each step keeps a whole text; a bound keeps a long session's memory in check.
+    constexpr size_t MaxUndoSteps = 1000;
+    if (m_undo.size() >= MaxUndoSteps) m_undo.erase(m_undo.begin());
+    m_undo.push_back(std::move(state));
     m_redo.clear();
+}
+
+void ScriptEditor::replaceText(const QString& text) {
+    pushUndo({m_lastText, m_box.SelStart()});
     m_typing = false;
     m_restoring = true;
     m_box.setText(text);
@@ -325,11 +332,10 @@ void ScriptEditor::onContentsChange(int position, int removed, int added) {
     if (m_formatting || m_restoring) return;
     const QString text = m_box.plainText();
     if (text == m_lastText) return; // formats only
-    const bool typedOne = removed == 0 && added == 1 && !text[position].isSpace();
-    if (!(typedOne && m_typing && position == m_typingEnd)) {
-        m_undo.push_back({m_lastText, position + removed});
-        m_redo.clear();
-    }
+    // Characters typed one after another on a line undo as one step; a line break starts the next.
+    const bool typedOne =
+        removed == 0 && added == 1 && position < text.size() && text[position] != QLatin1Char('\n');
+    if (!(typedOne && m_typing && position == m_typingEnd)) pushUndo({m_lastText, position + removed});
     m_typing = typedOne;
     m_typingEnd = position + added;
     m_lastText = text;

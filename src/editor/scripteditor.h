@@ -133,6 +133,7 @@ private:
     void helpTimer();
     void findTimer();
     void previewTimer();
+    void pushUndo(UndoState state);
     // Replaces the whole text as one undoable step.
     void replaceText(const QString& text);
     void restore(const UndoState& state);

@@ -223,8 +223,8 @@ TEST_F(ScriptEditorTest, NewAndLoadAreUndoneInOneStep) {
     editor.ColorizeScript(false);
     ASSERT_TRUE(editor.Undo()); // the "fx" proposed after Enter
     ASSERT_TRUE(editor.Undo()); // Enter
-    ASSERT_TRUE(editor.Undo()); // "abc"
-    EXPECT_EQ(box.Text(), QStringLiteral("loaded "));
+    ASSERT_TRUE(editor.Undo()); // " abc"
+    EXPECT_EQ(box.Text(), QStringLiteral("loaded"));
 }
 
 TEST_F(ScriptEditorTest, CommandLineConversions) {
