@@ -213,3 +213,24 @@ TEST(EditorPanes, TheSwitchesToggleTheirPreferences) {
     EXPECT_FALSE(reference.chkHelp()->isChecked());
     qv::support::automationPrefs() = qv::support::AutomationPrefs();
 }
+
+TEST(EditorPanes, IndexReloadsTheEditedDocumentAndADamagedOneShowsWhy) {
+    QTemporaryDir data;
+    qv::support::setDataFolder(data.path());
+    const auto write = [&](const QByteArray& bytes) {
+        QFile file(data.filePath(QStringLiteral("index.rtf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("{\\rtf1 {\\b fx.Blur}\\par a 3x3 box blur}");
+    uReference reference;
+    EXPECT_EQ(reference.box().Text(), QStringLiteral("fx.Blur\r\na 3x3 box blur"));
+    write("{\\rtf1 edited in a word processor\\par");
+    QTest::mouseClick(reference.cmdIndex(), Qt::LeftButton);
+    EXPECT_EQ(reference.rtfReference()->document()->blockCount(), 1);
+    EXPECT_TRUE(reference.box().Text().endsWith(QStringLiteral("the document is damaged: it ends inside a group.")));
+    QFile::remove(data.filePath(QStringLiteral("index.rtf")));
+    reference.cmdIndexClick();
+    EXPECT_TRUE(reference.box().Text().endsWith(QStringLiteral("the file does not exist.")));
+    qv::support::setDataFolder(QString());
+}
