@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace qv::editor {
@@ -135,6 +136,7 @@ private:
     std::vector<GroupState> m_stack;
     QString m_run; // text waiting to be written in m_runFormat
     QTextCharFormat m_runFormat;
+    std::tuple<bool, bool, bool, int, int, int> m_runKey;
     QByteArray m_pendingBytes; // consecutive \'hh bytes, decoded together (double-byte code pages)
     int m_skipChars = 0;       // fallback characters after \uN still to skip
     int m_codePage = 1252;
@@ -212,9 +214,14 @@ void Reader::text(QChar c) {
         if (m_rowHasText) m_run += m_cellSeparator;
         m_cellSeparator = QChar();
     }
-    const QTextCharFormat format = formatOf(s);
-    if (format != m_runFormat && !m_run.isEmpty()) flush();
-    m_runFormat = format;
+    // The format is built only when the character properties differ from those of the run.
+    const auto key = std::make_tuple(s.bold, s.italic, s.underline, s.halfPoints, s.color, s.font);
+    if (m_run.isEmpty() || key != m_runKey) {
+        const QTextCharFormat format = formatOf(s);
+        if (format != m_runFormat && !m_run.isEmpty()) flush();
+        m_runFormat = format;
+        m_runKey = key;
+    }
     m_run += c;
     m_rowHasText = m_rowHasText || s.inTable;
     m_blockHasText = true;
