@@ -36,8 +36,9 @@ QProcessEnvironment headlessEnvironment() {
 }
 
 void startQuorvex(QProcess& p, const QStringList& args,
-                  const QProcessEnvironment& env = headlessEnvironment()) {
+                  const QProcessEnvironment& env = headlessEnvironment(), const QString& workingFolder = {}) {
     p.setProgram(QStringLiteral(QV_QUORVEX_EXE));
+    if (!workingFolder.isEmpty()) p.setWorkingDirectory(workingFolder);
     p.setArguments(args);
     p.setStandardInputFile(QProcess::nullDevice()); // never a terminal: questions take No
     p.setProcessEnvironment(env);
@@ -58,6 +59,13 @@ Result finish(QProcess& p) {
 Result run(const QString& commandLine, const QStringList& options = {QStringLiteral("--console")}) {
     QProcess p;
     startQuorvex(p, options + QStringList{commandLine});
+    return finish(p);
+}
+
+// quorvex --console started in workingFolder with the given arguments.
+Result runIn(const QString& workingFolder, const QStringList& args) {
+    QProcess p;
+    startQuorvex(p, QStringList{QStringLiteral("--console")} + args, headlessEnvironment(), workingFolder);
     return finish(p);
 }
 
@@ -239,7 +247,7 @@ TEST_F(ConsoleRun, NothingToProcessAndUnusableArguments) {
     photos.addPhoto(QStringLiteral("a.jpg"));
     const Result none =
         run(QStringLiteral("/files:%1 /fx.savefile /exit").arg(photos.system(QStringLiteral("none.jpg"))));
-    EXPECT_EQ(none.code, 0) << none.err.toStdString();
+    EXPECT_EQ(none.code, 2) << none.err.toStdString();
     EXPECT_TRUE(none.err.contains(QStringLiteral("No photo matched the file list")))
         << none.err.toStdString();
 
@@ -298,7 +306,10 @@ TEST_F(ConsoleRun, WindowedRunEndsAfterTheRunAndAnUnusableDisplayMeansConsoleMod
 
     // A display that cannot be opened: console mode, with its summary on stderr.
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    int unused = 4242;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
+        ++unused;
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(unused));
     QProcess q;
     startQuorvex(q,
                  {QStringLiteral("/files:%1 /fx.Resize 20, 10 /fx.SaveFile")
@@ -362,6 +373,147 @@ TEST_F(ConsoleRun, EverySampleScriptRunsOnARealPhoto) {
             EXPECT_EQ(sizeOf(folder.native(out)), c.size) << out.toStdString();
         EXPECT_EQ(bytesOf(folder.native(QStringLiteral("p.jpg"))), original) << "samples write copies";
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConsoleRun, RelativePathsAreTakenFromTheCurrentFolder) {
+    photos.addPhoto(QStringLiteral("x.jpg"));
+    photos.addPhoto(QStringLiteral("sub/y.jpg"));
+    photos.addText(QStringLiteral("prefix.qv3"),
+                   QStringLiteral("fx.SaveFileNameAddPrefix \"q_\"\r\nfx.SaveFile\r\n"));
+    const QString here = photos.dir.path();
+    struct Case {
+        QStringList args;
+        QStringList written; // relative to the photo folder
+    };
+    const Case cases[] = {
+        // A prefix save of a relative photo lands beside it, not at the filesystem root.
+        {{QStringLiteral("/files:x.jpg /fx.SaveFileNameAddPrefix \"sepia_\" /fx.SaveFile /exit")},
+         {QStringLiteral("sepia_x.jpg")}},
+        // A bare name that is no file here still comes from the folder of the entry before.
+        {{QStringLiteral("/files:sub\\y.jpg;x.jpg;y.jpg /fx.SaveFileNameAddPrefix \"b_\" /fx.SaveFile /exit")},
+         {QStringLiteral("sub/b_y.jpg"), QStringLiteral("b_x.jpg")}},
+        {{QStringLiteral("/folder:sub /fx.SaveFileNameAddPrefix \"f_\" /fx.SaveFile /exit")},
+         {QStringLiteral("sub/f_y.jpg")}},
+        {{QStringLiteral("/files:x.jpg /loadqv3script:prefix.qv3 /exit")}, {QStringLiteral("q_x.jpg")}},
+        // A sample script by its bare name, from the program's scripts folder.
+        {{QStringLiteral("/files:x.jpg /loadqv3script:web-size.qv3 /exit")}, {QStringLiteral("web_x.jpg")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const Result r = runIn(here, c.args);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        for (const QString& name : c.written)
+            EXPECT_EQ(sizeOf(photos.native(name)).isValid(), true) << name.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/sepia_x.jpg")));
+    EXPECT_FALSE(QFile::exists(photos.native(QStringLiteral("b_y.jpg")))) << "y.jpg is no file here";
+}
+
+TEST_F(ConsoleRun, MistakesAreNamedAndExitWithTwo) {
+    photos.addPhoto(QStringLiteral("a.jpg"));
+    photos.addText(QStringLiteral("s.qv3"), QStringLiteral("fx.Blur\r\n"));
+    const QString here = photos.dir.path();
+    const QString a = photos.system(QStringLiteral("a.jpg"));
+    struct Case {
+        QStringList args;
+        QStringList told; // each must appear on stderr
+    };
+    const Case cases[] = {
+        {{QStringLiteral("/files:%1;gone.jpg /fx.SaveFile /exit").arg(photos.system(QStringLiteral("none.jpg")))},
+         {QStringLiteral("no photo ") + photos.native(QStringLiteral("none.jpg")), QStringLiteral("no photo gone.jpg"),
+          QStringLiteral("No photo matched the file list")}},
+        {{QStringLiteral("/folder:%1 /fx.SaveFile /exit").arg(photos.system(QStringLiteral("nofolder")))},
+         {QStringLiteral("no folder ") + photos.native(QStringLiteral("nofolder"))}},
+        {{QStringLiteral("/files:gone.jpg /loadqv3script:%1 /exit").arg(photos.system(QStringLiteral("no.qv3")))},
+         {QStringLiteral("no include file ") + photos.native(QStringLiteral("no.qv3"))}},
+        {{QStringLiteral("/files:") + photos.native(QStringLiteral("a.jpg")) + QStringLiteral(" /fx.SaveFile /exit")},
+         {QStringLiteral("paths inside a CommandLine are written with \"\\\""),
+          QStringLiteral("/files:") + a}},
+        {{QStringLiteral("a.jpg")}, {QStringLiteral("holds no switch"), QStringLiteral("Usage: quorvex")}},
+        {{photos.native(QStringLiteral("a.jpg"))}, {QStringLiteral("/files:") + a}},
+        {{QStringLiteral("-h")}, {QStringLiteral("Usage: quorvex")}},
+        {{QStringLiteral("-help")}, {QStringLiteral("Usage: quorvex")}},
+        {{QStringLiteral("run"), QStringLiteral("x")}, {QStringLiteral("not available yet")}},
+        {{QStringLiteral("s.qv3")}, {QStringLiteral("not available in console mode")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const Result r = runIn(here, c.args);
+        EXPECT_EQ(r.code, 2) << r.err.toStdString();
+        for (const QString& text : c.told)
+            EXPECT_TRUE(r.err.contains(text)) << text.toStdString() << " in: " << r.err.toStdString();
+    }
+    // A lone "--" makes everything after it the CommandLine, and --help is the full help on stdout.
+    const Result help = runIn(here, {QStringLiteral("--help")});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("docs/commandline.md"))) << help.out.toStdString();
+    EXPECT_EQ(runIn(here, {QStringLiteral("--"), QStringLiteral("run")}).code, 2) << "no switch";
+    EXPECT_EQ(bytesOf(photos.native(QStringLiteral("a.jpg"))).isEmpty(), false);
+}
+
+TEST_F(ConsoleRun, FolderRunsTakeEachFileOnceAndLeaveOutNamesTheListCannotCarry) {
+    photos.addPhoto(QStringLiteral("b.jpg"), {100, 80});
+    photos.addPhoto(QStringLiteral("a;b.jpg"), {100, 80});
+    photos.addPhoto(QStringLiteral("c.webp"), {100, 80});
+    const QString d = photos.system();
+    // An in-place resize to 50 %, the folder named twice and once more through /folderall:.
+    const Result r =
+        run(QStringLiteral("/folder:%1;%1\\ /folderall:%1 /fx.ResizePercent 50 /fx.SaveFile /exit").arg(d));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(sizeOf(photos.native(QStringLiteral("b.jpg"))), QSize(50, 40)) << "resized once";
+    EXPECT_EQ(sizeOf(photos.native(QStringLiteral("c.webp"))), QSize(50, 40)) << "webp is scanned too";
+    EXPECT_EQ(sizeOf(photos.native(QStringLiteral("a;b.jpg"))), QSize(100, 80)) << "left out";
+    EXPECT_TRUE(r.err.contains(QStringLiteral("left out ") + photos.native(QStringLiteral("a;b.jpg"))))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Done: 2 photos processed, 2 files written"))) << r.err.toStdString();
+}
+
+TEST_F(ConsoleRun, ScriptLinesThatTakeNoPartAreToldWithTheirLineNumbers) {
+    photos.addPhoto(QStringLiteral("a.jpg"));
+    photos.addText(QStringLiteral("loop.qv3"), QStringLiteral("// three blurs?\nFor i = 1 To 3\nfx.Blur\nNext\n"
+                                                              "  fx.Sharpen 5\nfx.Resize fx.ImagWidth / 2, 10\n"));
+    const Result r = run(QStringLiteral("/files:%1 /loadqv3script:%2 /loadqv3script:%2 /exit")
+                             .arg(photos.system(QStringLiteral("a.jpg")), photos.system(QStringLiteral("loop.qv3"))));
+    const QString file = photos.native(QStringLiteral("loop.qv3"));
+    for (const int line : {2, 4, 5}) {
+        const QString note = QStringLiteral("%1 line %2 takes no part in a run").arg(file).arg(line);
+        EXPECT_EQ(r.err.count(note), 1) << note.toStdString() << " in: " << r.err.toStdString();
+    }
+    EXPECT_TRUE(r.err.contains(QStringLiteral("line 6: \"/\" ends the statement there"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("cmd:"))) << "says how to write it";
+}
+
+TEST_F(ConsoleRun, SummaryCountsDistinctFilesWritten) {
+    for (int i = 1; i <= 9; ++i)
+        photos.addPhoto(QStringLiteral("%1.jpg").arg(i));
+    const QString out = photos.system(QStringLiteral("one.jpg"));
+    const Result r = run(QStringLiteral("/files:%1;2.jpg;3.jpg;4.jpg;5.jpg;6.jpg;7.jpg;8.jpg;9.jpg "
+                                        "/fx.SaveFileName = \"%2\" /fx.SaveFile /exit")
+                             .arg(photos.system(QStringLiteral("1.jpg")), out));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("9 photos processed, 1 file written"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(photos.native(QStringLiteral("one.jpg")) + QStringLiteral(" (9 times)")))
+        << r.err.toStdString();
+}
+
+TEST_F(ConsoleRun, SigtermStopsTheScriptAndExits143) {
+    photos.addPhoto(QStringLiteral("a.jpg"));
+    QProcess p;
+    startQuorvex(
+        p, {QStringLiteral("--console"),
+            QStringLiteral("/files:%1 /fx.savefile /cmd:Do : fx.Resize 40, 30 : fx.SaveFile : Loop /exit")
+                .arg(photos.system(QStringLiteral("a.jpg")))});
+    ASSERT_TRUE(p.waitForStarted());
+    for (int i = 0; i < 100 && sizeOf(photos.native(QStringLiteral("a.jpg"))) != QSize(40, 30); ++i)
+        QThread::msleep(50);
+    ::kill(pid_t(p.processId()), SIGTERM);
+    const Result r = finish(p);
+    EXPECT_EQ(r.code, 143) << r.err.toStdString();
+    EXPECT_EQ(photos.entries(), QStringList{QStringLiteral("a.jpg")}) << "no temporary file is left";
 }
 
 } // namespace
