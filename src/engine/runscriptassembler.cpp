@@ -44,7 +44,9 @@ QString folderScanTypes() {
 }
 
 // The canonical path of an existing file (system form), the key under which it is listed once.
-QString fileKey(const QString& path) {
+QString fileKey(QString path) {
+    while (path.endsWith(QLatin1Char(' '))) // trailing blanks are no part of a path
+        path.chop(1);
     return QFileInfo(toNativePath(path)).canonicalFilePath();
 }
 
@@ -61,15 +63,14 @@ void expandFolders(const QString& cmd, const QString& switchName, bool recursive
             continue;
         }
         for (const QString& path : FindFiles(folder, folderScanTypes(), recursive)) {
-            if (SplitPath(path, 2).contains(QLatin1Char(';'))) {
-                tell(options, QStringLiteral("left out %1: a \";\" in a file name cannot stand in the file list")
-                                  .arg(displayPath(path)));
-                continue;
-            }
             const QString key = fileKey(path);
             if (listed.contains(key)) continue;
             listed.insert(key);
-            out.append(path);
+            if (SplitPath(path, 2).contains(QLatin1Char(';')))
+                tell(options, QStringLiteral("left out %1: a \";\" in a file name cannot stand in the file list")
+                                  .arg(displayPath(path)));
+            else
+                out.append(path);
         }
     }
 }
