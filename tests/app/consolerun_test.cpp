@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSize>
 #include <QTemporaryDir>
@@ -514,6 +515,43 @@ TEST_F(ConsoleRun, SigtermStopsTheScriptAndExits143) {
     const Result r = finish(p);
     EXPECT_EQ(r.code, 143) << r.err.toStdString();
     EXPECT_EQ(photos.entries(), QStringList{QStringLiteral("a.jpg")}) << "no temporary file is left";
+}
+
+} // namespace
+
+namespace {
+
+// The box around the bright pixels of an image (text drawn in white on black).
+QRect brightBox(const QString& nativePath) {
+    Magick::Image image(nativePath.toStdString());
+    QRect box;
+    for (size_t y = 0; y < image.rows(); ++y)
+        for (size_t x = 0; x < image.columns(); ++x)
+            if (Magick::ColorGray(image.pixelColor(ssize_t(x), ssize_t(y))).shade() > 0.6)
+                box |= QRect(int(x), int(y), 1, 1);
+    return box;
+}
+
+TEST_F(ConsoleRun, WatermarkIsSizedFromThePhotoAndSitsInTheLowerLeftCorner) {
+    const QSize sizes[] = {{300, 200}, {200, 300}, {1200, 900}, {900, 1200}};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        const QString name = QStringLiteral("%1x%2.png").arg(size.width()).arg(size.height());
+        Magick::Image black(Magick::Geometry(size_t(size.width()), size_t(size.height())), Magick::Color("black"));
+        black.write(photos.native(name).toStdString());
+        const Result r = run(QStringLiteral("/files:%1 /loadqv3script:%2 /exit")
+                                 .arg(photos.system(name),
+                                      toSystemPath(QStringLiteral(QV_SOURCE_DIR "/scripts/text-watermark.qv3"))));
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QRect text = brightBox(photos.native(QStringLiteral("marked_") + name));
+        ASSERT_FALSE(text.isEmpty());
+        const int side = std::min(size.width(), size.height());
+        EXPECT_LE(text.left(), side / 20) << "near the left edge";
+        EXPECT_GE(text.bottom(), size.height() - side / 15) << "near the bottom edge";
+        EXPECT_LT(text.bottom(), size.height() - 1) << "inside the photo";
+        EXPECT_GE(text.height(), side / 45) << "sized from the photo";
+        EXPECT_LE(text.height(), side / 12);
+    }
 }
 
 } // namespace
