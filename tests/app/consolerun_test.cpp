@@ -555,3 +555,49 @@ TEST_F(ConsoleRun, WatermarkIsSizedFromThePhotoAndSitsInTheLowerLeftCorner) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConsoleRun, RecipesOfTheCommandLineGuideWork) {
+    photos.addPhoto(QStringLiteral("a.jpg"));
+    photos.addPhoto(QStringLiteral("b.jpg"));
+    QDir(photos.dir.path()).mkdir(QStringLiteral("out"));
+    const QString a = photos.system(QStringLiteral("a.jpg"));
+    const QString out = photos.system(QStringLiteral("out")) + QLatin1Char('\\');
+    struct Case {
+        QString commandLine;
+        QStringList written;
+    };
+    const Case cases[] = {
+        // Copies in another folder, under the photos' own names.
+        {QStringLiteral("/files:%1;b.jpg /fx.SaveFileName = \"%2\" & Mid(fx.filename, InStrRev(fx.filename, \"\\\") "
+                        "+ 1) /fx.SaveFile /exit")
+             .arg(a, out),
+         {QStringLiteral("out/a.jpg"), QStringLiteral("out/b.jpg")}},
+        // A counter across photos.
+        {QStringLiteral("/files:%1;b.jpg /cmd:ExecuteGlobal \"Counter = Counter + 1\" /cmd:n = Eval(\"Counter\") "
+                        "/fx.SaveFileName = \"%2photo_\" & Right(\"000\" & n, 4) & \".jpg\" /fx.SaveFile /exit")
+             .arg(a, out),
+         {QStringLiteral("out/photo_0001.jpg"), QStringLiteral("out/photo_0002.jpg")}},
+        // The template's NoExtension, and a "/" in a text written as Chr(47).
+        {QStringLiteral("/files:%1 /fx.DrawText 2, 2, \"1\" & Chr(47) & \"2\", RGB(255, 255, 255) "
+                        "/fx.SaveFileName = NoExtension(fx.filename) & \".bmp\" /fx.SaveFileType = 1 /fx.SaveFile /exit")
+             .arg(a),
+         {QStringLiteral("a.bmp")}},
+        // A block on one cmd: line.
+        {QStringLiteral("/files:%1 /cmd:For i = 1 To 2 : fx.ResizePercent 50 : Next "
+                        "/fx.SaveFileNameAddPrefix \"q_\" /fx.SaveFile /exit")
+             .arg(a),
+         {QStringLiteral("q_a.jpg")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine.toStdString());
+        const Result r = run(c.commandLine);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        for (const QString& name : c.written)
+            EXPECT_TRUE(sizeOf(photos.native(name)).isValid()) << name.toStdString();
+    }
+    EXPECT_EQ(sizeOf(photos.native(QStringLiteral("q_a.jpg"))), QSize(40, 30));
+}
+
+} // namespace
