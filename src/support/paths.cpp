@@ -108,6 +108,17 @@ QString terminalSafe(const QString& text) {
     return out;
 }
 
+QString terminalSafeLines(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) continue;
+        out += c == QLatin1Char('\n') || c == QLatin1Char('\t') ? QString(c) : terminalSafe(QString(c));
+    }
+    return out;
+}
+
 QString displayPath(const QString& systemPath) {
     return terminalSafe(toNativePath(systemPath));
 }

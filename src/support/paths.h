@@ -16,6 +16,8 @@ QString toSystemPath(const QString& nativePath);
 // text as a terminal may show it: control characters, and with them the escape sequences a file name
 // may hold, written as "\t", "\n", "\r", "\e" or "\xHH" ("\u0085" for the C1 range).
 QString terminalSafe(const QString& text);
+// terminalSafe for a message of several lines: line breaks (LF, or CR LF, written as LF) and tabs stay.
+QString terminalSafeLines(const QString& text);
 // A path as console messages show it: in the platform's form, terminal-safe.
 QString displayPath(const QString& systemPath);
 

@@ -460,6 +460,7 @@ TEST_F(ConsoleRun, FolderRunsTakeEachFileOnceAndLeaveOutNamesTheListCannotCarry)
     photos.addPhoto(QStringLiteral("b.jpg"), {100, 80});
     photos.addPhoto(QStringLiteral("a;b.jpg"), {100, 80});
     photos.addPhoto(QStringLiteral("c.webp"), {100, 80});
+    photos.addPhoto(QStringLiteral("e\x1b[1mbold\x07.png"), {100, 80});
     const QString d = photos.system();
     // An in-place resize to 50 %, the folder named twice and once more through /folderall:.
     const Result r =
@@ -470,7 +471,10 @@ TEST_F(ConsoleRun, FolderRunsTakeEachFileOnceAndLeaveOutNamesTheListCannotCarry)
     EXPECT_EQ(sizeOf(photos.native(QStringLiteral("a;b.jpg"))), QSize(100, 80)) << "left out";
     EXPECT_TRUE(r.err.contains(QStringLiteral("left out ") + photos.native(QStringLiteral("a;b.jpg"))))
         << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Done: 2 photos processed, 2 files written"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Done: 3 photos processed, 3 files written"))) << r.err.toStdString();
+    // A name holding an escape sequence is shown escaped, never sent to the terminal raw.
+    EXPECT_FALSE(r.err.contains(QChar(0x1b))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("e\\e[1mbold\\x07.png"))) << r.err.toStdString();
 }
 
 TEST_F(ConsoleRun, ScriptLinesThatTakeNoPartAreToldWithTheirLineNumbers) {

@@ -145,8 +145,9 @@ public:
                                     const QString& defaultText) override {
         if (::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO))
             return ConsoleUserInterface::inputBox(prompt, title, defaultText);
-        write(stderr, QStringLiteral("[%1]\n%2\n(no terminal: the default \"%3\" is taken)\n")
-                          .arg(title.isEmpty() ? support::applicationTitle() : title, prompt, defaultText));
+        write(stderr, support::terminalSafeLines(
+                          QStringLiteral("[%1]\n%2\n(no terminal: the default \"%3\" is taken)\n")
+                              .arg(title.isEmpty() ? support::applicationTitle() : title, prompt, defaultText)));
         return defaultText;
     }
 };
@@ -179,7 +180,7 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments) {
                 [imagingEngine] { return effects::makeEngineObject(imagingEngine); });
         },
         fxFactory(ui));
-    const auto note = [](const QString& text) { write(stderr, text + QLatin1Char('\n')); };
+    const auto note = [](const QString& text) { write(stderr, support::terminalSafeLines(text) + QLatin1Char('\n')); };
     host.setNoteSink(note);
     // The branch is checked without notes; the dispatch below tells them once.
     if (Dispatcher(ui, host).prepare(arguments.commandLine).branch == Branch::Window) {
