@@ -26,10 +26,18 @@ std::optional<QString> switchValue(const QString& commandLine, const QString& na
 }
 
 bool hasKnownSwitch(const QString& text) {
-    static const char* const names[] = {"/files:",       "/folder:",         "/folderall:",
-                                        "/fx.",          "/progress.",       "/cmd:",
-                                        "/func.",        "/scriptfile:",     "/loadcmdscript:",
-                                        "/loadqv3script:", "/showscriptwindow", "/exit"};
+    static const char* const names[] = {"/files:",
+                                        "/folder:",
+                                        "/folderall:",
+                                        "/fx.",
+                                        "/progress.",
+                                        "/cmd:",
+                                        "/func.",
+                                        "/scriptfile:",
+                                        "/loadcmdscript:",
+                                        "/loadqv3script:",
+                                        "/showscriptwindow",
+                                        "/exit"};
     return std::any_of(std::begin(names), std::end(names),
                        [&](const char* name) { return containsNoCase(text, QLatin1String(name)); });
 }
@@ -53,8 +61,9 @@ QList<InactiveLine> inactiveScriptLines(const QString& script) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || line.startsWith(QLatin1String("//")) || line.startsWith(QLatin1String("\\\\")) ||
-            trimmed.startsWith(QLatin1Char('\'')) || trimmed.compare(QLatin1String("rem"), Qt::CaseInsensitive) == 0 ||
+        if (trimmed.isEmpty() || line.startsWith(QLatin1String("//")) ||
+            line.startsWith(QLatin1String("\\\\")) || trimmed.startsWith(QLatin1Char('\'')) ||
+            trimmed.compare(QLatin1String("rem"), Qt::CaseInsensitive) == 0 ||
             trimmed.startsWith(QLatin1String("rem "), Qt::CaseInsensitive))
             continue;
         const bool statement = line.left(3).compare(QLatin1String("fx."), Qt::CaseInsensitive) == 0 ||

@@ -32,14 +32,14 @@ QString slashPathNote(const QString& name, const QString& rest);
 
 // A line of script text that takes no part in a run once the text is turned into a CommandLine.
 struct InactiveLine {
-    int line = 0;         // 1-based
-    QString text;         // the line as written
+    int line = 0;            // 1-based
+    QString text;            // the line as written
     bool cutBySlash = false; // a statement line cut short by a "/" in it
 };
 // The lines of script text (CR LF lines) that a run leaves out: statement lines that do not start
 // with "fx.", "progress." or "cmd:" (an If, a Dim, a For, an indented statement), and statement
-// lines holding a "/", which ends them there. Comment lines ("//", two backslashes, "'", "Rem") and blank lines
-// are not listed.
+// lines holding a "/", which ends them there. Comment lines ("//", two backslashes, "'", "Rem") and blank
+// lines are not listed.
 QList<InactiveLine> inactiveScriptLines(const QString& script);
 // The console note for one such line of the file named file (display form).
 QString inactiveLineNote(const QString& file, const InactiveLine& line);

@@ -17,7 +17,7 @@ const QString ShowScriptWindow = QStringLiteral("/showscriptwindow");
 
 struct IncludeBudget {
     int expansions = 0;
-    NoteSink note;              // console mode: what matched nothing, and script lines a run leaves out
+    NoteSink note;               // console mode: what matched nothing, and script lines a run leaves out
     QSet<QString> reportedLines; // "file:line" told already
 };
 
@@ -37,7 +37,8 @@ void tellInclude(IncludeBudget& budget, const QString& text, const QString& opti
     } else if (length < 0) {
         tell(budget, QStringLiteral("no include file %1 (%2)").arg(displayPath(path.trimmed()), option));
     } else if (content.isEmpty()) {
-        tell(budget, QStringLiteral("include file %1 is empty or too large").arg(displayPath(path.trimmed())));
+        tell(budget,
+             QStringLiteral("include file %1 is empty or too large").arg(displayPath(path.trimmed())));
     } else if (convertScript) {
         for (const InactiveLine& line : inactiveScriptLines(content)) {
             const QString key = path.trimmed() + QLatin1Char(':') + QString::number(line.line);

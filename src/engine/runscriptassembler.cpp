@@ -67,8 +67,9 @@ void expandFolders(const QString& cmd, const QString& switchName, bool recursive
             if (listed.contains(key)) continue;
             listed.insert(key);
             if (SplitPath(path, 2).contains(QLatin1Char(';')))
-                tell(options, QStringLiteral("left out %1: a \";\" in a file name cannot stand in the file list")
-                                  .arg(displayPath(path)));
+                tell(options,
+                     QStringLiteral("left out %1: a \";\" in a file name cannot stand in the file list")
+                         .arg(displayPath(path)));
             else
                 out.append(path);
         }
@@ -182,7 +183,8 @@ AssembledRun AssembleRunScript(const QString& commandLine, UserInterface& ui,
     QString mainCode;
     const std::optional<QString> files = switchValue(cmd, QStringLiteral("/files:"));
     if (files)
-        if (const QString note = valueNote(cmd, QStringLiteral("/files:")); !note.isEmpty()) tell(options, note);
+        if (const QString note = valueNote(cmd, QStringLiteral("/files:")); !note.isEmpty())
+            tell(options, note);
     run.listsPhotos = files || switchValue(cmd, QStringLiteral("/folder:")) ||
                       switchValue(cmd, QStringLiteral("/folderall:"));
     const bool writeMain = hasMainMarker && (files || !folderFiles.isEmpty());

@@ -41,8 +41,8 @@ struct AssemblyOptions {
 // Builds the run script for commandLine, asking the "Possible Error" save question through ui when
 // the text ends the program without saving. Folder expansion leaves out names holding a ";" (the file
 // list would split them into other names) and files it has already listed: a file reached through
-// two folder switches, or through a folder and the "/files:" list, is processed once. Paths are written into the script as exact string
-// literals, whatever characters they hold.
+// two folder switches, or through a folder and the "/files:" list, is processed once. Paths are written into
+// the script as exact string literals, whatever characters they hold.
 AssembledRun AssembleRunScript(const QString& commandLine, support::UserInterface& ui,
                                const AssemblyOptions& options = {});
 

@@ -102,7 +102,8 @@ QString terminalSafe(const QString& text) {
         case u'\r': out += QLatin1String("\\r"); break;
         case 0x1B: out += QLatin1String("\\e"); break;
         default:
-            out += u < 0x80 ? QString::asprintf("\\x%02X", unsigned(u)) : QString::asprintf("\\u%04X", unsigned(u));
+            out += u < 0x80 ? QString::asprintf("\\x%02X", unsigned(u))
+                            : QString::asprintf("\\u%04X", unsigned(u));
         }
     }
     return out;

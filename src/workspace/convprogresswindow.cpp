@@ -31,8 +31,7 @@ QString elideCaption(const QString& text, const QFontMetrics& font, int width) {
 ConvProgressWindow::ConvProgressWindow(std::shared_ptr<imaging::ImagingEngine> imagingEngine,
                                        std::function<vbs::Object()> engineObject, QWidget* parent)
     : QWidget(parent), m_labelCaption(QString::fromLatin1(layout::LabelCaption)),
-      m_label(new QLabel(m_labelCaption, this)),
-      m_view(new ImagingView(std::move(imagingEngine), this)),
+      m_label(new QLabel(m_labelCaption, this)), m_view(new ImagingView(std::move(imagingEngine), this)),
       m_engineObjectFactory(std::move(engineObject)) {
     setObjectName(QStringLiteral("frmConvProgress"));
     m_label->setObjectName(QStringLiteral("Label1"));

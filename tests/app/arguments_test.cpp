@@ -90,8 +90,9 @@ TEST(ArgumentsTest, RunALoneScriptFileAndShortHelpAreRequestsOfTheirOwn) {
 TEST(TerminalPathsTest, RelativePathsBecomeAbsoluteFromTheCurrentFolder) {
     QTemporaryDir cwd;
     QTemporaryDir scripts;
-    for (const QString& path : {cwd.filePath(QStringLiteral("a.jpg")), cwd.filePath(QStringLiteral("sub/b.jpg")),
-                                cwd.filePath(QStringLiteral("mine.qv3")), scripts.filePath(QStringLiteral("web.qv3"))}) {
+    for (const QString& path :
+         {cwd.filePath(QStringLiteral("a.jpg")), cwd.filePath(QStringLiteral("sub/b.jpg")),
+          cwd.filePath(QStringLiteral("mine.qv3")), scripts.filePath(QStringLiteral("web.qv3"))}) {
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

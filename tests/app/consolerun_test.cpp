@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "qstringprinter.h"
+
 #include "../sharedcorpus.h"
 
 namespace {
@@ -395,7 +396,8 @@ TEST_F(ConsoleRun, RelativePathsAreTakenFromTheCurrentFolder) {
         {{QStringLiteral("/files:x.jpg /fx.SaveFileNameAddPrefix \"sepia_\" /fx.SaveFile /exit")},
          {QStringLiteral("sepia_x.jpg")}},
         // A bare name that is no file here still comes from the folder of the entry before.
-        {{QStringLiteral("/files:sub\\y.jpg;x.jpg;y.jpg /fx.SaveFileNameAddPrefix \"b_\" /fx.SaveFile /exit")},
+        {{QStringLiteral(
+             "/files:sub\\y.jpg;x.jpg;y.jpg /fx.SaveFileNameAddPrefix \"b_\" /fx.SaveFile /exit")},
          {QStringLiteral("sub/b_y.jpg"), QStringLiteral("b_x.jpg")}},
         {{QStringLiteral("/folder:sub /fx.SaveFileNameAddPrefix \"f_\" /fx.SaveFile /exit")},
          {QStringLiteral("sub/f_y.jpg")}},
@@ -424,14 +426,17 @@ TEST_F(ConsoleRun, MistakesAreNamedAndExitWithTwo) {
         QStringList told; // each must appear on stderr
     };
     const Case cases[] = {
-        {{QStringLiteral("/files:%1;gone.jpg /fx.SaveFile /exit").arg(photos.system(QStringLiteral("none.jpg")))},
-         {QStringLiteral("no photo ") + photos.native(QStringLiteral("none.jpg")), QStringLiteral("no photo gone.jpg"),
-          QStringLiteral("No photo matched the file list")}},
+        {{QStringLiteral("/files:%1;gone.jpg /fx.SaveFile /exit")
+              .arg(photos.system(QStringLiteral("none.jpg")))},
+         {QStringLiteral("no photo ") + photos.native(QStringLiteral("none.jpg")),
+          QStringLiteral("no photo gone.jpg"), QStringLiteral("No photo matched the file list")}},
         {{QStringLiteral("/folder:%1 /fx.SaveFile /exit").arg(photos.system(QStringLiteral("nofolder")))},
          {QStringLiteral("no folder ") + photos.native(QStringLiteral("nofolder"))}},
-        {{QStringLiteral("/files:gone.jpg /loadqv3script:%1 /exit").arg(photos.system(QStringLiteral("no.qv3")))},
+        {{QStringLiteral("/files:gone.jpg /loadqv3script:%1 /exit")
+              .arg(photos.system(QStringLiteral("no.qv3")))},
          {QStringLiteral("no include file ") + photos.native(QStringLiteral("no.qv3"))}},
-        {{QStringLiteral("/files:") + photos.native(QStringLiteral("a.jpg")) + QStringLiteral(" /fx.SaveFile /exit")},
+        {{QStringLiteral("/files:") + photos.native(QStringLiteral("a.jpg")) +
+          QStringLiteral(" /fx.SaveFile /exit")},
          {QStringLiteral("paths inside a CommandLine are written with \"\\\""),
           QStringLiteral("/files:") + a}},
         {{QStringLiteral("a.jpg")}, {QStringLiteral("holds no switch"), QStringLiteral("Usage: quorvex")}},
@@ -471,7 +476,8 @@ TEST_F(ConsoleRun, FolderRunsTakeEachFileOnceAndLeaveOutNamesTheListCannotCarry)
     EXPECT_EQ(sizeOf(photos.native(QStringLiteral("a;b.jpg"))), QSize(100, 80)) << "left out";
     EXPECT_TRUE(r.err.contains(QStringLiteral("left out ") + photos.native(QStringLiteral("a;b.jpg"))))
         << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Done: 3 photos processed, 3 files written"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Done: 3 photos processed, 3 files written")))
+        << r.err.toStdString();
     // A name holding an escape sequence is shown escaped, never sent to the terminal raw.
     EXPECT_FALSE(r.err.contains(QChar(0x1b))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("e\\e[1mbold\\x07.png"))) << r.err.toStdString();
@@ -479,16 +485,19 @@ TEST_F(ConsoleRun, FolderRunsTakeEachFileOnceAndLeaveOutNamesTheListCannotCarry)
 
 TEST_F(ConsoleRun, ScriptLinesThatTakeNoPartAreToldWithTheirLineNumbers) {
     photos.addPhoto(QStringLiteral("a.jpg"));
-    photos.addText(QStringLiteral("loop.qv3"), QStringLiteral("// three blurs?\nFor i = 1 To 3\nfx.Blur\nNext\n"
-                                                              "  fx.Sharpen 5\nfx.Resize fx.ImagWidth / 2, 10\n"));
-    const Result r = run(QStringLiteral("/files:%1 /loadqv3script:%2 /loadqv3script:%2 /exit")
-                             .arg(photos.system(QStringLiteral("a.jpg")), photos.system(QStringLiteral("loop.qv3"))));
+    photos.addText(QStringLiteral("loop.qv3"),
+                   QStringLiteral("// three blurs?\nFor i = 1 To 3\nfx.Blur\nNext\n"
+                                  "  fx.Sharpen 5\nfx.Resize fx.ImagWidth / 2, 10\n"));
+    const Result r =
+        run(QStringLiteral("/files:%1 /loadqv3script:%2 /loadqv3script:%2 /exit")
+                .arg(photos.system(QStringLiteral("a.jpg")), photos.system(QStringLiteral("loop.qv3"))));
     const QString file = photos.native(QStringLiteral("loop.qv3"));
     for (const int line : {2, 4, 5}) {
         const QString note = QStringLiteral("%1 line %2 takes no part in a run").arg(file).arg(line);
         EXPECT_EQ(r.err.count(note), 1) << note.toStdString() << " in: " << r.err.toStdString();
     }
-    EXPECT_TRUE(r.err.contains(QStringLiteral("line 6: \"/\" ends the statement there"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("line 6: \"/\" ends the statement there")))
+        << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("cmd:"))) << "says how to write it";
 }
 
@@ -541,11 +550,13 @@ TEST_F(ConsoleRun, WatermarkIsSizedFromThePhotoAndSitsInTheLowerLeftCorner) {
     for (const QSize size : sizes) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         const QString name = QStringLiteral("%1x%2.png").arg(size.width()).arg(size.height());
-        Magick::Image black(Magick::Geometry(size_t(size.width()), size_t(size.height())), Magick::Color("black"));
+        Magick::Image black(Magick::Geometry(size_t(size.width()), size_t(size.height())),
+                            Magick::Color("black"));
         black.write(photos.native(name).toStdString());
-        const Result r = run(QStringLiteral("/files:%1 /loadqv3script:%2 /exit")
-                                 .arg(photos.system(name),
-                                      toSystemPath(QStringLiteral(QV_SOURCE_DIR "/scripts/text-watermark.qv3"))));
+        const Result r =
+            run(QStringLiteral("/files:%1 /loadqv3script:%2 /exit")
+                    .arg(photos.system(name),
+                         toSystemPath(QStringLiteral(QV_SOURCE_DIR "/scripts/text-watermark.qv3"))));
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         const QRect text = brightBox(photos.native(QStringLiteral("marked_") + name));
         ASSERT_FALSE(text.isEmpty());
@@ -574,18 +585,21 @@ TEST_F(ConsoleRun, RecipesOfTheCommandLineGuideWork) {
     };
     const Case cases[] = {
         // Copies in another folder, under the photos' own names.
-        {QStringLiteral("/files:%1;b.jpg /fx.SaveFileName = \"%2\" & Mid(fx.filename, InStrRev(fx.filename, \"\\\") "
-                        "+ 1) /fx.SaveFile /exit")
+        {QStringLiteral(
+             "/files:%1;b.jpg /fx.SaveFileName = \"%2\" & Mid(fx.filename, InStrRev(fx.filename, \"\\\") "
+             "+ 1) /fx.SaveFile /exit")
              .arg(a, out),
          {QStringLiteral("out/a.jpg"), QStringLiteral("out/b.jpg")}},
         // A counter across photos.
-        {QStringLiteral("/files:%1;b.jpg /cmd:ExecuteGlobal \"Counter = Counter + 1\" /cmd:n = Eval(\"Counter\") "
-                        "/fx.SaveFileName = \"%2photo_\" & Right(\"000\" & n, 4) & \".jpg\" /fx.SaveFile /exit")
+        {QStringLiteral(
+             "/files:%1;b.jpg /cmd:ExecuteGlobal \"Counter = Counter + 1\" /cmd:n = Eval(\"Counter\") "
+             "/fx.SaveFileName = \"%2photo_\" & Right(\"000\" & n, 4) & \".jpg\" /fx.SaveFile /exit")
              .arg(a, out),
          {QStringLiteral("out/photo_0001.jpg"), QStringLiteral("out/photo_0002.jpg")}},
         // The template's NoExtension, and a "/" in a text written as Chr(47).
-        {QStringLiteral("/files:%1 /fx.DrawText 2, 2, \"1\" & Chr(47) & \"2\", RGB(255, 255, 255) "
-                        "/fx.SaveFileName = NoExtension(fx.filename) & \".bmp\" /fx.SaveFileType = 1 /fx.SaveFile /exit")
+        {QStringLiteral(
+             "/files:%1 /fx.DrawText 2, 2, \"1\" & Chr(47) & \"2\", RGB(255, 255, 255) "
+             "/fx.SaveFileName = NoExtension(fx.filename) & \".bmp\" /fx.SaveFileType = 1 /fx.SaveFile /exit")
              .arg(a),
          {QStringLiteral("a.bmp")}},
         // A block on one cmd: line.

@@ -83,7 +83,8 @@ TEST(SwitchValueTest, TakesTheFirstOccurrenceUpToTheNextSlash) {
 
 TEST(InactiveScriptLinesTest, ListsStatementLinesARunLeavesOut) {
     const QString script = QStringLiteral(
-        "// comment\r\n\\\\ comment\r\n' note\r\nRem note\r\n\r\n   \r\nfx.Blur\r\nDim a\r\n  fx.Sharpen 5\r\n"
+        "// comment\r\n\\\\ comment\r\n' note\r\nRem note\r\n\r\n   \r\nfx.Blur\r\nDim a\r\n  fx.Sharpen "
+        "5\r\n"
         "progress.show\r\nCMD:If a Then fx.Blur\r\nfunc.x\r\nfx.Resize fx.ImagWidth / 2, 10\r\n");
     const QList<InactiveLine> lines = inactiveScriptLines(script);
     QStringList got;
@@ -95,7 +96,8 @@ TEST(InactiveScriptLinesTest, ListsStatementLinesARunLeavesOut) {
 }
 
 TEST(SlashPathNoteTest, OnlyAnEmptyValueFollowedByAPath) {
-    EXPECT_FALSE(slashPathNote(QStringLiteral("/files:"), QStringLiteral("/home/me/a.jpg /fx.Blur")).isEmpty());
+    EXPECT_FALSE(
+        slashPathNote(QStringLiteral("/files:"), QStringLiteral("/home/me/a.jpg /fx.Blur")).isEmpty());
     EXPECT_FALSE(slashPathNote(QStringLiteral("/folder:"), QStringLiteral(" /photos")).isEmpty());
     EXPECT_TRUE(slashPathNote(QStringLiteral("/files:"), QStringLiteral(" /fx.Blur")).isEmpty());
     EXPECT_TRUE(slashPathNote(QStringLiteral("/files:"), QStringLiteral("/EXIT")).isEmpty());

@@ -146,14 +146,15 @@ TEST_F(AssemblyTest, FolderExpansionTakesEachFileOnceAndLeavesOutSemicolonNames)
     QStringList notes;
     m_options.note = [&notes](const QString& note) { notes << note; };
     // The same folder through two switches, written twice, and a file the list names as well.
-    const AssembledRun run = assemble(QStringLiteral("/files:%1 /folder:%2;%2\\ /folderall:%2 /fx.Blur")
-                                          .arg(sys("f\\d.jxl"), sys("f")));
+    const AssembledRun run = assemble(
+        QStringLiteral("/files:%1 /folder:%2;%2\\ /folderall:%2 /fx.Blur").arg(sys("f\\d.jxl"), sys("f")));
     EXPECT_EQ(mainLines(run.script),
               (QStringList{call(sys("f\\d.jxl ")), call(sys("f\\b.jpg")), call(sys("f\\c.webp")),
                            call(sys("f\\e.heic")), call(sys("f\\f.avif"))}));
-    EXPECT_EQ(notes, QStringList{QStringLiteral("quorvex: left out %1: a \";\" in a file name cannot stand in the "
-                                                "file list")
-                                     .arg(displayPath(sys("f\\a;b.jpg")))});
+    EXPECT_EQ(notes,
+              QStringList{QStringLiteral("quorvex: left out %1: a \";\" in a file name cannot stand in the "
+                                         "file list")
+                              .arg(displayPath(sys("f\\a;b.jpg")))});
 }
 
 TEST_F(AssemblyTest, NotesNameWhatMatchedNothing) {
@@ -176,13 +177,15 @@ TEST_F(AssemblyTest, NotesNameWhatMatchedNothing) {
          true,
          1},
         {QStringLiteral("/files:/home/me/a.jpg /fx.Blur"),
-         {QStringLiteral("quorvex: the value of /files: is empty: paths inside a CommandLine are written with "
-                         "\"\\\" (/files:\\home\\me\\a.jpg), because \"/\" starts a new switch")},
+         {QStringLiteral(
+             "quorvex: the value of /files: is empty: paths inside a CommandLine are written with "
+             "\"\\\" (/files:\\home\\me\\a.jpg), because \"/\" starts a new switch")},
          true,
          0},
         {QStringLiteral("/files: /fx.Blur"), {}, true, 0},
         {QStringLiteral("/scriptfile:%1 /fx.Blur").arg(sys("t.txt")),
-         {QStringLiteral("quorvex: no template file %1: the default template is used").arg(displayPath(sys("t.txt")))},
+         {QStringLiteral("quorvex: no template file %1: the default template is used")
+              .arg(displayPath(sys("t.txt")))},
          false,
          0},
     };

@@ -74,8 +74,8 @@ TEST(ConsoleUserInterfaceTest, RecordsWindowRequestsAndUsesTheApplicationTitle) 
 
 TEST(ConsoleUserInterfaceTest, MessagesKeepTheirLinesButNoControlCharacters) {
     Console console("", false);
-    console.ui.messageBox(QStringLiteral("\\p\\a\x1b[31m.jpg: bad\r\nnext line\tend"), QStringLiteral("Oops\a"),
-                          Buttons::Ok, Icon::None);
+    console.ui.messageBox(QStringLiteral("\\p\\a\x1b[31m.jpg: bad\r\nnext line\tend"),
+                          QStringLiteral("Oops\a"), Buttons::Ok, Icon::None);
     EXPECT_EQ(console.written(), "[Oops\\x07]\n\\p\\a\\e[31m.jpg: bad\nnext line\tend\n");
 }
 

@@ -118,7 +118,8 @@ TEST_F(WindowFixture, LabelKeepsTheFileNameOfALongPathInView) {
     EXPECT_EQ(window.label1().toolTip(), caption);
 
     // With room for the text in front and the name, only the folders give way, in the middle.
-    const int room = font.horizontalAdvance(QStringLiteral("Now Converting: \\home\\\u2026\\IMG_20260812_0042.jpg"));
+    const int room =
+        font.horizontalAdvance(QStringLiteral("Now Converting: \\home\\\u2026\\IMG_20260812_0042.jpg"));
     const QString fitted = qv::workspace::elideCaption(caption, font, room + 4);
     EXPECT_TRUE(fitted.startsWith(QStringLiteral("Now Converting: \\h"))) << fitted.toStdString();
     EXPECT_TRUE(fitted.endsWith(QStringLiteral("\u2026\\IMG_20260812_0042.jpg")) ||
@@ -127,8 +128,8 @@ TEST_F(WindowFixture, LabelKeepsTheFileNameOfALongPathInView) {
     EXPECT_LE(font.horizontalAdvance(fitted), room + 4);
 
     // A name too long for the label keeps its end; a short caption is shown as it is.
-    const QString longName = QStringLiteral("Now Converting: \\p\\") + QString(200, QLatin1Char('x')) +
-                             QStringLiteral(".jpg");
+    const QString longName =
+        QStringLiteral("Now Converting: \\p\\") + QString(200, QLatin1Char('x')) + QStringLiteral(".jpg");
     EXPECT_TRUE(qv::workspace::elideCaption(longName, font, 150).endsWith(QStringLiteral("xx.jpg")));
     EXPECT_LE(font.horizontalAdvance(qv::workspace::elideCaption(longName, font, 150)), 150);
     window.setLabelCaption(QStringLiteral("Now Converting: a.jpg"));

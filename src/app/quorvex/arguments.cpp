@@ -57,7 +57,8 @@ ParsedArguments parseArguments(const QStringList& arguments, const QList<OptionS
     if (afterSeparator || rest.isEmpty()) return parsed;
     if (rest.front() == QLatin1String("run")) {
         parsed.request = Request::FrontEnd;
-    } else if (rest.size() == 1 && (rest.front() == QLatin1String("-h") || rest.front() == QLatin1String("-help"))) {
+    } else if (rest.size() == 1 &&
+               (rest.front() == QLatin1String("-h") || rest.front() == QLatin1String("-help"))) {
         parsed.request = Request::Usage;
     } else if (rest.size() == 1 && rest.front().endsWith(QLatin1String(".qv3"), Qt::CaseInsensitive) &&
                QFileInfo(rest.front()).isFile()) {

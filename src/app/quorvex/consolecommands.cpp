@@ -56,7 +56,8 @@ int toCommandLine(const QString& file, std::FILE* out, std::FILE* err) {
     }
     const QString script = ReadScriptFile(path);
     for (const InactiveLine& line : inactiveScriptLines(script))
-        write(err, QStringLiteral("quorvex: ") + inactiveLineNote(displayPath(path), line) + QLatin1Char('\n'));
+        write(err,
+              QStringLiteral("quorvex: ") + inactiveLineNote(displayPath(path), line) + QLatin1Char('\n'));
     write(out, ScriptToCommandLine(script) + QLatin1Char('\n'));
     return 0;
 }

@@ -145,9 +145,10 @@ public:
                                     const QString& defaultText) override {
         if (::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO))
             return ConsoleUserInterface::inputBox(prompt, title, defaultText);
-        write(stderr, support::terminalSafeLines(
-                          QStringLiteral("[%1]\n%2\n(no terminal: the default \"%3\" is taken)\n")
-                              .arg(title.isEmpty() ? support::applicationTitle() : title, prompt, defaultText)));
+        write(stderr,
+              support::terminalSafeLines(
+                  QStringLiteral("[%1]\n%2\n(no terminal: the default \"%3\" is taken)\n")
+                      .arg(title.isEmpty() ? support::applicationTitle() : title, prompt, defaultText)));
         return defaultText;
     }
 };
@@ -180,7 +181,9 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments) {
                 [imagingEngine] { return effects::makeEngineObject(imagingEngine); });
         },
         fxFactory(ui));
-    const auto note = [](const QString& text) { write(stderr, support::terminalSafeLines(text) + QLatin1Char('\n')); };
+    const auto note = [](const QString& text) {
+        write(stderr, support::terminalSafeLines(text) + QLatin1Char('\n'));
+    };
     host.setNoteSink(note);
     // The branch is checked without notes; the dispatch below tells them once.
     if (Dispatcher(ui, host).prepare(arguments.commandLine).branch == Branch::Window) {
@@ -252,21 +255,20 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
 std::optional<int> refusedRequest(const ParsedArguments& arguments, bool console) {
     switch (arguments.request) {
     case Request::FrontEnd:
-        write(stderr, QStringLiteral("quorvex: the \"run\" front end is not available yet; give a CommandLine "
-                                     "(see quorvex --help)\n"));
+        write(stderr,
+              QStringLiteral("quorvex: the \"run\" front end is not available yet; give a CommandLine "
+                             "(see quorvex --help)\n"));
         return 2;
-    case Request::Usage:
-        write(stderr, helpText(programOptions()));
-        return 2;
+    case Request::Usage: write(stderr, helpText(programOptions())); return 2;
     case Request::OpenScript:
         if (!console) return std::nullopt;
-        write(stderr, QStringLiteral("quorvex: opening %1 needs the main window, which is not available in "
-                                     "console mode; to run it: quorvex '/files:... /loadqv3script:%2 /exit'\n")
-                          .arg(support::terminalSafe(arguments.scriptFile),
-                               support::terminalSafe(support::toSystemPath(arguments.scriptFile))));
+        write(stderr,
+              QStringLiteral("quorvex: opening %1 needs the main window, which is not available in "
+                             "console mode; to run it: quorvex '/files:... /loadqv3script:%2 /exit'\n")
+                  .arg(support::terminalSafe(arguments.scriptFile),
+                       support::terminalSafe(support::toSystemPath(arguments.scriptFile))));
         return 2;
-    case Request::CommandLine:
-        break;
+    case Request::CommandLine: break;
     }
     const QString text = arguments.commandLine.trimmed();
     if (!console || text.isEmpty() || hasKnownSwitch(text)) return std::nullopt;
@@ -278,7 +280,7 @@ std::optional<int> refusedRequest(const ParsedArguments& arguments, bool console
                    : QStringLiteral("; to process it: quorvex '/files:%1 /fx.... /fx.SaveFile'")
                          .arg(support::terminalSafe(text));
     write(stderr, QStringLiteral("quorvex: \"%1\" holds no switch of a CommandLine%2\n\n")
-                      .arg(support::terminalSafe(text), hint) +
+                          .arg(support::terminalSafe(text), hint) +
                       helpText(programOptions()));
     return 2;
 }
@@ -326,8 +328,8 @@ int runProgram(int argc, char* argv[]) {
         // Runs and dry runs see the paths typed in the shell made absolute; the translations print the
         // CommandLine as it was written.
         if (!arguments.has(QStringLiteral("to-script")) && !arguments.has(QStringLiteral("to-commandline")))
-            arguments.commandLine =
-                absoluteCommandLinePaths(arguments.commandLine, QDir::currentPath(), support::scriptsFolder());
+            arguments.commandLine = absoluteCommandLinePaths(arguments.commandLine, QDir::currentPath(),
+                                                             support::scriptsFolder());
         if (const std::optional<int> code = runConsoleOption(arguments, stdout, stderr, programOptions()))
             return *code;
     }

@@ -85,13 +85,16 @@ QString absoluteCommandLinePaths(const QString& commandLine, const QString& curr
     };
 
     QList<Replacement> replacements;
-    rewriteFirst(commandLine, QStringLiteral("/files:"),
-                 [&](const QString& v) { return rewrittenList(v, fileEntry); }, replacements);
+    rewriteFirst(
+        commandLine, QStringLiteral("/files:"), [&](const QString& v) { return rewrittenList(v, fileEntry); },
+        replacements);
     for (const char* name : {"/folder:", "/folderall:"})
-        rewriteFirst(commandLine, QLatin1String(name),
-                     [&](const QString& v) { return rewrittenList(v, fromCurrent); }, replacements);
-    rewriteFirst(commandLine, QStringLiteral("/scriptfile:"),
-                 [&](const QString& v) { return rewritten(v, fromCurrent); }, replacements);
+        rewriteFirst(
+            commandLine, QLatin1String(name), [&](const QString& v) { return rewrittenList(v, fromCurrent); },
+            replacements);
+    rewriteFirst(
+        commandLine, QStringLiteral("/scriptfile:"),
+        [&](const QString& v) { return rewritten(v, fromCurrent); }, replacements);
     for (const char* name : {"/loadcmdscript:", "/loadqv3script:"}) {
         const QString option = QLatin1String(name);
         const bool samples = option == QLatin1String("/loadqv3script:");
@@ -99,10 +102,9 @@ QString absoluteCommandLinePaths(const QString& commandLine, const QString& curr
              at = commandLine.indexOf(option, at + 1, Qt::CaseInsensitive)) {
             const qsizetype start = at + option.size();
             const qsizetype end = valueEnd(commandLine, start);
-            replacements.append(
-                {start, end - start, rewritten(commandLine.mid(start, end - start), [&](const QString& p) {
-                     return include(p, samples);
-                 })});
+            replacements.append({start, end - start,
+                                 rewritten(commandLine.mid(start, end - start),
+                                           [&](const QString& p) { return include(p, samples); })});
         }
     }
 

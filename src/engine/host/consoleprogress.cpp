@@ -144,7 +144,8 @@ QString ConsoleProgress::summaryText(RunEnd end) const {
     };
     switch (end) {
     case RunEnd::Finished:
-        return QStringLiteral("Done: %1 processed, %2 in %3.").arg(photos(m_started), files, time) + rewritten;
+        return QStringLiteral("Done: %1 processed, %2 in %3.").arg(photos(m_started), files, time) +
+               rewritten;
     case RunEnd::ScriptError:
     case RunEnd::Interrupted: {
         const QString why = end == RunEnd::ScriptError ? QStringLiteral("Stopped by a script error")

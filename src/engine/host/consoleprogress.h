@@ -4,9 +4,9 @@
 #include "progress.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
-#include <QElapsedTimer>
 
 #include <functional>
 

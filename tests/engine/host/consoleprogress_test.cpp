@@ -112,9 +112,10 @@ TEST(ConsoleProgress, SummaryCountsDistinctFilesAndNamesThoseWrittenAgain) {
     progress.photoStarted(QStringLiteral("\\p\\10.jpg"));
     progress.fileWritten(QStringLiteral("\\out\\ten.jpg"));
     progress.fileWritten(QStringLiteral("\\out\\ten.jpg"));
-    EXPECT_EQ(progress.summaryText(RunEnd::Finished),
-              QStringLiteral("Done: 10 photos processed, 2 files written in 0.0 s. Written more than once, each "
-                             "save replacing the one before: /out/x.jpg (9 times), /out/ten.jpg (2 times)."));
+    EXPECT_EQ(
+        progress.summaryText(RunEnd::Finished),
+        QStringLiteral("Done: 10 photos processed, 2 files written in 0.0 s. Written more than once, each "
+                       "save replacing the one before: /out/x.jpg (9 times), /out/ten.jpg (2 times)."));
 
     // Control characters in a name reach the terminal escaped, never raw.
     progress.beginRun(1);
