@@ -15,19 +15,19 @@ namespace {
 
 const QString ShowScriptWindow = QStringLiteral("/showscriptwindow");
 
-struct IncludeBudget {
+struct IncludeState {
     int expansions = 0;
     NoteSink note;               // console mode: what matched nothing, and script lines a run leaves out
     QSet<QString> reportedLines; // "file:line" told already
 };
 
-void tell(const IncludeBudget& budget, const QString& text) {
+void tell(const IncludeState& budget, const QString& text) {
     if (budget.note) budget.note(QStringLiteral("quorvex: ") + text);
 }
 
 // Console notes for an include that brought nothing in, and for the lines of an included script file
 // that take no part in a run.
-void tellInclude(IncludeBudget& budget, const QString& text, const QString& option, const QString& path,
+void tellInclude(IncludeState& budget, const QString& text, const QString& option, const QString& path,
                  qint64 length, bool convertScript, const QString& content) {
     if (!budget.note) return;
     if (path.trimmed().isEmpty()) {
@@ -88,7 +88,7 @@ qsizetype countInclude(const QString& text, const QString& option, const QString
 
 // Expands one kind of include option until none is left. Text brought in is scanned again; once the
 // budget is spent, or an expansion would make the text too large, every include left is dropped.
-QString expandIncludes(QString text, const QString& option, bool convertScript, IncludeBudget& budget) {
+QString expandIncludes(QString text, const QString& option, bool convertScript, IncludeState& budget) {
     for (;;) {
         const std::optional<QString> path = switchValue(text, option);
         if (!path) return text;
@@ -130,7 +130,7 @@ PreparedCommandLine Dispatcher::prepare(const QString& commandLine) const {
     if (text.startsWith(QLatin1Char('"'))) text.remove(0, 1);
     if (text.endsWith(QLatin1Char('"'))) text.chop(1);
 
-    IncludeBudget budget;
+    IncludeState budget;
     budget.note = m_options.note;
     text = expandIncludes(text, QStringLiteral("/loadcmdscript:"), false, budget);
     text = expandIncludes(text, QStringLiteral("/loadqv3script:"), true, budget);
