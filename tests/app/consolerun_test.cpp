@@ -308,6 +308,7 @@ TEST_F(ConsoleRun, WindowedRunEndsAfterTheRunAndAnUnusableDisplayMeansConsoleMod
 
     // A display that cannot be opened: console mode, with its summary on stderr.
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // A display number no X server here uses.
     int unused = 4242;
     while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
         ++unused;
