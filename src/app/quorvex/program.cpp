@@ -4,8 +4,10 @@
 
 #include "consolecommands.h"
 #include "interruptwatcher.h"
+#include "terminalpaths.h"
 
 #include "clsqveffects.h"
+#include "commandline.h"
 #include "consoleprogress.h"
 #include "consoleuserinterface.h"
 #include "convprogresswindow.h"
@@ -21,11 +23,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 
 #include <atomic>
 #include <clocale>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -49,8 +53,11 @@ void write(std::FILE* to, const QString& text) {
 
 // The host of the run in progress, for the signal watcher thread.
 std::atomic<ScriptHost*> g_runningHost{nullptr};
+// The signal that stopped the run (SIGINT or SIGTERM): the exit status is 128 + its number.
+std::atomic<int> g_stopSignal{SIGINT};
 
-void onSignal(int) {
+void onSignal(int signal) {
+    g_stopSignal = signal;
     ScriptHost* host = g_runningHost.load();
     if (host && host->isRunning()) {
         // Stopped at the next statement: a save in progress completes its rename first, so no
@@ -61,7 +68,7 @@ void onSignal(int) {
     // Nothing is being written: waiting for an answer, or between runs.
     static const char message[] = "\nquorvex: interrupted\n";
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message, sizeof message - 1);
-    std::_Exit(130);
+    std::_Exit(128 + signal);
 }
 
 bool connects(int family, const sockaddr* address, socklen_t length) {
@@ -138,8 +145,10 @@ public:
                                     const QString& defaultText) override {
         if (::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO))
             return ConsoleUserInterface::inputBox(prompt, title, defaultText);
-        write(stderr, QStringLiteral("[%1]\n%2\n(no terminal: the default \"%3\" is taken)\n")
-                          .arg(title.isEmpty() ? support::applicationTitle() : title, prompt, defaultText));
+        write(stderr,
+              support::terminalSafeLines(
+                  QStringLiteral("[%1]\n%2\n(no terminal: the default \"%3\" is taken)\n")
+                      .arg(title.isEmpty() ? support::applicationTitle() : title, prompt, defaultText)));
         return defaultText;
     }
 };
@@ -152,7 +161,7 @@ ScriptHost::FxFactory fxFactory(support::UserInterface& ui) {
 int statusOf(const ScriptHost& host) {
     if (host.lastRunInterrupted()) {
         write(stderr, QStringLiteral("quorvex: interrupted\n"));
-        return 130;
+        return 128 + g_stopSignal.load();
     }
     return host.lastRunFailed() ? 1 : 0;
 }
@@ -172,12 +181,18 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments) {
                 [imagingEngine] { return effects::makeEngineObject(imagingEngine); });
         },
         fxFactory(ui));
-    host.setNoteSink([](const QString& note) { write(stderr, note + QLatin1Char('\n')); });
-    Dispatcher dispatcher(ui, host);
-    if (dispatcher.prepare(arguments.commandLine).branch == Branch::Window) {
+    const auto note = [](const QString& text) {
+        write(stderr, support::terminalSafeLines(text) + QLatin1Char('\n'));
+    };
+    host.setNoteSink(note);
+    // The branch is checked without notes; the dispatch below tells them once.
+    if (Dispatcher(ui, host).prepare(arguments.commandLine).branch == Branch::Window) {
         write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
         return 2;
     }
+    AssemblyOptions options;
+    options.note = note;
+    Dispatcher dispatcher(ui, host, options);
     g_runningHost = &host;
     const DispatchOutcome outcome = dispatcher.startUp(arguments.commandLine);
     g_runningHost = nullptr;
@@ -185,10 +200,19 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments) {
         write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
         return 2;
     }
-    return statusOf(host);
+    const int status = statusOf(host);
+    // Every photo named matched nothing: the run did nothing the user asked for.
+    return status == 0 && outcome.nothingMatched ? 2 : status;
 }
 
 int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
+    if (arguments.request == Request::OpenScript) {
+        write(stderr, QStringLiteral("quorvex: the main window is not part of this version; open %1 with "
+                                     "quorvex '/files:... /loadqv3script:%2 /exit'\n")
+                          .arg(support::terminalSafe(arguments.scriptFile),
+                               support::terminalSafe(support::toSystemPath(arguments.scriptFile))));
+        return 2;
+    }
     QApplication app(argc, argv);
     nameTheApplication();
     std::setlocale(LC_NUMERIC, "C");
@@ -227,6 +251,40 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
     return statusOf(host);
 }
 
+// The argument requests that end before any run: exit status 2 with a message, or nullopt.
+std::optional<int> refusedRequest(const ParsedArguments& arguments, bool console) {
+    switch (arguments.request) {
+    case Request::FrontEnd:
+        write(stderr,
+              QStringLiteral("quorvex: the \"run\" front end is not available yet; give a CommandLine "
+                             "(see quorvex --help)\n"));
+        return 2;
+    case Request::Usage: write(stderr, helpText(programOptions())); return 2;
+    case Request::OpenScript:
+        if (!console) return std::nullopt;
+        write(stderr,
+              QStringLiteral("quorvex: opening %1 needs the main window, which is not available in "
+                             "console mode; to run it: quorvex '/files:... /loadqv3script:%2 /exit'\n")
+                  .arg(support::terminalSafe(arguments.scriptFile),
+                       support::terminalSafe(support::toSystemPath(arguments.scriptFile))));
+        return 2;
+    case Request::CommandLine: break;
+    }
+    const QString text = arguments.commandLine.trimmed();
+    if (!console || text.isEmpty() || hasKnownSwitch(text)) return std::nullopt;
+    QString hint;
+    if (QFileInfo(text).isFile())
+        hint = text.startsWith(QLatin1Char('/'))
+                   ? QStringLiteral("; paths inside a CommandLine are written with \"\\\": /files:%1")
+                         .arg(support::terminalSafe(support::toSystemPath(text)))
+                   : QStringLiteral("; to process it: quorvex '/files:%1 /fx.... /fx.SaveFile'")
+                         .arg(support::terminalSafe(text));
+    write(stderr, QStringLiteral("quorvex: \"%1\" holds no switch of a CommandLine%2\n\n")
+                          .arg(support::terminalSafe(text), hint) +
+                      helpText(programOptions()));
+    return 2;
+}
+
 } // namespace
 
 const QList<OptionSpec>& programOptions() {
@@ -261,17 +319,23 @@ bool displayAvailable() {
 int runProgram(int argc, char* argv[]) {
     // First, before any other thread exists, so that every thread inherits the blocked signals.
     InterruptWatcher watcher(onSignal);
-    const ParsedArguments arguments = parseArguments(argumentList(argc, argv), programOptions());
+    ParsedArguments arguments = parseArguments(argumentList(argc, argv), programOptions());
     if (arguments.error.isEmpty() && arguments.has(QStringLiteral("list-formats")))
         return listFormats(stdout);
     {
         QCoreApplication app(argc, argv);
         nameTheApplication();
+        // Runs and dry runs see the paths typed in the shell made absolute; the translations print the
+        // CommandLine as it was written.
+        if (!arguments.has(QStringLiteral("to-script")) && !arguments.has(QStringLiteral("to-commandline")))
+            arguments.commandLine = absoluteCommandLinePaths(arguments.commandLine, QDir::currentPath(),
+                                                             support::scriptsFolder());
         if (const std::optional<int> code = runConsoleOption(arguments, stdout, stderr, programOptions()))
             return *code;
     }
-    if (arguments.has(QStringLiteral("console")) || !displayAvailable())
-        return runConsole(argc, argv, arguments);
+    const bool console = arguments.has(QStringLiteral("console")) || !displayAvailable();
+    if (const std::optional<int> code = refusedRequest(arguments, console)) return *code;
+    if (console) return runConsole(argc, argv, arguments);
     return runWindowed(argc, argv, arguments);
 }
 

@@ -56,17 +56,25 @@ public:
             m_progress.photoStarted(toQString(vbs::toStringLoose(args.back().get())));
         vbs::Variant result = m_inner->invoke(id, kind, args);
         // A bare "FX.SaveFile" statement may arrive as a property read: automation lets either call a method.
-        if (id == m_saveId && id != vbs::DISPID_UNKNOWN) m_progress.fileWritten(QString());
+        if (id == m_saveId && id != vbs::DISPID_UNKNOWN) m_progress.fileWritten(savedPath());
         return result;
     }
     vbs::String typeName() const override { return m_inner->typeName(); }
     std::optional<std::vector<vbs::Variant>> newEnum() override { return m_inner->newEnum(); }
 
 private:
+    // The file a completed save wrote: the save name, read back from FX.
+    QString savedPath() {
+        if (m_saveNameId == vbs::DISPID_UNKNOWN) m_saveNameId = m_inner->findMember(u"SaveFileName");
+        if (m_saveNameId == vbs::DISPID_UNKNOWN) return {};
+        return toQString(vbs::toStringLoose(m_inner->invoke(m_saveNameId, vbs::InvokeKind::PropertyGet, {})));
+    }
+
     vbs::Object m_inner;
     Progress& m_progress;
     vbs::DispId m_loadId = vbs::DISPID_UNKNOWN;
     vbs::DispId m_saveId = vbs::DISPID_UNKNOWN;
+    vbs::DispId m_saveNameId = vbs::DISPID_UNKNOWN;
 };
 
 // MsgBox's buttons argument: the low four bits choose the buttons, 16/32/48/64 the icon.
