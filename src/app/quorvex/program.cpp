@@ -17,6 +17,7 @@
 #include "qtuserinterface.h"
 #include "scripthost.h"
 #include "systemclipboard.h"
+#include "undoneed.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -148,6 +149,11 @@ ScriptHost::FxFactory fxFactory(support::UserInterface& ui) {
     return [&ui] { return vbs::Object(new effects::clsQVEffects(&ui)); };
 }
 
+// Operations keep an undo copy only in runs whose script can call Undo: batch runs pay no copies.
+void keepUndoOnlyWhenNamed(ScriptHost& host, imaging::ImagingEngine& engine) {
+    host.setScriptObserver([&engine](const QString& script) { engine.setUndoKept(effects::scriptMayUndo(script)); });
+}
+
 // The exit status of a finished dispatch.
 int statusOf(const ScriptHost& host) {
     if (host.lastRunInterrupted()) {
@@ -173,6 +179,7 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments) {
         },
         fxFactory(ui));
     host.setNoteSink([](const QString& note) { write(stderr, note + QLatin1Char('\n')); });
+    keepUndoOnlyWhenNamed(host, *imagingEngine);
     Dispatcher dispatcher(ui, host);
     if (dispatcher.prepare(arguments.commandLine).branch == Branch::Window) {
         write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
@@ -209,6 +216,7 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
             return window;
         },
         fxFactory(ui));
+    keepUndoOnlyWhenNamed(host, *imagingEngine);
     Dispatcher dispatcher(ui, host);
     g_runningHost = &host;
     const DispatchOutcome outcome = dispatcher.startUp(arguments.commandLine);

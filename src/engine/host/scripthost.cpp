@@ -232,6 +232,7 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     std::optional<ScriptFailure> failure;
     QString result;
     try {
+        if (m_scriptObserver) m_scriptObserver(script);
         vbs::Object fx = m_fxFactory();
         vbs::invokeByName(*fx, u"Init", vbs::InvokeKind::Method,
                           {vbs::Variant::fromObject(progress.engineObject())});
