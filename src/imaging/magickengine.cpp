@@ -161,7 +161,8 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
     // A JPEG's facts come from its markers: GM's header read starts a full decompression, which for a
     // progressive file decodes the whole photo. GM reads the files the marker walk cannot vouch for.
     std::optional<JpegFacts> jpeg;
-    if (m->directJpeg && (detected.code == FormatJpeg || detected.code == FormatJif)) jpeg = readJpegFacts(bytes);
+    if (m->directJpeg && (detected.code == FormatJpeg || detected.code == FormatJif))
+        jpeg = readJpegFacts(bytes);
     try {
         if (!detected.magickHint.empty()) header.magick(detected.magickHint);
         if (detected.code == FormatWmf) header.density(Magick::Geometry(96, 96));

@@ -151,7 +151,8 @@ ScriptHost::FxFactory fxFactory(support::UserInterface& ui) {
 
 // Operations keep an undo copy only in runs whose script can call Undo: batch runs pay no copies.
 void keepUndoOnlyWhenNamed(ScriptHost& host, imaging::ImagingEngine& engine) {
-    host.setScriptObserver([&engine](const QString& script) { engine.setUndoKept(effects::scriptMayUndo(script)); });
+    host.setScriptObserver(
+        [&engine](const QString& script) { engine.setUndoKept(effects::scriptMayUndo(script)); });
 }
 
 // The exit status of a finished dispatch.

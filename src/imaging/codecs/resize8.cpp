@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <type_traits>
 
 namespace qv::imaging::codecs {
@@ -80,37 +81,39 @@ float toIntermediate(float v) {
     return std::floor(std::clamp(v * 257.0f + 0.5f, 0.0f, 65535.0f)) / 257.0f;
 }
 
-// Along rows: in (w x h, floats or bytes) to out (outW x h).
-template <typename In, typename Out>
-void horizontal(const In* in, int inW, int h, int ch, Out* out, int outW, const Taps& t) {
-    for (int y = 0; y < h; ++y) {
-        const In* row = in + size_t(y) * size_t(inW) * size_t(ch);
-        Out* dst = out + size_t(y) * size_t(outW) * size_t(ch);
+template <typename Out> Out store(float v) {
+    if constexpr (std::is_same_v<Out, uint8_t>)
+        return toByte(v);
+    else
+        return toIntermediate(v);
+}
+
+// Along rows: rows y0..y1 of in (inW wide, floats or bytes) to the same rows of out (outW wide).
+template <int CH, typename In, typename Out>
+void horizontal(const In* in, int inW, int y0, int y1, Out* out, int outW, const Taps& t) {
+    for (int y = y0; y < y1; ++y) {
+        const In* row = in + size_t(y) * size_t(inW) * CH;
+        Out* dst = out + size_t(y) * size_t(outW) * CH;
         for (int x = 0; x < outW; ++x) {
             const float* w = &t.weights[size_t(x) * size_t(t.stride)];
-            const In* p = row + size_t(t.first[size_t(x)]) * size_t(ch);
-            float acc[4] = {0, 0, 0, 0};
+            const In* p = row + size_t(t.first[size_t(x)]) * CH;
+            float acc[CH] = {};
             const int n = t.count[size_t(x)];
             for (int k = 0; k < n; ++k)
-                for (int c = 0; c < ch; ++c)
-                    acc[c] += w[k] * float(p[size_t(k) * size_t(ch) + size_t(c)]);
-            for (int c = 0; c < ch; ++c) {
-                if constexpr (std::is_same_v<Out, uint8_t>)
-                    dst[size_t(x) * size_t(ch) + size_t(c)] = toByte(acc[c]);
-                else
-                    dst[size_t(x) * size_t(ch) + size_t(c)] = toIntermediate(acc[c]);
-            }
+                for (int c = 0; c < CH; ++c)
+                    acc[c] += w[k] * float(p[k * CH + c]);
+            for (int c = 0; c < CH; ++c)
+                dst[x * CH + c] = store<Out>(acc[c]);
         }
     }
 }
 
-// Along columns: in (w x inH) to out (w x outH); whole rows at a time, so the inner loop runs along
-// memory.
+// Along columns: output rows y0..y1 from in (rowLen samples a row); whole rows at a time, so the
+// inner loop runs along memory.
 template <typename In, typename Out>
-void vertical(const In* in, int w, int ch, Out* out, int outH, const Taps& t) {
-    const size_t rowLen = size_t(w) * size_t(ch);
+void vertical(const In* in, size_t rowLen, int y0, int y1, Out* out, const Taps& t) {
     std::vector<float> acc(rowLen);
-    for (int y = 0; y < outH; ++y) {
+    for (int y = y0; y < y1; ++y) {
         std::fill(acc.begin(), acc.end(), 0.0f);
         const float* wt = &t.weights[size_t(y) * size_t(t.stride)];
         for (int k = 0; k < t.count[size_t(y)]; ++k) {
@@ -120,12 +123,44 @@ void vertical(const In* in, int w, int ch, Out* out, int outH, const Taps& t) {
                 acc[i] += wk * float(row[i]);
         }
         Out* dst = out + size_t(y) * rowLen;
-        for (size_t i = 0; i < rowLen; ++i) {
-            if constexpr (std::is_same_v<Out, uint8_t>)
-                dst[i] = toByte(acc[i]);
-            else
-                dst[i] = toIntermediate(acc[i]);
-        }
+        for (size_t i = 0; i < rowLen; ++i)
+            dst[i] = store<Out>(acc[i]);
+    }
+}
+
+// Runs fn(y0, y1) over bands of rows 0..rows on up to one thread per processor; each output row is
+// written by one band only, so the result does not depend on the split.
+template <typename F> void inBands(int rows, F fn) {
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, rows / 32));
+    if (threads <= 1) return fn(0, rows);
+    std::vector<std::jthread> workers;
+    const int step = (rows + threads - 1) / threads;
+    for (int y0 = step; y0 < rows; y0 += step)
+        workers.emplace_back([=] { fn(y0, std::min(rows, y0 + step)); });
+    fn(0, std::min(rows, step));
+}
+
+template <int CH> void resizeWith(const Image8& s, Image8& out) {
+    const int width = out.width, height = out.height;
+    const Taps tx = tapsFor(s.width, width);
+    const Taps ty = tapsFor(s.height, height);
+    // The same choice of order as GraphicsMagick: rows first when that leaves less to filter after.
+    if (double(width) * (s.height + height) > double(height) * (s.width + width)) {
+        std::vector<float> mid(size_t(width) * size_t(s.height) * CH);
+        inBands(s.height, [&](int y0, int y1) {
+            horizontal<CH>(s.pixels.data(), s.width, y0, y1, mid.data(), width, tx);
+        });
+        inBands(height, [&](int y0, int y1) {
+            vertical(mid.data(), size_t(width) * CH, y0, y1, out.pixels.data(), ty);
+        });
+    } else {
+        std::vector<float> mid(size_t(s.width) * size_t(height) * CH);
+        inBands(height, [&](int y0, int y1) {
+            vertical(s.pixels.data(), size_t(s.width) * CH, y0, y1, mid.data(), ty);
+        });
+        inBands(height, [&](int y0, int y1) {
+            horizontal<CH>(mid.data(), s.width, y0, y1, out.pixels.data(), width, tx);
+        });
     }
 }
 
@@ -135,18 +170,11 @@ Image8 resizeLanczos3(const Image8& s, int width, int height) {
     Image8 out{width, height, s.channels,
                std::vector<uint8_t>(size_t(width) * size_t(height) * size_t(s.channels))};
     if (s.width <= 0 || s.height <= 0 || width <= 0 || height <= 0) return out;
-    const Taps tx = tapsFor(s.width, width);
-    const Taps ty = tapsFor(s.height, height);
-    const int ch = s.channels;
-    // The same choice of order as GraphicsMagick: rows first when that leaves less to filter after.
-    if (double(width) * (s.height + height) > double(height) * (s.width + width)) {
-        std::vector<float> mid(size_t(width) * size_t(s.height) * size_t(ch));
-        horizontal(s.pixels.data(), s.width, s.height, ch, mid.data(), width, tx);
-        vertical(mid.data(), width, ch, out.pixels.data(), height, ty);
-    } else {
-        std::vector<float> mid(size_t(s.width) * size_t(height) * size_t(ch));
-        vertical(s.pixels.data(), s.width, ch, mid.data(), height, ty);
-        horizontal(mid.data(), s.width, height, ch, out.pixels.data(), width, tx);
+    switch (s.channels) {
+    case 1: resizeWith<1>(s, out); break;
+    case 3: resizeWith<3>(s, out); break;
+    case 4: resizeWith<4>(s, out); break;
+    default: resizeWith<2>(s, out); break;
     }
     return out;
 }
