@@ -5,8 +5,8 @@
 # Environment: QV_BUILD (build folder holding bin/quorvex, default build/), QUORVEX (the program itself),
 # QUORVEX_BEFORE (another quorvex to time beside it, e.g. a build of an earlier commit), QV_SHARED_DIR
 # (default ../shared), JOBS (the jobs to run, default all: fit thumbs png webp grey mark), COPIES (each
-# photo this many times, default 1), BENCH_CPUS (a CPU list for taskset, e.g. 0-1: every tool is pinned
-# to those CPUs, and their thread pools size themselves to them).
+# photo this many times, default 1), WARMUP (untimed runs first, default 1), BENCH_CPUS (a CPU list for
+# taskset, e.g. 0-1: every tool is pinned to those CPUs, and their thread pools size themselves to them).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$PWD
@@ -17,6 +17,7 @@ QUORVEX=${QUORVEX:-$BUILD/bin/quorvex}
 QUORVEX_BEFORE=${QUORVEX_BEFORE:-}
 JOBS=${JOBS:-fit thumbs png webp grey mark}
 COPIES=${COPIES:-1}
+WARMUP=${WARMUP:-1}
 
 need=()
 command -v hyperfine >/dev/null || need+=(hyperfine)
@@ -106,8 +107,8 @@ GM[mark]="gm mogrify -font $FONT -pointsize 37 -fill white -gravity SouthWest -d
 IM[mark]="/usr/bin/mogrify -font $FONT -pointsize 37 -fill white -gravity SouthWest -annotate +20+30 '(c) Quorvex sample' -quality 90 $WORK/*.jpg"
 QV_OUT[mark]='marked_*.jpg' GM_OUT[mark]='*.jpg' IM_OUT[mark]='*.jpg'
 
-qv_command() { # program, job
-    printf '%s --console "/folder:%s %s /exit"' "$1" "$WORK_SYS" "${QV[$2]}"
+qv_command() { # program, job (the CommandLine goes in single quotes: it holds double ones)
+    printf "%s --console '/folder:%s %s /exit'" "$1" "$WORK_SYS" "${QV[$2]}"
 }
 
 # One checked run first: every tool must really write one result per photo (and, for the fit, within
@@ -132,6 +133,23 @@ check() {
     echo "bench: $job, $name: output $(cat $WORK/$pattern | wc -c) bytes" >&2
 }
 
+# The table: mean wall time, CPU use and quorvex's time over each tool's, one block per job.
+table() {
+    python3 - "$TMP" "$@" <<'PY'
+import json, sys
+folder, jobs = sys.argv[1], sys.argv[2:]
+print(f"{'job':<8}{'tool':<22}{'mean s':>8}{'± s':>7}{'CPU':>7}{'quorvex/tool':>14}")
+for job in jobs:
+    results = json.load(open(f"{folder}/{job}.json"))["results"]
+    base = next(r for r in results if r["command"] == "quorvex")["mean"]
+    for r in results:
+        # CPU: processor time (user + system, all threads) per second of wall time.
+        cpu = (r["user"] + r["system"]) / r["mean"]
+        print(f"{job:<8}{r['command']:<22}{r['mean']:>8.2f}{r['stddev'] or 0:>7.2f}{cpu:>7.1f}"
+              f"{base / r['mean']:>14.2f}")
+PY
+}
+
 PIN=()
 [ -n "${BENCH_CPUS:-}" ] && PIN=(taskset -c "$BENCH_CPUS")
 echo "bench: $COUNT photos, $(du -sh "$TMP/src" | cut -f1), $("${PIN[@]}" nproc) CPUs, $RUNS runs each," \
@@ -151,20 +169,10 @@ for job in $JOBS; do
     check "gm mogrify" "${GM[$job]}" "${GM_OUT[$job]}" "$job"
     check "ImageMagick mogrify" "${IM[$job]}" "${IM_OUT[$job]}" "$job"
     args+=(-n "gm mogrify" "${GM[$job]}" -n "ImageMagick mogrify" "${IM[$job]}")
-    "${PIN[@]}" hyperfine --warmup 1 --runs "$RUNS" --style basic --export-json "$TMP/$job.json" \
+    "${PIN[@]}" hyperfine --warmup "$WARMUP" --runs "$RUNS" --style basic --export-json "$TMP/$job.json" \
         --prepare "rm -rf '$WORK'; cp -r '$TMP/src' '$WORK'" "${args[@]}" >&2
+    table "$job" >&2 # each job's figures as soon as they exist
 done
+# shellcheck disable=SC2086
+table $JOBS
 
-python3 - "$TMP" "$JOBS" <<'PY'
-import json, sys
-folder, jobs = sys.argv[1], sys.argv[2].split()
-print(f"{'job':<8}{'tool':<22}{'mean s':>8}{'± s':>7}{'CPU':>7}{'quorvex/tool':>14}")
-for job in jobs:
-    results = json.load(open(f"{folder}/{job}.json"))["results"]
-    base = next(r for r in results if r["command"] == "quorvex")["mean"]
-    for r in results:
-        # CPU: processor time (user + system, all threads) per second of wall time.
-        cpu = (r["user"] + r["system"]) / r["mean"]
-        print(f"{job:<8}{r['command']:<22}{r['mean']:>8.2f}{r['stddev'] or 0:>7.2f}{cpu:>7.1f}"
-              f"{base / r['mean']:>14.2f}")
-PY

@@ -53,7 +53,12 @@ bool tryDirectDownscale(EngineState& s, int w, int h) {
         }
         s.replaceImage(img);
     } catch (...) {
-        rethrowAsImagingError(s.fileName, ErrorCategory::InvalidArgument);
+        try {
+            rethrowAsImagingError(s.fileName, ErrorCategory::InvalidArgument);
+        } catch (const ImagingError& e) {
+            s.lastError = e.vbNumber();
+            throw;
+        }
     }
     return true;
 }
