@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <numbers>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 
@@ -129,15 +131,35 @@ void vertical(const In* in, size_t rowLen, int y0, int y1, Out* out, const Taps&
 }
 
 // Runs fn(y0, y1) over bands of rows 0..rows on up to one thread per processor; each output row is
-// written by one band only, so the result does not depend on the split.
+// written by one band only, so the result does not depend on the split. A band whose thread cannot be
+// started runs on the calling thread; a failure in any band (out of memory) reaches the caller once
+// every band has ended.
 template <typename F> void inBands(int rows, F fn) {
     const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, rows / 32));
     if (threads <= 1) return fn(0, rows);
-    std::vector<std::jthread> workers;
     const int step = (rows + threads - 1) / threads;
-    for (int y0 = step; y0 < rows; y0 += step)
-        workers.emplace_back([=] { fn(y0, std::min(rows, y0 + step)); });
-    fn(0, std::min(rows, step));
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
+    auto band = [&](int index) {
+        try {
+            const int y0 = index * step;
+            fn(y0, std::min(rows, y0 + step));
+        } catch (...) {
+            failures[size_t(index)] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (int index = 1; index * step < rows; ++index) {
+            try {
+                workers.emplace_back(band, index);
+            } catch (const std::system_error&) {
+                band(index);
+            }
+        }
+        band(0);
+    }
+    for (const auto& failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
 template <int CH> void resizeWith(const Image8& s, Image8& out) {
