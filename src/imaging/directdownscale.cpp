@@ -38,6 +38,11 @@ bool tryDirectDownscale(EngineState& s, int w, int h) {
                           Magick::CharPixel, small.pixels.data());
         img.depth(8);
         if (small.channels == 1) img.type(Magick::GrayscaleType);
+        // GM's reader takes the orientation attribute from EXIF; turned upright, it says so.
+        if (s.pendingOrientation != 1)
+            img.orientation(Magick::TopLeftOrientation);
+        else if (!decoded->exif.empty())
+            img.orientation(Magick::OrientationType(exifOrientation(decoded->exif)));
         if (s.pendingOrientation != 1 && !decoded->exif.empty())
             decoded->exif = exifWithUprightOrientation(decoded->exif);
         setProfile(img, "EXIF", decoded->exif);

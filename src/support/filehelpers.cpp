@@ -203,10 +203,32 @@ QString ReadTextFile(const QString& path) {
     QFile file(toNativePath(withoutTrailingBlanks(path)));
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end counts as an error instead of waiting for more bytes.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);
     if (!utf8.hasError()) return text;
     return fromCp1252(bytes);
+}
+
+QString withCrLfLineBreaks(const QString& text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r')) {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+            out += QLatin1String("\r\n");
+        } else if (c == QLatin1Char('\n')) {
+            out += QLatin1String("\r\n");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString ReadScriptFile(const QString& path) {
+    return withCrLfLineBreaks(ReadTextFile(path));
 }
 
 QString WriteTextFile(const QString& path, const QString& text) {
