@@ -3,6 +3,7 @@
 
 #include "imaging/exiforientation.h"
 
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -75,6 +76,103 @@ bool decodeRows(ErrorManager& err, jpeg_decompress_struct& cinfo, DecodedJpeg& o
     return !err.warned;
 }
 
+// A Huffman table segment as libjpeg checks it when it reads it and when a scan first uses it: table
+// numbers, counts within the segment, codes that fit their lengths, DC symbols of at most 15 bits.
+bool huffmanTablesSound(std::span<const uint8_t> seg, std::array<bool, 8>& defined) {
+    size_t i = 0;
+    while (i < seg.size()) {
+        if (seg.size() - i < 17) return false;
+        const int index = seg[i] & 0x0F, isAc = seg[i] >> 4;
+        if (index > 3 || isAc > 1) return false;
+        size_t count = 0, code = 0;
+        for (int bits = 1; bits <= 16; ++bits) {
+            count += seg[i + size_t(bits)];
+            code += seg[i + size_t(bits)];
+            if (code >= (size_t(1) << bits)) return false;
+            code <<= 1;
+        }
+        i += 17;
+        if (count > 256 || count > seg.size() - i) return false;
+        if (!isAc)
+            for (size_t k = 0; k < count; ++k)
+                if (seg[i + k] > 15) return false;
+        i += count;
+        defined[size_t(isAc * 4 + index)] = true;
+    }
+    return true;
+}
+
+// Walks every marker of the file, stepping over the entropy-coded data, and checks what libjpeg checks
+// of each later table and scan header. GM's header read of a progressive file decodes all its scans, so
+// a damaged later table fails the load there; a file that fails here goes to GM for the same verdict.
+// A file cut short passes (libjpeg only warns of it).
+bool laterSegmentsSound(std::span<const uint8_t> d) {
+    std::array<bool, 8> defined{}; // DC tables 0..3, AC tables 0..3
+    bool progressive = false, seenFrame = false;
+    int frameComponents = 0;
+    size_t i = 2;
+    while (i + 4 <= d.size()) {
+        if (d[i] != 0xFF) return false;
+        const uint8_t marker = d[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0xD9) return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        const size_t len = size_t(d[i + 2]) << 8 | d[i + 3];
+        if (len < 2 || i + 2 + len > d.size()) return true; // cut short
+        const std::span<const uint8_t> seg = d.subspan(i + 4, len - 2);
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (seenFrame || seg.size() < 6) return false;
+            seenFrame = true;
+            progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            frameComponents = seg[5];
+        } else if (marker == 0xC4) {
+            if (!huffmanTablesSound(seg, defined)) return false;
+        } else if (marker == 0xDA) {
+            if (!seenFrame || seg.empty()) return false;
+            const size_t n = seg[0];
+            if (n < 1 || n > 4 || int(n) > frameComponents || seg.size() != 2 * n + 4) return false;
+            const int ss = seg[2 * n + 1], se = seg[2 * n + 2], ah = seg[2 * n + 3] >> 4,
+                      al = seg[2 * n + 3] & 15;
+            if (progressive) {
+                const bool dc = ss == 0;
+                if ((dc && se != 0) || (!dc && (ss > se || se > 63 || n != 1)) || (ah != 0 && al != ah - 1) ||
+                    al > 13)
+                    return false;
+            }
+            // The tables the scan decodes with: DC and AC in a sequential scan; in a progressive one the
+            // DC table for a first DC scan, the AC table for AC scans, none for DC refinement.
+            const bool usesDc = !progressive || (ss == 0 && ah == 0);
+            const bool usesAc = !progressive || ss > 0;
+            for (size_t k = 0; k < n; ++k) {
+                const size_t td = seg[2 + 2 * k] >> 4, ta = seg[2 + 2 * k] & 15;
+                if (td > 3 || ta > 3 || (usesDc && !defined[td]) || (usesAc && !defined[4 + ta]))
+                    return false;
+            }
+            // Step over the entropy-coded data to the next marker.
+            i += 2 + len;
+            while (i + 1 < d.size()) {
+                const void* ff = std::memchr(d.data() + i, 0xFF, d.size() - i - 1);
+                if (!ff) return true; // cut short
+                i = size_t(static_cast<const uint8_t*>(ff) - d.data());
+                const uint8_t next = d[i + 1];
+                if (next != 0 && !(next >= 0xD0 && next <= 0xD7)) break;
+                i += 2;
+            }
+            continue;
+        }
+        i += 2 + len;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<JpegFacts> readJpegFacts(std::span<const uint8_t> data) {
@@ -83,7 +181,7 @@ std::optional<JpegFacts> readJpegFacts(std::span<const uint8_t> data) {
     setUp(err, cinfo);
     std::optional<JpegFacts> facts;
     if (readHeader(err, cinfo, data, false) && cinfo.image_width > 0 && cinfo.image_height > 0 &&
-        cinfo.data_precision == 8) {
+        cinfo.data_precision == 8 && cinfo.arith_code == FALSE && laterSegmentsSound(data)) {
         JpegFacts f;
         f.width = int(cinfo.image_width);
         f.height = int(cinfo.image_height);

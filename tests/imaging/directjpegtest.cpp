@@ -109,10 +109,21 @@ TEST(DirectJpeg, FactsFromTheMarkersMatchGraphicsMagicks) {
         writeBytes(dir.file(f.name), fixtureJpeg(90, 60, f.orientation, f.grey, f.progressive));
         files.push_back(dir.file(f.name));
     }
-    for (const char* sub : {"/corpus/valid/jpg", "/photos"})
+    // A progressive file whose last Huffman table is bogus: GM's header read decodes every scan and
+    // fails, so the marker walk must send it there too (the load reports it, not a later operation).
+    auto bogus = fixtureJpeg(90, 60, 1, false, true);
+    for (size_t i = bogus.size() - 4; i > 2; --i)
+        if (bogus[i] == 0xFF && bogus[i + 1] == 0xC4) {
+            bogus[i + 5] = 3; // three codes of one bit cannot exist
+            break;
+        }
+    writeBytes(dir.file("bogus-table.jpg"), bogus);
+    files.push_back(dir.file("bogus-table.jpg"));
+    for (const char* sub : {"/corpus/valid/jpg", "/photos", "/corpus/bad"})
         if (fs::is_directory(kShared + sub))
             for (const auto& entry : fs::directory_iterator(kShared + sub))
-                if (entry.path().extension() == ".jpg") files.push_back(entry.path().string());
+                if (entry.path().extension() == ".jpg" || entry.path().extension() == ".jpeg")
+                    files.push_back(entry.path().string());
     for (const auto& file : files) {
         SCOPED_TRACE(file);
         for (const bool autoOrient : {true, false}) {
@@ -120,7 +131,8 @@ TEST(DirectJpeg, FactsFromTheMarkersMatchGraphicsMagicks) {
             gm.setDirectJpeg(false);
             std::string markerError, gmError;
             for (auto* e : {&marker, &gm}) {
-                e->setInitSetting(InitSetting::DeferredDecode, true);
+                // Decoding at once: a damaged body is reported by the load, in GM's words either way.
+                e->setInitSetting(InitSetting::DeferredDecode, autoOrient);
                 e->setInitSetting(InitSetting::AutoOrient, autoOrient);
                 try {
                     e->setFileName(file);
@@ -135,8 +147,17 @@ TEST(DirectJpeg, FactsFromTheMarkersMatchGraphicsMagicks) {
             EXPECT_EQ(marker.fileFormat(), gm.fileFormat());
         }
     }
-    // A damaged header is left to GM, whose words the user reads.
+    // A damaged header or later table is left to GM, whose words the user reads.
     EXPECT_FALSE(readJpegFacts(std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xC0, 0, 3}));
+    EXPECT_FALSE(readJpegFacts(bogus));
+    try {
+        MagickEngine e;
+        e.setInitSetting(InitSetting::DeferredDecode, true);
+        e.setFileName(dir.file("bogus-table.jpg"));
+        ADD_FAILURE() << "no error at the load";
+    } catch (const ImagingError& err) {
+        EXPECT_EQ(err.vbNumber(), 321);
+    }
 }
 
 TEST(DirectJpeg, DownscaleAgreesWithGraphicsMagickWithinTheTolerance) {
