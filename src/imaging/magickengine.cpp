@@ -2,6 +2,7 @@
 // colour separation and the picture export.
 #include "imaging/magickengine.h"
 
+#include "imaging/animatedwebp.h"
 #include "imaging/codecs/losslessjpeg.h"
 #include "imaging/codecs/metafilereader.h"
 #include "imaging/enginestate.h"
@@ -133,6 +134,11 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
         loadWithOwnDecoder(std::move(bytes), nameHint, FormatIco);
         return;
     }
+    // GM's WebP coder returns no data for an animation.
+    if (detected.code == FormatWebp && isAnimatedWebp(bytes)) {
+        loadWithOwnDecoder(std::move(bytes), nameHint, FormatWebp);
+        return;
+    }
     // Formats GM can only fail on with a generic message get a reason that says what is wrong.
     if ((detected.code == FormatJpeg || detected.code == FormatJif) && jpegSamplePrecision(bytes) > 8)
         fail(ErrorCategory::InvalidFormat,
@@ -240,7 +246,7 @@ void MagickEngine::loadWithOwnDecoder(std::vector<uint8_t> bytes, const std::str
     // Our own decoders: GM's JPEG coder has no lossless process, its metafile renderer resamples
     // the one bitmap of a bitmap-only metafile, its TGA coder mishandles grey+alpha, right-to-left and
     // 32-bit images, and its
-    // icon coder drops the alpha of 32-bit entries.
+    // icon coder drops the alpha of 32-bit entries, and its WebP coder reads no animation.
     try {
         PixelBuffer decoded;
         int bpp = 24;
@@ -256,6 +262,9 @@ void MagickEngine::loadWithOwnDecoder(std::vector<uint8_t> bytes, const std::str
         } else if (code == FormatIco) {
             decoded = decodeTrueColourIcoEntry(bytes, m->pageNbr, size_t(m->pixelLimit));
             bpp = 32;
+        } else if (code == FormatWebp) {
+            decoded = decodeAnimatedWebp(bytes, m->pageNbr, size_t(m->pixelLimit));
+            bpp = 8 * decoded.channels;
         } else if (code == FormatTga) {
             decoded = decodeTga(bytes, size_t(m->pixelLimit));
             bpp = 8 * decoded.channels;

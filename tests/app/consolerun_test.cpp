@@ -313,7 +313,8 @@ TEST_F(ConsoleRun, WindowedRunEndsAfterTheRunAndAnUnusableDisplayMeansConsoleMod
 
     // A display that cannot be opened: console mode, with its summary on stderr.
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    // A display number no X server here uses.
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":65533"));
     QProcess q;
     startQuorvex(q,
                  {QStringLiteral("/files:%1 /fx.Resize 20, 10 /fx.SaveFile")
