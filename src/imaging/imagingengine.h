@@ -164,6 +164,9 @@ public:
     virtual void copy() = 0;
     virtual void paste() = 0;
     virtual void undo() = 0;
+    // Whether operations keep the previous image for Undo (on by default). A caller that knows Undo
+    // will not be asked for switches it off, so that operations need no copy of the image.
+    virtual void setUndoKept(bool on) { (void)on; }
 
     // ---- Image operations (argument order as the FX members) ----
     virtual void autoContrast() = 0;

@@ -140,7 +140,6 @@ static void drawShape(EngineState& s, const char* op, std::list<Magick::Drawable
 
 // Drawing honours the processing area by putting back everything outside it.
 static void confineToArea(EngineState& s, const Magick::Image& before) {
-    if (!s.areaOn || !s.undo) return;
     const int iw = int(before.columns()), ih = int(before.rows());
     const int x0 = std::clamp(s.areaX, 0, iw), y0 = std::clamp(s.areaY, 0, ih);
     const int x1 = std::clamp(s.areaX + s.areaW, 0, iw), y1 = std::clamp(s.areaY + s.areaH, 0, ih);
@@ -165,9 +164,13 @@ namespace {
 template <typename F> void drawConfined(EngineState& s, F&& draw) {
     s.requireImage("Draw");
     s.ensureDecoded();
-    const Magick::Image before = s.image;
+    // Only a drawing confined to the area needs the picture as it was (holding it costs a copy).
+    std::optional<Magick::Image> before;
+    if (s.areaOn) before = s.image;
+    const int32_t id = s.imageId;
     draw();
-    confineToArea(s, before);
+    // A drawing that changed nothing (nothing to draw) leaves the image as it is.
+    if (before && s.imageId != id) confineToArea(s, *before);
 }
 } // namespace
 

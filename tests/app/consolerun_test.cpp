@@ -133,6 +133,21 @@ TEST_F(ConsoleRun, FileListResizesAndOverwritesBothPhotos) {
         << "no temporary file is left";
 }
 
+TEST_F(ConsoleRun, UndoInACommandLineTakesBackTheLastChange) {
+    // Runs that name Undo keep its copies; the others do not, and give the same photos.
+    photos.addPhoto(QStringLiteral("a.jpg"));
+    photos.addPhoto(QStringLiteral("b.jpg"));
+    const Result undone =
+        run(QStringLiteral("/files:%1 /fx.Resize 40, 30 /fx.Negate /fx.Undo /fx.savefile /exit")
+                .arg(photos.system(QStringLiteral("a.jpg"))));
+    ASSERT_EQ(undone.code, 0) << undone.err.toStdString();
+    const Result plain = run(QStringLiteral("/files:%1 /fx.Resize 40, 30 /fx.savefile /exit")
+                                 .arg(photos.system(QStringLiteral("b.jpg"))));
+    ASSERT_EQ(plain.code, 0) << plain.err.toStdString();
+    EXPECT_EQ(bytesOf(photos.native(QStringLiteral("a.jpg"))),
+              bytesOf(photos.native(QStringLiteral("b.jpg"))));
+}
+
 TEST_F(ConsoleRun, FoldersIncludesAndScriptFilesRunTheirPhotos) {
     photos.addPhoto(QStringLiteral("a.jpg"));
     photos.addPhoto(QStringLiteral("sub/c.png"));

@@ -19,6 +19,7 @@
 #include "qtuserinterface.h"
 #include "scripthost.h"
 #include "systemclipboard.h"
+#include "undoneed.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -157,6 +158,12 @@ ScriptHost::FxFactory fxFactory(support::UserInterface& ui) {
     return [&ui] { return vbs::Object(new effects::clsQVEffects(&ui)); };
 }
 
+// Operations keep an undo copy only in runs whose script can call Undo: batch runs pay no copies.
+void keepUndoOnlyWhenNamed(ScriptHost& host, imaging::ImagingEngine& engine) {
+    host.setScriptObserver(
+        [&engine](const QString& script) { engine.setUndoKept(effects::scriptMayUndo(script)); });
+}
+
 // The exit status of a finished dispatch.
 int statusOf(const ScriptHost& host) {
     if (host.lastRunInterrupted()) {
@@ -185,6 +192,7 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments) {
         write(stderr, support::terminalSafeLines(text) + QLatin1Char('\n'));
     };
     host.setNoteSink(note);
+    keepUndoOnlyWhenNamed(host, *imagingEngine);
     // The branch is checked without notes; the dispatch below tells them once.
     if (Dispatcher(ui, host).prepare(arguments.commandLine).branch == Branch::Window) {
         write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
@@ -233,6 +241,7 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
             return window;
         },
         fxFactory(ui));
+    keepUndoOnlyWhenNamed(host, *imagingEngine);
     Dispatcher dispatcher(ui, host);
     g_runningHost = &host;
     const DispatchOutcome outcome = dispatcher.startUp(arguments.commandLine);

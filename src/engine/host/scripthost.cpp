@@ -3,6 +3,7 @@
 
 #include "progressobject.h"
 
+#include "atomicfile.h"
 #include "errors.h"
 #include "paths.h"
 
@@ -239,7 +240,10 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
 
     std::optional<ScriptFailure> failure;
     QString result;
+    // The run's saves flush each folder once, when the run ends.
+    support::FolderSyncBatch folderSyncs;
     try {
+        if (m_scriptObserver) m_scriptObserver(script);
         vbs::Object fx = m_fxFactory();
         vbs::invokeByName(*fx, u"Init", vbs::InvokeKind::Method,
                           {vbs::Variant::fromObject(progress.engineObject())});

@@ -68,6 +68,9 @@ public:
     void setEngineFactory(EngineFactory factory) { m_engineFactory = std::move(factory); }
     // Console mode: after an error report, name the CommandLine switch of the failing line.
     void setNoteSink(NoteSink sink) { m_noteSink = std::move(sink); }
+    // Sees each run script before it runs (the program tunes its imaging engine by it).
+    using ScriptObserver = std::function<void(const QString& script)>;
+    void setScriptObserver(ScriptObserver observer) { m_scriptObserver = std::move(observer); }
 
 private:
     QString run(const QString& script, bool preview, const AssembledRun* assembled);
@@ -80,6 +83,7 @@ private:
     FxFactory m_fxFactory;
     EngineFactory m_engineFactory;
     NoteSink m_noteSink;
+    ScriptObserver m_scriptObserver;
     std::unique_ptr<Progress> m_progress;
 
     std::mutex m_engineMutex; // guards m_engine against interrupt() from another thread
