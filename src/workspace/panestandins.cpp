@@ -6,6 +6,7 @@
 #include "twips.h"
 
 #include <QTextCursor>
+#include <QVBoxLayout>
 
 namespace qv::workspace {
 
@@ -19,6 +20,9 @@ EditorStandIn::EditorStandIn(QWidget* parent) : QWidget(parent), m_text(new QPla
     font.setPointSize(10);
     m_text->setFont(font);
     setFocusProxy(m_text);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_text);
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] { emit RequestPreview(GetCommandLine()); });
 }
 
@@ -62,10 +66,16 @@ PreviewStandIn::PreviewStandIn(QWidget* parent)
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_text->setAccessibleName(QStringLiteral("Preview"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_cap);
+    layout->addWidget(m_text, 1);
 }
 
 void PreviewStandIn::DoPreview(const QString& commandLine) {
     m_last = commandLine;
+    m_text->setText(QStringLiteral("Preview of: ") + commandLine);
 }
 
 ToolsStandIn::ToolsStandIn(QWidget* parent)

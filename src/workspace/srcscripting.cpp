@@ -76,6 +76,8 @@ srcScripting::srcScripting(QWidget* parent)
     m_cmdConfig->setObjectName(QStringLiteral("cmdConfig"));
     m_cmdSelectPhotos->setObjectName(QStringLiteral("cmdSelectPhotos"));
 
+    m_pSplit->setFrameShape(QFrame::StyledPanel);
+    m_pSplit->setFrameShadow(QFrame::Raised);
     m_pSplit->setCursor(Qt::SplitHCursor);
     m_pSplit->setAccessibleName(QStringLiteral("Splitter"));
     m_pSplit->installEventFilter(this);
@@ -104,6 +106,7 @@ srcScripting::srcScripting(QWidget* parent)
 
     // 4. the editor drives the reference pane.
     m_editor->ReferencePane = m_tools->uRef();
+    setFocusProxy(m_editor);
 
     // Step 1.
     m_cmdConfig->hide();
