@@ -42,9 +42,8 @@ QString srcCommandLine::welcomeText() {
     return QStringLiteral("Welcome to the Quorvex 3 Scripting Edition - Scripting window. Please use the below "
                           "text box to enter your 'command line' syntax and have QV3 scripting edition take care "
                           "of the rest.") +
-           QStringLiteral("\nNote: the commands available to you and their syntax are listed on our web page") +
-           (address.isEmpty() ? QStringLiteral(" (Help menu: Visit QV3 Scripting Edition Website).")
-                              : QStringLiteral(" ") + address + QStringLiteral("."));
+           QStringLiteral("\nNote: the available commands and their syntax are listed on our web site") +
+           (address.isEmpty() ? QStringLiteral(" (File menu, F1).") : QStringLiteral(" ") + address + QStringLiteral("."));
 }
 
 srcCommandLine::srcCommandLine(QWidget* parent)
@@ -75,6 +74,8 @@ srcCommandLine::srcCommandLine(QWidget* parent)
     m_txtCmd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtCmd->setPlainText(QStringLiteral("/files:"));
     m_label1->setBuddy(m_txtCmd);
+    // The screen's focus goes to the command box, as to a form's first control.
+    setFocusProxy(m_txtCmd);
 
     m_convert->setObjectName(QStringLiteral("cmdConvertQV3File"));
     m_convert->setAccessibleName(QStringLiteral("Convert to .qv3 Script File"));
@@ -102,6 +103,12 @@ void srcCommandLine::layoutContent() {
     placeTwips(m_run, 10080, 3240, 1335, 375);
     placeTwips(m_label3, 120, 3840, 7335, 255);
     placeTwips(m_text2, 120, 4080, 11295, 285);
+    // The system's font may set a one-line label wider than the design font did: the label then
+    // grows to the right, inside the panel, rather than cut its text.
+    for (QLabel* label : {m_label1, m_label3}) {
+        const int wanted = std::min(label->sizeHint().width(), m_content->width() - label->x());
+        if (wanted > label->width()) label->resize(wanted, label->height());
+    }
 }
 
 void srcCommandLine::resizeEvent(QResizeEvent*) {

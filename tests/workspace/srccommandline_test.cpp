@@ -55,7 +55,11 @@ TEST_F(CommandLineScreen, FixedPanelCentredWithItsTextsFontsAndPlaces) {
         SCOPED_TRACE(p.control->objectName().toStdString());
         EXPECT_NEAR(at.x(), p.place.x(), pixel);
         EXPECT_NEAR(at.y(), p.place.y(), pixel);
-        EXPECT_NEAR(at.width(), p.place.width(), pixel);
+        if (qobject_cast<const QLabel*>(p.control)) {
+            EXPECT_GE(at.width(), p.place.width() - pixel) << "a label may grow to show its whole text";
+        } else {
+            EXPECT_NEAR(at.width(), p.place.width(), pixel);
+        }
         if (p.control != screen->uCap()) {
             EXPECT_NEAR(at.height(), p.place.height(), pixel);
         }
