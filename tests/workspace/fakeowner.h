@@ -1,5 +1,7 @@
-// Test doubles of the workspace tests: an owner that records runs and answers through the scripted
-// user interface, and a fixture that points the settings and the instance lock at temporary folders.
+// A stand-in for the main window in pane and screen tests: records runs, conversions and status
+// messages, runs CommandLines through a function the test supplies (a real dispatcher with the script
+// host, or a scripted answer) or answers with queued results; and a fixture that points the settings
+// and the instance lock at temporary folders.
 #pragma once
 
 #include "automationprefs.h"
@@ -9,8 +11,8 @@
 #include "workspaceowner.h"
 
 #include <QQueue>
+#include <QStringList>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -26,29 +28,35 @@ struct RecordedRun {
 
 class FakeOwner : public WorkspaceOwner {
 public:
+    std::function<QString(const QString&, bool)> run;
+    QStringList commandLines;
+    QList<RecordedRun> runs;
+    QQueue<QString> results; // answers of runs when no run function is set
+    QStringList converted;
+    QStringList shownAsCommandLine;
+    QStringList statusMessages;
+    support::ScriptedUserInterface ui;
+
     QWidget* ownerWindow() override { return nullptr; }
     support::UserInterface& userInterface() override { return ui; }
     QString RunCommandLine(const QString& commandLine, bool preview) override {
-        runs.append({commandLine, preview, false});
-        return results.isEmpty() ? QString() : results.dequeue();
+        return record(commandLine, preview, false);
     }
-    QString runCheck(const QString& commandLine) override {
-        runs.append({commandLine, true, true});
-        return results.isEmpty() ? QString() : results.dequeue();
-    }
+    QString runCheck(const QString& commandLine) override { return record(commandLine, true, true); }
     void ConvertToScript(const QString& commandLine) override { converted << commandLine; }
     void ConverterToCommandLine(const QString& commandLine) override { shownAsCommandLine << commandLine; }
     void showStatusMessage(const QString& text) override { statusMessages << text; }
 
-    support::ScriptedUserInterface ui;
-    QList<RecordedRun> runs;
-    QQueue<QString> results;
-    QStringList converted;
-    QStringList shownAsCommandLine;
-    QStringList statusMessages;
+private:
+    QString record(const QString& commandLine, bool preview, bool check) {
+        commandLines << commandLine;
+        runs.append({commandLine, preview, check});
+        if (run) return run(commandLine, preview);
+        return results.isEmpty() ? QString() : results.dequeue();
+    }
 };
 
-// Every workspace test starts from empty settings and default preferences, alone on its lock.
+// Every workspace test of a window starts from empty settings and default preferences, alone on its lock.
 class WorkspaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
