@@ -46,14 +46,6 @@ frmScript::frmScript(support::UserInterface& ui, RunEngine& engine, QWidget* par
         const QRect available = screen->availableGeometry();
         move(available.center() - rect().center());
     }
-    if (!m_instance.otherInstanceRunning()) RestoreWindowPlacement(this, FormName);
-
-    support::setPrefsApplier([this] { LoadInitSettings(); });
-    support::LoadAutomationPrefs(false);
-    ShowTool(QStringLiteral("srcScripting"));
-    const int runs = support::ReadSetting(QStringLiteral("Settings"), QStringLiteral("Runcount"), 0).toInt();
-    support::WriteSetting(QStringLiteral("Settings"), QStringLiteral("Runcount"), runs + 1);
-
     m_statusClear->setSingleShot(true);
     m_statusClear->setInterval(8000);
     connect(m_statusClear, &QTimer::timeout, this, [this] {
@@ -63,6 +55,16 @@ frmScript::frmScript(support::UserInterface& ui, RunEngine& engine, QWidget* par
     m_tAutoUpdate->setObjectName(QStringLiteral("tAutoUpdate"));
     m_tAutoUpdate->setInterval(AutoUpdateInterval);
     connect(m_tAutoUpdate, &QTimer::timeout, this, [] { support::CheckForUpdates(false); });
+}
+
+void frmScript::Load() {
+    if (!m_instance.otherInstanceRunning()) RestoreWindowPlacement(this, FormName);
+
+    support::setPrefsApplier([this] { LoadInitSettings(); });
+    support::LoadAutomationPrefs(false);
+    ShowTool(QStringLiteral("srcScripting"));
+    const int runs = support::ReadSetting(QStringLiteral("Settings"), QStringLiteral("Runcount"), 0).toInt();
+    support::WriteSetting(QStringLiteral("Settings"), QStringLiteral("Runcount"), runs + 1);
     m_tAutoUpdate->start();
 }
 

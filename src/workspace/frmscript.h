@@ -26,10 +26,15 @@ public:
     static constexpr int DesignWidth = 1024;
     static constexpr int DesignHeight = 720;
 
-    // The window load: title, placement (unless another copy runs), preferences, the scripting
-    // screen, "Runcount", and the update timer.
+    // The window with its title, screens and menus.
     frmScript(support::UserInterface& ui, RunEngine& engine, QWidget* parent = nullptr);
     ~frmScript() override;
+
+    // The window load: placement (unless another copy runs), preferences, the scripting screen,
+    // "Runcount", and the update timer. Apart from the constructor, because showing the scripting
+    // screen hands the owner to the panes and the preview pane's first preview already runs through
+    // this window: whoever asks for the window must hold it by then.
+    void Load();
 
     void ShowTool(const QString& toolName);
     void DoMenus();

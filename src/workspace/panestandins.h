@@ -1,16 +1,11 @@
-// Plain stand-ins for the script editor, the tools pane (reference and preview) and the photo
-// selection pane, offering the operations the scripting screen calls on them by name, so the screen
-// and its workflow work before the full panes take their places.
+// A plain stand-in for the script editor, offering the operations the scripting screen calls on it by
+// name, so the screen and its workflow work before the full editor takes its place.
 #pragma once
 
-#include "ucaptionbar.h"
 #include "workspaceowner.h"
 
-#include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 namespace qv::workspace {
@@ -39,64 +34,7 @@ signals:
 private:
     WorkspaceOwner* m_owner = nullptr;
     QPlainTextEdit* m_text;
-};
-
-class PreviewStandIn : public QWidget {
-    Q_OBJECT
-public:
-    explicit PreviewStandIn(QWidget* parent = nullptr);
-    void SetOwner(WorkspaceOwner* owner) { m_owner = owner; }
-    void LoadInitSettings() {}
-    void DoPreview(const QString& commandLine);
-    const QString& lastPreview() const { return m_last; }
-
-private:
-    WorkspaceOwner* m_owner = nullptr;
-    uCaptionBar* m_cap;
-    QLabel* m_text;
-    QString m_last;
-};
-
-class ToolsStandIn : public QWidget {
-    Q_OBJECT
-public:
-    explicit ToolsStandIn(QWidget* parent = nullptr);
-    void SetOwner(WorkspaceOwner* owner);
-    void LoadInitSettings() {}
-    QWidget* uRef() const { return m_ref; }
-    PreviewStandIn* uPre() const { return m_pre; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QWidget* m_ref;
-    PreviewStandIn* m_pre;
-};
-
-// A list of photo paths with an add button (the multi-select open dialog).
-class PhotoSelectStandIn : public QWidget {
-    Q_OBJECT
-public:
-    explicit PhotoSelectStandIn(QWidget* parent = nullptr);
-    void SetOwner(WorkspaceOwner* owner) { m_owner = owner; }
-    void LoadInitSettings() {}
-    // Element 0 empty, then the listed paths that still exist.
-    QStringList GetAllFilesArray() const;
-    void Refresh();
-    void ClearAll();
-    void addFiles(const QStringList& systemPaths);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void addFilesClicked();
-
-    WorkspaceOwner* m_owner = nullptr;
-    uCaptionBar* m_cap;
-    QListWidget* m_list;
-    QPushButton* m_add;
+    QTimer m_previewTimer; // a preview 500 ms after the last change, with DynamicPreview on
 };
 
 } // namespace qv::workspace

@@ -2,6 +2,7 @@
 #include "runengine.h"
 
 #include "dispatcher.h"
+#include "progress.h"
 #include "scripthost.h"
 
 namespace qv::workspace {
@@ -13,7 +14,11 @@ QString HostRunEngine::RunCommandLine(const QString& commandLine, bool preview, 
         ~FileAccess() { host.setPreviewFilesReadOnly(readOnly); }
     } restore{m_host, m_host.previewFilesReadOnly()};
     if (checkRun) m_host.setPreviewFilesReadOnly(false);
-    return m_dispatcher.RunCommandLine(commandLine, preview);
+    const QString result = m_dispatcher.RunCommandLine(commandLine, preview);
+    // Every run shows the progress window (the template's "progress.show"); a preview or check run
+    // on the example photo is no batch the user waits for, so its window does not stay on screen.
+    if (preview && m_host.progress()) m_host.progress()->hide();
+    return result;
 }
 
 void HostRunEngine::interrupt() {

@@ -21,7 +21,8 @@ public:
     virtual void interrupt() = 0;
 };
 
-// The engine of the program: the dispatcher over the script host.
+// The engine of the program: the dispatcher over the script host. After a preview or check run the
+// progress window is hidden again.
 class HostRunEngine : public RunEngine {
 public:
     HostRunEngine(engine::Dispatcher& dispatcher, engine::ScriptHost& host)

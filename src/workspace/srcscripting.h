@@ -3,8 +3,11 @@
 // the two-step workflow from a script to a batch run.
 #pragma once
 
+#include "panephotoselect.h"
 #include "panestandins.h"
+#include "panetools.h"
 #include "ucaptionbar.h"
+#include "upreview.h"
 #include "udialog.h"
 #include "workspaceowner.h"
 
@@ -16,8 +19,8 @@ namespace qv::workspace {
 
 // The panes the screen holds, called by the operations they all offer.
 using ScriptEditorPane = EditorStandIn;
-using ToolsPane = ToolsStandIn;
-using PhotoSelectPane = PhotoSelectStandIn;
+using ToolsPane = paneTools;
+using PhotoSelectPane = panePhotoSelect;
 
 class srcScripting : public QWidget {
     Q_OBJECT

@@ -46,7 +46,11 @@ public:
 
 class MainWindow : public WorkspaceTest {
 protected:
-    std::unique_ptr<frmScript> open() { return std::make_unique<frmScript>(ui, engine); }
+    std::unique_ptr<frmScript> open() {
+        auto w = std::make_unique<frmScript>(ui, engine);
+        w->Load();
+        return w;
+    }
     static QString caption(const QAction* a) { return a ? a->text() : QStringLiteral("(missing)"); }
 
     qv::support::ScriptedUserInterface ui;
@@ -213,6 +217,7 @@ TEST_F(MainWindow, NoRunStartsInsideARunAndClosingDuringARunStopsItFirst) {
     auto w = open();
     w->show();
     QSignalSpy unloaded(w.get(), &frmScript::Unloaded);
+    engine.runs.clear(); // the preview pane's first preview
     QString nested;
     bool buttonsEnabled = true;
     engine.during = [&] {
@@ -243,18 +248,46 @@ TEST_F(MainWindow, NoRunStartsInsideARunAndClosingDuringARunStopsItFirst) {
 }
 
 TEST_F(MainWindow, DispatcherWindowRequestsShowTheCommandLineScreenWithTheEffectsOnLines) {
-    auto w = open();
-    QtUserInterface qtUi(w.get());
-    qtUi.setWindowRequests({[&] { w->showMainWindow(); }, [&](const QString& t) { w->showCommandLineScreen(t); },
-                            [&] { w->endProgram(); }});
-    struct NoRunner : qv::engine::ScriptRunner {
-        QString runScript(const QString&, bool) override {
-            ADD_FAILURE() << "nothing runs";
+    // Wired as the program wires it: runs of the window go through the dispatcher, whose window
+    // requests make the window on first use. The preview pane's first preview, started while the
+    // window loads, already asks for the window: it must find the one being loaded.
+    struct CountingRunner : qv::engine::ScriptRunner {
+        QString runScript(const QString&, bool preview) override {
+            ++(preview ? previews : runs);
             return {};
         }
+        int previews = 0, runs = 0;
     } runner;
+    QtUserInterface qtUi;
     qv::engine::Dispatcher dispatcher(qtUi, runner);
+    struct DispatchingEngine : RunEngine {
+        qv::engine::Dispatcher* dispatcher = nullptr;
+        QString RunCommandLine(const QString& commandLine, bool preview, bool) override {
+            return dispatcher->RunCommandLine(commandLine, preview);
+        }
+        void interrupt() override {}
+    } dispatching;
+    dispatching.dispatcher = &dispatcher;
+    std::unique_ptr<frmScript> w;
+    int made = 0;
+    const auto window = [&]() -> frmScript& {
+        if (!w) {
+            ++made;
+            w = std::make_unique<frmScript>(qtUi, dispatching);
+            qtUi.setOwner(w.get());
+            w->Load();
+        }
+        return *w;
+    };
+    qtUi.setWindowRequests({[&] { window().showMainWindow(); },
+                            [&](const QString& t) { window().showCommandLineScreen(t); },
+                            [&] { window().endProgram(); }});
+
     dispatcher.startUp(QStringLiteral("/showscriptwindow /fx.Resize 30, 30 /fx.SaveFile"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(made, 1);
+    EXPECT_GT(runner.previews, 0) << "the preview pane previewed while the window loaded";
+    EXPECT_EQ(runner.runs, 0) << "nothing but previews runs";
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->currentTool(), QStringLiteral("srcCommandLine"));
     EXPECT_EQ(w->commandLineScreen()->commandText(), QStringLiteral("/fx.Resize 30, 30 \r\n/fx.SaveFile"));

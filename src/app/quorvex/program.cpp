@@ -238,6 +238,7 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
             ui.setOwner(window.get());
             QObject::connect(window.get(), &workspace::frmScript::Unloaded, &app, &QCoreApplication::quit,
                              Qt::QueuedConnection);
+            window->Load();
         }
         return *window;
     };
