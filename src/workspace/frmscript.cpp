@@ -215,18 +215,22 @@ QString frmScript::runLine(const QString& commandLine, bool preview, bool checkR
     // Progress.DoXEvents lets events through during a run; none of them may start a run inside it.
     if (m_runDepth > 0 || m_closeRequested)
         return preview ? QStringLiteral("Another run is in progress; this one was not started.") : QString();
+    // Batch and check runs disable what would start another run or change the script. Previews run
+    // while the user types: disabling the editor would take the focus from under the caret, and the
+    // guard above already keeps a second run out.
+    const bool disable = !preview || checkRun;
     ++m_runDepth;
-    setRunning(true);
+    if (disable) setRunning(true);
     QString result;
     try {
         result = m_engine.RunCommandLine(commandLine, preview, checkRun);
     } catch (...) {
         --m_runDepth;
-        setRunning(false);
+        if (disable) setRunning(false);
         throw;
     }
     --m_runDepth;
-    setRunning(false);
+    if (disable) setRunning(false);
     if (m_closeRequested) closeLater();
     return result;
 }

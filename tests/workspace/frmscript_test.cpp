@@ -240,11 +240,19 @@ TEST_F(MainWindow, NoRunStartsInsideARunAndClosingDuringARunStopsItFirst) {
     EXPECT_EQ(unloaded.size(), 1);
     EXPECT_FALSE(w->isVisible());
 
-    // The check run is a preview run with full file access.
+    // The check run is a preview run with full file access, and disables the step button; a preview
+    // (run while the user types) leaves the editor enabled, so it keeps the keyboard.
     auto other = open();
-    engine.during = {};
+    bool stepEnabled = true, editorEnabled = false;
+    engine.during = [&] {
+        stepEnabled = other->scriptingScreen()->cmdSelectPhotos()->isEnabled();
+        editorEnabled = other->scriptingScreen()->uScriptingWindow()->isEnabled();
+    };
     other->runCheck(QStringLiteral("/files:e.jpg /fx.SaveFile"));
     EXPECT_TRUE(engine.runs.last().preview && engine.runs.last().check);
+    EXPECT_FALSE(stepEnabled);
+    other->RunCommandLine(QStringLiteral("/files:e.jpg /fx.Blur"), true);
+    EXPECT_TRUE(editorEnabled);
 }
 
 TEST_F(MainWindow, DispatcherWindowRequestsShowTheCommandLineScreenWithTheEffectsOnLines) {

@@ -209,6 +209,9 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
             imagingEngine->setClipboard(&clipboard);
             imagingEngine->setWindowCapture(workspace::captureWindow);
             imagingEngine->setWindowHandle(int64_t(window->engineView().winId()));
+            // Every run shows the window, previews too, while the user types in the editor: it must
+            // not take the keyboard from the main window.
+            window->setAttribute(Qt::WA_ShowWithoutActivating);
             return window;
         },
         fxFactory(ui));
