@@ -108,7 +108,9 @@ srcScripting::srcScripting(QWidget* parent)
     m_editor->ReferencePane = m_tools->uRef();
     setFocusProxy(m_editor);
 
-    // Step 1.
+    // Step 1. In step 2 the photo pane lies over the caption, header, editor and tools: it paints
+    // its whole area.
+    m_photos->setAutoFillBackground(true);
     m_cmdConfig->hide();
     m_photos->hide();
 
