@@ -203,7 +203,8 @@ QString ReadTextFile(const QString& path) {
     QFile file(toNativePath(withoutTrailingBlanks(path)));
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end counts as an error instead of waiting for more bytes.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);
     if (!utf8.hasError()) return text;
     return fromCp1252(bytes);

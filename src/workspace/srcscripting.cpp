@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QTextEdit>
 
 #include <cmath>
 
@@ -60,7 +61,7 @@ QString srcScripting::checkOutputPath() {
 srcScripting::srcScripting(QWidget* parent)
     : QWidget(parent), m_uCap(new uCaptionBar(this)), m_uDialog(new uDialog(this)),
       m_editor(new ScriptEditorPane(this)), m_pSplit(makePanel(this, "pSplit")),
-      m_pHSplit(makePanel(this, "pHSplit")), m_tools(new ToolsPane(this)), m_photos(new PhotoSelectPane(this)),
+      m_pHSplit(makePanel(this, "pHSplit")), m_tools(new ToolsPane(this)), m_reference(new uReference), m_photos(new PhotoSelectPane(this)),
       m_line1(new QFrame(this)), m_cmdConfig(new QPushButton(QStringLiteral("<< Previous: Confige Photo Script"), this)),
       m_cmdSelectPhotos(new QPushButton(NextCaption, this)), m_uStatus(new uCaptionBar(this)) {
     setObjectName(QStringLiteral("srcScripting"));
@@ -104,9 +105,10 @@ srcScripting::srcScripting(QWidget* parent)
     m_cmdConfig->setAccessibleName(m_cmdConfig->text());
     m_cmdSelectPhotos->setAccessibleName(NextCaption);
 
-    // 4. the editor drives the reference pane.
-    m_editor->ReferencePane = m_tools->uRef();
-    setFocusProxy(m_editor);
+    // 4. the editor drives the reference pane, which sits in the tools pane above the preview.
+    m_tools->setReferencePane(m_reference);
+    m_editor->ReferencePane = m_reference;
+    setFocusProxy(m_editor->rtfScript());
 
     // Step 1. In step 2 the photo pane lies over the caption, header, editor and tools: it paints
     // its whole area.
@@ -121,7 +123,7 @@ srcScripting::srcScripting(QWidget* parent)
 
     layoutControls();
     // 5. the focus to the editor (it takes effect once the screen is shown).
-    m_editor->setFocus();
+    m_editor->SetFocus();
 }
 
 srcScripting::~srcScripting() {
@@ -145,6 +147,7 @@ void srcScripting::LoadInitSettings() {
     each(m_uDialog);
     each(m_editor);
     each(m_tools);
+    each(m_reference); // the tools pane holds it but calls only what it offers as invokable
     each(m_photos);
     each(m_uStatus);
 }

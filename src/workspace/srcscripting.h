@@ -4,11 +4,12 @@
 #pragma once
 
 #include "panephotoselect.h"
-#include "panestandins.h"
 #include "panetools.h"
 #include "ucaptionbar.h"
-#include "upreview.h"
 #include "udialog.h"
+#include "upreview.h"
+#include "ureference.h"
+#include "uscriptingwindow.h"
 #include "workspaceowner.h"
 
 #include <QFrame>
@@ -18,7 +19,7 @@
 namespace qv::workspace {
 
 // The panes the screen holds, called by the operations they all offer.
-using ScriptEditorPane = EditorStandIn;
+using ScriptEditorPane = uScriptingWindow;
 using ToolsPane = paneTools;
 using PhotoSelectPane = panePhotoSelect;
 
@@ -77,6 +78,7 @@ public:
     uDialog* dialogHeader() const { return m_uDialog; }
     ScriptEditorPane* uScriptingWindow() const { return m_editor; }
     ToolsPane* paneTools() const { return m_tools; }
+    uReference* referencePane() const { return m_reference; }
     PhotoSelectPane* panePhotoSelect() const { return m_photos; }
     QFrame* pSplit() const { return m_pSplit; }
     QFrame* pHSplit() const { return m_pHSplit; }
@@ -101,6 +103,7 @@ private:
     QFrame* m_pSplit;
     QFrame* m_pHSplit;
     ToolsPane* m_tools;
+    uReference* m_reference;
     PhotoSelectPane* m_photos;
     QFrame* m_line1;
     QPushButton* m_cmdConfig;

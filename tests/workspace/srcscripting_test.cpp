@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QTextEdit>
 
 #include "qstringprinter.h"
 
@@ -37,6 +38,10 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         return qv::support::toSystemPath(path);
     }
+    void setScript(const QString& text) {
+        screen->uScriptingWindow()->rtfScript()->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+    QString script() const { return screen->uScriptingWindow()->rtfScript()->toPlainText(); }
     int sw() const { return pixelsToTwips(screen.get(), screen->width()); }
     // The check runs among the runs (the preview pane runs previews of its own as the script changes).
     QList<RecordedRun> checks() const {
@@ -50,7 +55,7 @@ protected:
     }
     // Step 1 to step 2 with a script that saves and a passing check run.
     void toStep2() {
-        screen->uScriptingWindow()->setScriptText(QStringLiteral("fx.Blur\r\nfx.SaveFile"));
+        setScript(QStringLiteral("fx.Blur\r\nfx.SaveFile"));
         screen->cmdSelectPhotos()->click();
         ASSERT_TRUE(screen->inStep2());
         owner.runs.clear();
@@ -74,7 +79,8 @@ TEST_F(ScriptingScreen, StartsInStepOneWithItsTexts) {
     EXPECT_FALSE(screen->cmdConfig()->isVisible());
     EXPECT_FALSE(screen->panePhotoSelect()->isVisible());
     EXPECT_FALSE(screen->inStep2());
-    EXPECT_EQ(screen->uScriptingWindow()->ReferencePane, screen->paneTools()->uRef());
+    EXPECT_EQ(screen->uScriptingWindow()->ReferencePane, screen->referencePane());
+    EXPECT_EQ(screen->paneTools()->uRef(), screen->referencePane());
     // Preview requests of the editor go to the preview pane.
     owner.runs.clear();
     emit screen->uScriptingWindow()->RequestPreview(QStringLiteral(" /fx.Blur"));
@@ -167,7 +173,7 @@ TEST_F(ScriptingScreen, SplitterKeepsFourThousandTwipsOnEitherSideAndStoresTheTo
 TEST_F(ScriptingScreen, StepOneAsksForTheSaveCommandAndChecksTheScriptOnTheExamplePhoto) {
     // Without a save command: Yes inserts it; the check run renames the script's own save switches
     // (exact case only), mutes message boxes and appends its own output.
-    screen->uScriptingWindow()->setScriptText(
+    setScript(
         QStringLiteral("fx.SaveFileName = \"x.jpg\"\r\nfx.msgdisplay \"hi\"\r\nfx.Blur"));
     owner.ui.queueAnswer(Answer::Yes);
     screen->cmdSelectPhotos()->click();
@@ -178,7 +184,7 @@ TEST_F(ScriptingScreen, StepOneAsksForTheSaveCommandAndChecksTheScriptOnTheExamp
               QStringLiteral("It appears that the script file you are processing does not have\r\n"
                              "the fx.savefile command. Without this command no effects or results will be saved.\r\n"
                              "Would you like to have ' fx.savefile ' automatically inserted before proceeding?"));
-    EXPECT_TRUE(screen->uScriptingWindow()->scriptText().endsWith(QStringLiteral("fx.savefile")));
+    EXPECT_TRUE(script().contains(QStringLiteral("fx.savefile")));
     ASSERT_EQ(checks().size(), 1);
     const QString example = srcScripting::exampleImagePath();
     const QString output = srcScripting::checkOutputPath();
@@ -213,13 +219,14 @@ TEST_F(ScriptingScreen, SaveCommandTestAndCheckRunFailures) {
         SCOPED_TRACE(c.script);
         owner.ui.clear();
         screen->cmdConfigClick();
-        screen->uScriptingWindow()->setScriptText(QString::fromLatin1(c.script));
+        setScript(QString::fromLatin1(c.script));
         owner.ui.queueAnswer(Answer::Cancel); // Cancel goes on to the check all the same
         owner.results.enqueue(QStringLiteral("Error was found: 13: Type mismatch"));
         screen->cmdSelectPhotos()->click();
         const auto shown = boxes();
         ASSERT_EQ(shown.size(), c.asked ? 2 : 1);
-        EXPECT_FALSE(screen->uScriptingWindow()->scriptText().endsWith(QStringLiteral("fx.savefile")) && c.asked);
+        EXPECT_EQ(script(), QString::fromLatin1(c.script).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
+            << "Cancel inserts nothing";
         const auto& failure = shown.last();
         EXPECT_EQ(failure.args.value(0),
                   QStringLiteral("Cannot Process Script: The where unhandled errors. Please correct the script before "
