@@ -87,10 +87,11 @@ QString weekStamp(const QDate& date) {
 
 QString updateArguments(bool userRequest) {
     const AppVersion v = appVersion();
-    return (userRequest ? QStringLiteral("/showdialog /versionupdate:(") : QStringLiteral("/versionupdate:(")) +
+    return (userRequest ? QStringLiteral("/showdialog /versionupdate:(")
+                        : QStringLiteral("/versionupdate:(")) +
            applicationTitle() + QLatin1Char(';') + QString::number(v.majorNumber) + QLatin1Char('.') +
-           QString::number(v.minorNumber) + QLatin1Char('.') + QString::number(v.revision) + QLatin1Char(';') +
-           companyName() + QStringLiteral(";) /exit");
+           QString::number(v.minorNumber) + QLatin1Char('.') + QString::number(v.revision) +
+           QLatin1Char(';') + companyName() + QStringLiteral(";) /exit");
 }
 
 bool connectedToInternet() {

@@ -80,7 +80,8 @@ void frmScript::buildMenus() {
         m->menuAction()->setObjectName(QString::fromLatin1(name));
         return m;
     };
-    const auto item = [this](QMenu* owner, const char* name, const QString& caption, const QKeySequence& key) {
+    const auto item = [this](QMenu* owner, const char* name, const QString& caption,
+                             const QKeySequence& key) {
         QAction* a = owner->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) {
@@ -98,14 +99,14 @@ void frmScript::buildMenus() {
     connect(item(file, "mnuExit", QStringLiteral("E&xit"), {}), &QAction::triggered, this, &QWidget::close);
 
     QMenu* view = menu(bar, "mnuView", QStringLiteral("&View"));
-    connect(item(view, "mnuLSrcScripting", QStringLiteral("&Scripting Editor"), Qt::Key_F2), &QAction::triggered,
-            this, [this] { ShowTool(QStringLiteral("srcScripting")); });
+    connect(item(view, "mnuLSrcScripting", QStringLiteral("&Scripting Editor"), Qt::Key_F2),
+            &QAction::triggered, this, [this] { ShowTool(QStringLiteral("srcScripting")); });
     connect(item(view, "mnuLSrcCommandLine", QStringLiteral("Command &Line (Interface)"), Qt::Key_F9),
             &QAction::triggered, this, [this] { ShowTool(QStringLiteral("srcCommandLine")); });
 
     QMenu* prefs = menu(bar, "mnusrcScripting1", QStringLiteral("Scripting Preferences"));
-    connect(item(prefs, "mnuPrefOff", QStringLiteral("Turn Off All Automation  (Faster)"), {}), &QAction::triggered,
-            this, [] {
+    connect(item(prefs, "mnuPrefOff", QStringLiteral("Turn Off All Automation  (Faster)"), {}),
+            &QAction::triggered, this, [] {
                 for (int i = 0; i < 4; ++i)
                     support::automationPref(i) = false;
                 support::SaveAutomationPrefs();
@@ -126,8 +127,8 @@ void frmScript::buildMenus() {
     }
 
     QMenu* help = menu(bar, "mnuHelp", QStringLiteral("&Help"));
-    connect(item(help, "mnuSendFeedback", QStringLiteral("Send Suggestions or Feedback"), {}), &QAction::triggered,
-            this, &frmScript::openFeedbackPage);
+    connect(item(help, "mnuSendFeedback", QStringLiteral("Send Suggestions or Feedback"), {}),
+            &QAction::triggered, this, &frmScript::openFeedbackPage);
     connect(item(help, "mnuCheckForUpdates", QStringLiteral("Check for Application &Updates"),
                  QKeySequence(Qt::SHIFT | Qt::Key_F1)),
             &QAction::triggered, this, [] { support::CheckForUpdates(true); });
@@ -170,7 +171,8 @@ void frmScript::DoMenus() {
     const QString own = QStringLiteral("mnu") + t;
     for (QMenu* m : menuBar()->findChildren<QMenu*>()) {
         const QString n = m->objectName().toLower();
-        if (n == own || n == own + QLatin1Char('1') || n == own + QLatin1Char('2') || n == own + QLatin1Char('3'))
+        if (n == own || n == own + QLatin1Char('1') || n == own + QLatin1Char('2') ||
+            n == own + QLatin1Char('3'))
             m->menuAction()->setVisible(true);
         else if (n.startsWith(QLatin1String("mnusrc")))
             m->menuAction()->setVisible(false);
@@ -282,7 +284,8 @@ void frmScript::openScriptFile(const QString& path) {
 }
 
 void frmScript::openProductWebsite() {
-    QString address = support::ReadMachineSetting(QStringLiteral("Web Sites"), support::applicationTitle()).toString();
+    QString address =
+        support::ReadMachineSetting(QStringLiteral("Web Sites"), support::applicationTitle()).toString();
     if (address.isEmpty()) address = support::LookupProductWebAddress();
     if (address.isEmpty()) {
         showStatusMessage(QStringLiteral("No web address is set for the product web site."));

@@ -33,17 +33,20 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, double
 } // namespace
 
 QString srcCommandLine::exampleCommandLine() {
-    return QStringLiteral("/files:c:\\1.jpg;2.jpg;c:\\3.jpg;5.jpg;7.jpg;8.jpg /cmd:progress.show /fx.Diffuse "
-                          "/fx.resize 30, 30 /fx.savefilename = NoExtension(fx.filename) & \".bmp\" /fx.savefile");
+    return QStringLiteral(
+        "/files:c:\\1.jpg;2.jpg;c:\\3.jpg;5.jpg;7.jpg;8.jpg /cmd:progress.show /fx.Diffuse "
+        "/fx.resize 30, 30 /fx.savefilename = NoExtension(fx.filename) & \".bmp\" /fx.savefile");
 }
 
 QString srcCommandLine::welcomeText() {
     const QString address = support::LookupProductWebAddress();
-    return QStringLiteral("Welcome to the Quorvex 3 Scripting Edition - Scripting window. Please use the below "
-                          "text box to enter your 'command line' syntax and have QV3 scripting edition take care "
-                          "of the rest.") +
+    return QStringLiteral(
+               "Welcome to the Quorvex 3 Scripting Edition - Scripting window. Please use the below "
+               "text box to enter your 'command line' syntax and have QV3 scripting edition take care "
+               "of the rest.") +
            QStringLiteral("\nNote: the available commands and their syntax are listed on our web site") +
-           (address.isEmpty() ? QStringLiteral(" (File menu, F1).") : QStringLiteral(" ") + address + QStringLiteral("."));
+           (address.isEmpty() ? QStringLiteral(" (File menu, F1).")
+                              : QStringLiteral(" ") + address + QStringLiteral("."));
 }
 
 srcCommandLine::srcCommandLine(QWidget* parent)
@@ -53,11 +56,11 @@ srcCommandLine::srcCommandLine(QWidget* parent)
       m_txtCmd(new QPlainTextEdit(m_content)),
       m_convert(new QPushButton(QStringLiteral("&Convert to .qv3 Script File"), m_content)),
       m_run(new QPushButton(QStringLiteral("&Run"), m_content)),
-      m_label3(makeLabel(m_content,
-                         "Label3",
-                         QStringLiteral("Example: Diffues, Resize to small Icon, and Save as BMP file. (1.jpg, "
-                                        "2.jpg, 3.jpg...)"),
-                         8.25, true)),
+      m_label3(
+          makeLabel(m_content, "Label3",
+                    QStringLiteral("Example: Diffues, Resize to small Icon, and Save as BMP file. (1.jpg, "
+                                   "2.jpg, 3.jpg...)"),
+                    8.25, true)),
       m_text2(new QLineEdit(m_content)) {
     setObjectName(QStringLiteral("srcCommandLine"));
     setAccessibleName(QStringLiteral("Command Line (Interface)"));

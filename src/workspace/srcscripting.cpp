@@ -42,10 +42,11 @@ long roundEven(double value) {
 } // namespace
 
 QString srcScripting::introText() {
-    return QStringLiteral("The scripting editor allows you to manipulate photos directly using VBScript and the "
-                          "Quorvex 3 Engine. The Reference pane on the right can assist you in finding all the "
-                          "photo engine commands available to you. Note: The scripting engine supports all "
-                          "normal VBScript functions.");
+    return QStringLiteral(
+        "The scripting editor allows you to manipulate photos directly using VBScript and the "
+        "Quorvex 3 Engine. The Reference pane on the right can assist you in finding all the "
+        "photo engine commands available to you. Note: The scripting engine supports all "
+        "normal VBScript functions.");
 }
 
 QString srcScripting::exampleImagePath() {
@@ -61,8 +62,9 @@ QString srcScripting::checkOutputPath() {
 srcScripting::srcScripting(QWidget* parent)
     : QWidget(parent), m_uCap(new uCaptionBar(this)), m_uDialog(new uDialog(this)),
       m_editor(new ScriptEditorPane(this)), m_pSplit(makePanel(this, "pSplit")),
-      m_pHSplit(makePanel(this, "pHSplit")), m_tools(new ToolsPane(this)), m_reference(new uReference), m_photos(new PhotoSelectPane(this)),
-      m_line1(new QFrame(this)), m_cmdConfig(new QPushButton(QStringLiteral("<< Previous: Confige Photo Script"), this)),
+      m_pHSplit(makePanel(this, "pHSplit")), m_tools(new ToolsPane(this)), m_reference(new uReference),
+      m_photos(new PhotoSelectPane(this)), m_line1(new QFrame(this)),
+      m_cmdConfig(new QPushButton(QStringLiteral("<< Previous: Confige Photo Script"), this)),
       m_cmdSelectPhotos(new QPushButton(NextCaption, this)), m_uStatus(new uCaptionBar(this)) {
     setObjectName(QStringLiteral("srcScripting"));
     setAccessibleName(QStringLiteral("Scripting Editor"));
@@ -91,7 +93,9 @@ srcScripting::srcScripting(QWidget* parent)
     // 1. the status target is uStatus; 2. the tools column width from the settings.
     bool ok = false;
     const double stored =
-        support::ReadSetting(QStringLiteral("Settings"), SplitterKey, DesignWidth - DesignSplitLeft).toString().toDouble(&ok);
+        support::ReadSetting(QStringLiteral("Settings"), SplitterKey, DesignWidth - DesignSplitLeft)
+            .toString()
+            .toDouble(&ok);
     m_toolsWidth = ok ? stored : double(DesignWidth - DesignSplitLeft);
     m_pSplit->setProperty("Tag", QString::number(m_toolsWidth));
 
@@ -259,10 +263,11 @@ bool srcScripting::VerifyScript() {
     const QString result = m_owner ? m_owner->runCheck(line) : QString();
     m_checkOutputWritten = m_checkOutputWritten || support::FileExists(output);
     if (result.isEmpty()) return false;
-    ui()->messageBox(QStringLiteral("Cannot Process Script: The where unhandled errors. Please correct the script "
-                                    "before proceeding.") +
-                         CrLf + CrLf + result,
-                     QString(), Buttons::Ok, Icon::Critical);
+    ui()->messageBox(
+        QStringLiteral("Cannot Process Script: The where unhandled errors. Please correct the script "
+                       "before proceeding.") +
+            CrLf + CrLf + result,
+        QString(), Buttons::Ok, Icon::Critical);
     return true;
 }
 
@@ -305,8 +310,9 @@ void srcScripting::splitterMove(int xTwips) {
     const double tpp = twipsPerPixel(this);
     m_uStatus->setStatus(QStringLiteral("Setting Scripting Window to ") +
                          QString::number(roundEven(sw > 0 ? double(x) / sw * 100.0 : 0.0)) +
-                         QStringLiteral("% (") + QString::number(roundEven(x / tpp)) + QStringLiteral("px) Left, ") +
-                         QString::number(roundEven((sw - x) / tpp)) + QStringLiteral("px Right."));
+                         QStringLiteral("% (") + QString::number(roundEven(x / tpp)) +
+                         QStringLiteral("px) Left, ") + QString::number(roundEven((sw - x) / tpp)) +
+                         QStringLiteral("px Right."));
 }
 
 void srcScripting::splitterUp() {
@@ -359,7 +365,8 @@ void srcScripting::layoutControls() {
     placeTwips(m_pSplit, m_splitLeft, hc, SplitterWidth, splitHeight);
     const int dialogWidth = m_splitLeft - Margin;
     placeTwips(m_uDialog, 0, hc, dialogWidth, DialogHeight);
-    placeTwips(m_editor, Margin, hc + DialogHeight, dialogWidth - 2 * Margin, splitHeight - DialogHeight - Margin);
+    placeTwips(m_editor, Margin, hc + DialogHeight, dialogWidth - 2 * Margin,
+               splitHeight - DialogHeight - Margin);
     const int splitRight = m_splitLeft + SplitterWidth;
     placeTwips(m_tools, splitRight, hc, sw - splitRight, splitHeight);
     placeTwips(m_photos, 0, 0, sw, rule);

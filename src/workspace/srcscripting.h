@@ -27,10 +27,10 @@ class srcScripting : public QWidget {
     Q_OBJECT
 public:
     // Layout constants in twips.
-    static constexpr int Margin = 120;          // left end of Line1
-    static constexpr int SplitterLimit = 4000;  // the editor and the tools column keep at least this
+    static constexpr int Margin = 120;         // left end of Line1
+    static constexpr int SplitterLimit = 4000; // the editor and the tools column keep at least this
     static constexpr int SplitterWidth = 50;
-    static constexpr int DesignWidth = 15000;   // the screen's design size
+    static constexpr int DesignWidth = 15000; // the screen's design size
     static constexpr int DesignHeight = 10200;
     static constexpr int DesignSplitLeft = 9600; // pSplit's design left position
     static constexpr int DialogHeight = 1215;

@@ -22,7 +22,8 @@ int stateNumber(const QWidget* form) {
 
 void SaveWindowPlacement(QWidget* form, const QString& name) {
     using support::WriteSetting;
-    WriteSetting(Section, name + QStringLiteral("window"), QVariant::fromValue<short>(short(stateNumber(form))));
+    WriteSetting(Section, name + QStringLiteral("window"),
+                 QVariant::fromValue<short>(short(stateNumber(form))));
     // The bounds the window has in the normal state, also while it is maximised or minimised.
     const QRect bounds = stateNumber(form) == 0 ? form->geometry() : form->normalGeometry();
     WriteSetting(Section, name + QStringLiteral("left"), pixelsToTwips(form, bounds.x()));
@@ -35,9 +36,9 @@ void RestoreWindowPlacement(QWidget* form, const QString& name) {
     using support::ReadSetting;
     const QRect now = form->geometry();
     const auto read = [&](const char* suffix, int pixels) {
-        return twipsToPixels(form, ReadSetting(Section, name + QString::fromLatin1(suffix),
-                                               pixelsToTwips(form, pixels))
-                                       .toInt());
+        return twipsToPixels(
+            form,
+            ReadSetting(Section, name + QString::fromLatin1(suffix), pixelsToTwips(form, pixels)).toInt());
     };
     form->setGeometry(read("left", now.x()), read("top", now.y()), read("width", now.width()),
                       read("height", now.height()));

@@ -44,7 +44,8 @@ protected:
         const QString path = m_folder.filePath(name);
         QFile script(path);
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done >> \"$0.log\"\necho >> \"$0.log\"\n");
+        script.write(
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done >> \"$0.log\"\necho >> \"$0.log\"\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
@@ -63,7 +64,8 @@ protected:
         return lines;
     }
     static QString lastCheck() {
-        return ReadSetting(QStringLiteral("SettingsNet"), QStringLiteral("LastCheck"), QStringLiteral("unset"))
+        return ReadSetting(QStringLiteral("SettingsNet"), QStringLiteral("LastCheck"),
+                           QStringLiteral("unset"))
             .toString();
     }
 
@@ -80,35 +82,40 @@ TEST(WeekStamp, WeeksStartOnSundayAndWeekOneHoldsTheFirstOfJanuary) {
         QDate date;
         const char* stamp;
     } cases[] = {
-        {{2006, 9, 28}, "392006"}, {{2006, 1, 1}, "12006"},   // 1 January 2006 is a Sunday
-        {{2006, 1, 7}, "12006"},   {{2006, 1, 8}, "22006"},   {{2006, 12, 31}, "532006"},
-        {{2005, 1, 1}, "12005"},   {{2005, 1, 2}, "22005"},   // 1 January 2005 is a Saturday
+        {{2006, 9, 28}, "392006"}, {{2006, 1, 1}, "12006"}, // 1 January 2006 is a Sunday
+        {{2006, 1, 7}, "12006"},   {{2006, 1, 8}, "22006"}, {{2006, 12, 31}, "532006"},
+        {{2005, 1, 1}, "12005"},   {{2005, 1, 2}, "22005"}, // 1 January 2005 is a Saturday
     };
     for (const auto& c : cases)
-        EXPECT_EQ(weekStamp(c.date), QString::fromLatin1(c.stamp)) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(weekStamp(c.date), QString::fromLatin1(c.stamp))
+            << c.date.toString(Qt::ISODate).toStdString();
 }
 
 TEST_F(ShellTest, WebAddressesAreDeploymentSettingsWithEmptyDefaults) {
     EXPECT_EQ(LookupProductWebAddress(), QString());
     EXPECT_EQ(feedbackWebAddress(), QString());
-    writeMachine(QStringLiteral("Web Sites"), QStringLiteral("Nordacle"), QStringLiteral("https://maker.example"));
+    writeMachine(QStringLiteral("Web Sites"), QStringLiteral("Nordacle"),
+                 QStringLiteral("https://maker.example"));
     EXPECT_EQ(LookupProductWebAddress(), QStringLiteral("https://maker.example"));
-    EXPECT_EQ(feedbackWebAddress(), QStringLiteral("https://maker.example/support_customerservices.php?part=report"
-                                                   "&app=Quorvex3ScriptingEdition3036"));
+    EXPECT_EQ(feedbackWebAddress(),
+              QStringLiteral("https://maker.example/support_customerservices.php?part=report"
+                             "&app=Quorvex3ScriptingEdition3036"));
     writeMachine(QStringLiteral("Web Sites"), QStringLiteral("Quorvex 3 Scripting Edition"),
                  QStringLiteral("https://maker.example/qv3"));
     EXPECT_EQ(LookupProductWebAddress(), QStringLiteral("https://maker.example/qv3"));
 }
 
 TEST_F(ShellTest, ShellOpenHandsAddressesAndDocumentsToTheDesktopAndStartsProgramsWithoutAShell) {
-    EXPECT_FALSE(ShellOpen(QStringLiteral("https://maker.example"), ShowNormal, {}, {}, QStringLiteral("open")))
+    EXPECT_FALSE(
+        ShellOpen(QStringLiteral("https://maker.example"), ShowNormal, {}, {}, QStringLiteral("open")))
         << "no desktop opener: nothing can open an address";
     QStringList opened;
     setDocumentOpener([&opened](const QString& target) {
         opened << target;
         return true;
     });
-    EXPECT_TRUE(ShellOpen(QStringLiteral("https://maker.example"), ShowHidden, {}, {}, QStringLiteral("open")));
+    EXPECT_TRUE(
+        ShellOpen(QStringLiteral("https://maker.example"), ShowHidden, {}, {}, QStringLiteral("open")));
     const QString document = m_folder.filePath(QStringLiteral("notes.txt"));
     QFile(document).open(QIODevice::WriteOnly);
     EXPECT_TRUE(ShellOpen(document, ShowNormal, {}, {}, QString()));
@@ -127,9 +134,11 @@ TEST_F(ShellTest, ShellOpenHandsAddressesAndDocumentsToTheDesktopAndStartsProgra
 
 TEST_F(ShellTest, UpdateCheckRunsOncePerWeekWhenAllowedOnlineAndInstalled) {
     const QString program = fakeProgram(QStringLiteral("update.sh"));
-    const QString automatic = QStringLiteral("/versionupdate:(Quorvex|3|Scripting|Edition;3.0.36;Nordacle;)|/exit|");
+    const QString automatic =
+        QStringLiteral("/versionupdate:(Quorvex|3|Scripting|Edition;3.0.36;Nordacle;)|/exit|");
     const QString requested = QStringLiteral("/showdialog|") + automatic;
-    EXPECT_EQ(updateArguments(false), QStringLiteral("/versionupdate:(Quorvex 3 Scripting Edition;3.0.36;Nordacle;) /exit"));
+    EXPECT_EQ(updateArguments(false),
+              QStringLiteral("/versionupdate:(Quorvex 3 Scripting Edition;3.0.36;Nordacle;) /exit"));
 
     // Without the update program nothing happens and the week is not recorded, so the next tick
     // tries again; the same without a connection.

@@ -10,8 +10,8 @@
 #include "shell.h"
 #include "twips.h"
 
-#include <QAccessible>
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -134,7 +134,8 @@ TEST_F(MainWindow, ScriptingPreferencesMenuShowsOnlyWithTheScriptingScreen) {
     EXPECT_EQ(w->commandLineScreen()->commandText(), QStringLiteral("/fx.Blur"));
     w->ConvertToScript(QStringLiteral("/files:a.jpg /fx.Blur /fx.SaveFile"));
     EXPECT_EQ(w->currentTool(), QStringLiteral("srcScripting"));
-    EXPECT_TRUE(w->scriptingScreen()->uScriptingWindow()->GetCommandLine().contains(QStringLiteral("/fx.Blur")));
+    EXPECT_TRUE(
+        w->scriptingScreen()->uScriptingWindow()->GetCommandLine().contains(QStringLiteral("/fx.Blur")));
 }
 
 TEST_F(MainWindow, PreferencesToggleSaveReapplyAndIgnoreTogglesWhileReloading) {
@@ -210,7 +211,8 @@ TEST_F(MainWindow, PlacementSurvivesARestartAlsoWhenMaximised) {
     second->move(10, 20);
     second->close();
     EXPECT_EQ(ReadSetting("Settings", "frmScriptwindow").toInt(), 0);
-    EXPECT_EQ(ReadSetting("Settings", "frmScriptleft").toInt(), pixelsToTwips(&probe, second->geometry().x()));
+    EXPECT_EQ(ReadSetting("Settings", "frmScriptleft").toInt(),
+              pixelsToTwips(&probe, second->geometry().x()));
 }
 
 TEST_F(MainWindow, NoRunStartsInsideARunAndClosingDuringARunStopsItFirst) {
@@ -313,10 +315,12 @@ TEST_F(MainWindow, EmptyWebAddressesOpenNothingAndSaySo) {
         return true;
     });
     w->actionNamed(QStringLiteral("mnuProgwebsite"))->trigger();
-    EXPECT_EQ(w->scriptingScreen()->uStatus()->Status(), QStringLiteral("No web address is set for the product web site."));
+    EXPECT_EQ(w->scriptingScreen()->uStatus()->Status(),
+              QStringLiteral("No web address is set for the product web site."));
     w->ShowTool(QStringLiteral("srcCommandLine"));
     w->actionNamed(QStringLiteral("mnuSendFeedback"))->trigger();
-    EXPECT_EQ(w->commandLineScreen()->uCap()->Status(), QStringLiteral("No web address is set for the feedback page."));
+    EXPECT_EQ(w->commandLineScreen()->uCap()->Status(),
+              QStringLiteral("No web address is set for the feedback page."));
     EXPECT_TRUE(opened.isEmpty());
     qv::support::setDocumentOpener({});
 }
@@ -335,8 +339,7 @@ TEST_F(MainWindow, EveryControlCarriesTheNameAUserSees) {
         if (!a || a->text(QAccessible::Name).trimmed().isEmpty()) unnamed << child->objectName();
     }
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
-    QAccessibleInterface* box =
-        QAccessible::queryAccessibleInterface(w->commandLineScreen()->txtCmd());
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(w->commandLineScreen()->txtCmd());
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("Command Line:"));
 }

@@ -44,10 +44,14 @@ TEST_F(CommandLineScreen, FixedPanelCentredWithItsTextsFontsAndPlaces) {
         const QWidget* control;
         QRect place;
     } places[] = {
-        {screen->uCap(), {0, 0, 11655, 285}},           {screen->lbl(), {120, 480, 11415, 975}},
-        {screen->label1(), {120, 1440, 2415, 255}},     {screen->txtCmd(), {120, 1800, 11295, 1365}},
-        {screen->cmdConvertQV3File(), {120, 3240, 2415, 375}}, {screen->cmdCommandLine(), {10080, 3240, 1335, 375}},
-        {screen->label3(), {120, 3840, 7335, 255}},     {screen->text2(), {120, 4080, 11295, 285}},
+        {screen->uCap(), {0, 0, 11655, 285}},
+        {screen->lbl(), {120, 480, 11415, 975}},
+        {screen->label1(), {120, 1440, 2415, 255}},
+        {screen->txtCmd(), {120, 1800, 11295, 1365}},
+        {screen->cmdConvertQV3File(), {120, 3240, 2415, 375}},
+        {screen->cmdCommandLine(), {10080, 3240, 1335, 375}},
+        {screen->label3(), {120, 3840, 7335, 255}},
+        {screen->text2(), {120, 4080, 11295, 285}},
     };
     const int pixel = qRound(twipsPerPixel(panel));
     for (const auto& p : places) {
@@ -66,18 +70,20 @@ TEST_F(CommandLineScreen, FixedPanelCentredWithItsTextsFontsAndPlaces) {
     }
 
     EXPECT_EQ(screen->uCap()->Caption(), QStringLiteral("Command Line (Interface)"));
-    EXPECT_TRUE(screen->lbl()->text().startsWith(
-        QStringLiteral("Welcome to the Quorvex 3 Scripting Edition - Scripting window. Please use the below text box "
-                       "to enter your 'command line' syntax and have QV3 scripting edition take care of the rest.")));
+    EXPECT_TRUE(screen->lbl()->text().startsWith(QStringLiteral(
+        "Welcome to the Quorvex 3 Scripting Edition - Scripting window. Please use the below text box "
+        "to enter your 'command line' syntax and have QV3 scripting edition take care of the rest.")));
     EXPECT_EQ(screen->label1()->text(), QStringLiteral("Command Line:"));
     EXPECT_EQ(screen->commandText(), QStringLiteral("/files:"));
     EXPECT_EQ(screen->cmdConvertQV3File()->text(), QStringLiteral("&Convert to .qv3 Script File"));
     EXPECT_EQ(screen->cmdCommandLine()->text(), QStringLiteral("&Run"));
-    EXPECT_EQ(screen->label3()->text(), QStringLiteral("Example: Diffues, Resize to small Icon, and Save as BMP "
-                                                       "file. (1.jpg, 2.jpg, 3.jpg...)"));
+    EXPECT_EQ(screen->label3()->text(),
+              QStringLiteral("Example: Diffues, Resize to small Icon, and Save as BMP "
+                             "file. (1.jpg, 2.jpg, 3.jpg...)"));
     EXPECT_EQ(screen->text2()->text(),
-              QStringLiteral("/files:c:\\1.jpg;2.jpg;c:\\3.jpg;5.jpg;7.jpg;8.jpg /cmd:progress.show /fx.Diffuse "
-                             "/fx.resize 30, 30 /fx.savefilename = NoExtension(fx.filename) & \".bmp\" /fx.savefile"));
+              QStringLiteral(
+                  "/files:c:\\1.jpg;2.jpg;c:\\3.jpg;5.jpg;7.jpg;8.jpg /cmd:progress.show /fx.Diffuse "
+                  "/fx.resize 30, 30 /fx.savefilename = NoExtension(fx.filename) & \".bmp\" /fx.savefile"));
     EXPECT_DOUBLE_EQ(screen->lbl()->font().pointSizeF(), 9.75);
     EXPECT_FALSE(screen->lbl()->font().bold());
     EXPECT_DOUBLE_EQ(screen->label1()->font().pointSizeF(), 12);
@@ -109,9 +115,10 @@ TEST_F(CommandLineScreen, ConvertAsksTheNoticeAndConvertsOnlyOnYes) {
     EXPECT_EQ(owner.converted, QStringList{text}) << "line breaks kept";
     const auto boxes = owner.ui.callsOf(QStringLiteral("messageBox"));
     ASSERT_EQ(boxes.size(), 3);
-    EXPECT_EQ(boxes[0].args.value(0), QStringLiteral("Notice: The /files: Array will be lost in this conversion.\r\n"
-                                                     "Only Imaging Effects are supported in qv3 scripts.\r\n\r\n"
-                                                     "Do you wish to continue?"));
+    EXPECT_EQ(boxes[0].args.value(0),
+              QStringLiteral("Notice: The /files: Array will be lost in this conversion.\r\n"
+                             "Only Imaging Effects are supported in qv3 scripts.\r\n\r\n"
+                             "Do you wish to continue?"));
     EXPECT_EQ(boxes[0].args.value(1), QStringLiteral("Notice"));
     EXPECT_EQ(boxes[0].buttons, qv::support::Buttons::YesNoCancel);
     EXPECT_EQ(boxes[0].icon, qv::support::Icon::None);

@@ -39,7 +39,8 @@ protected:
         return qv::support::toSystemPath(path);
     }
     void setScript(const QString& text) {
-        screen->uScriptingWindow()->rtfScript()->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        screen->uScriptingWindow()->rtfScript()->setPlainText(
+            QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
     QString script() const { return screen->uScriptingWindow()->rtfScript()->toPlainText(); }
     int sw() const { return pixelsToTwips(screen.get(), screen->width()); }
@@ -73,7 +74,8 @@ TEST_F(ScriptingScreen, StartsInStepOneWithItsTexts) {
     EXPECT_EQ(screen->uCap()->Caption(), QStringLiteral("Scripting Editor"));
     EXPECT_EQ(screen->uStatus()->Caption(), QString());
     EXPECT_EQ(screen->dialogHeader()->Caption(), srcScripting::introText());
-    EXPECT_TRUE(srcScripting::introText().startsWith(QStringLiteral("The scripting editor allows you to manipulate")));
+    EXPECT_TRUE(srcScripting::introText().startsWith(
+        QStringLiteral("The scripting editor allows you to manipulate")));
     EXPECT_EQ(screen->cmdSelectPhotos()->text(), QStringLiteral("Next: Select Photos to Process >>"));
     EXPECT_EQ(screen->cmdConfig()->text(), QStringLiteral("<< Previous: Confige Photo Script"));
     EXPECT_FALSE(screen->cmdConfig()->isVisible());
@@ -87,7 +89,8 @@ TEST_F(ScriptingScreen, StartsInStepOneWithItsTexts) {
     ASSERT_FALSE(owner.runs.isEmpty());
     EXPECT_TRUE(owner.runs.last().preview);
     EXPECT_FALSE(owner.runs.last().check);
-    EXPECT_EQ(owner.runs.last().commandLine, screen->paneTools()->uPre()->previewCommandLine(QStringLiteral(" /fx.Blur")));
+    EXPECT_EQ(owner.runs.last().commandLine,
+              screen->paneTools()->uPre()->previewCommandLine(QStringLiteral(" /fx.Blur")));
 }
 
 TEST_F(ScriptingScreen, LayoutInTwipsAroundTheSplitter) {
@@ -138,7 +141,8 @@ TEST_F(ScriptingScreen, SplitterKeepsFourThousandTwipsOnEitherSideAndStoresTheTo
     EXPECT_EQ(screen->uStatus()->Status(), QString());
     EXPECT_EQ(screen->splitterLeft(), 4000);
     EXPECT_DOUBLE_EQ(screen->toolsWidth(), width - 4000);
-    EXPECT_EQ(qv::support::ReadSetting("Settings", "ScriptingSplitter").toString(), QString::number(width - 4000));
+    EXPECT_EQ(qv::support::ReadSetting("Settings", "ScriptingSplitter").toString(),
+              QString::number(width - 4000));
 
     screen->splitterDown();
     screen->splitterMove(100000);
@@ -160,8 +164,8 @@ TEST_F(ScriptingScreen, SplitterKeepsFourThousandTwipsOnEitherSideAndStoresTheTo
     screen->resize(twipsToPixels(screen.get(), 15000), screen->height());
     QWidget* split = screen->pSplit();
     QTest::mousePress(split, Qt::LeftButton, {}, QPoint(1, 10));
-    QMouseEvent move(QEvent::MouseMove, QPointF(-30, 10), split->mapToGlobal(QPointF(-30, 10)), Qt::LeftButton,
-                     Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, QPointF(-30, 10), split->mapToGlobal(QPointF(-30, 10)),
+                     Qt::LeftButton, Qt::LeftButton, {});
     QCoreApplication::sendEvent(split, &move);
     QTest::mouseRelease(split, Qt::LeftButton, {}, QPoint(-30, 10));
     const double dragged = screen->toolsWidth();
@@ -173,17 +177,17 @@ TEST_F(ScriptingScreen, SplitterKeepsFourThousandTwipsOnEitherSideAndStoresTheTo
 TEST_F(ScriptingScreen, StepOneAsksForTheSaveCommandAndChecksTheScriptOnTheExamplePhoto) {
     // Without a save command: Yes inserts it; the check run renames the script's own save switches
     // (exact case only), mutes message boxes and appends its own output.
-    setScript(
-        QStringLiteral("fx.SaveFileName = \"x.jpg\"\r\nfx.msgdisplay \"hi\"\r\nfx.Blur"));
+    setScript(QStringLiteral("fx.SaveFileName = \"x.jpg\"\r\nfx.msgdisplay \"hi\"\r\nfx.Blur"));
     owner.ui.queueAnswer(Answer::Yes);
     screen->cmdSelectPhotos()->click();
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].args.value(1), QStringLiteral("Save Error"));
     EXPECT_EQ(boxes()[0].buttons, Buttons::YesNoCancel);
     EXPECT_EQ(boxes()[0].args.value(0),
-              QStringLiteral("It appears that the script file you are processing does not have\r\n"
-                             "the fx.savefile command. Without this command no effects or results will be saved.\r\n"
-                             "Would you like to have ' fx.savefile ' automatically inserted before proceeding?"));
+              QStringLiteral(
+                  "It appears that the script file you are processing does not have\r\n"
+                  "the fx.savefile command. Without this command no effects or results will be saved.\r\n"
+                  "Would you like to have ' fx.savefile ' automatically inserted before proceeding?"));
     EXPECT_TRUE(script().contains(QStringLiteral("fx.savefile")));
     ASSERT_EQ(checks().size(), 1);
     const QString example = srcScripting::exampleImagePath();
@@ -193,7 +197,8 @@ TEST_F(ScriptingScreen, StepOneAsksForTheSaveCommandAndChecksTheScriptOnTheExamp
     EXPECT_TRUE(output.contains(QString::number(QCoreApplication::applicationPid())));
     EXPECT_EQ(checks()[0].commandLine,
               QStringLiteral("/files:") + example + QStringLiteral(" ") +
-                  screen->uScriptingWindow()->GetCommandLine()
+                  screen->uScriptingWindow()
+                      ->GetCommandLine()
                       .replace(QStringLiteral("/fx.savefile"), QStringLiteral("/errpasssave"))
                       .replace(QStringLiteral("/fx.msgdisplay "), QStringLiteral("/msghide...")) +
                   QStringLiteral(" /fx.savefilename = \"") + output + QStringLiteral("\" /fx.savefile"));
@@ -211,9 +216,9 @@ TEST_F(ScriptingScreen, SaveCommandTestAndCheckRunFailures) {
         bool asked;
     };
     const Case cases[] = {
-        {"fx.Blur\r\nfx.savefile", false},        // the last line: the appended blank lets it match
-        {"FX.SAVEFILE\r\nfx.Blur", false},        // any letter case
-        {"fx.SaveFileName = \"a.jpg\"", true},    // a save name is no save
+        {"fx.Blur\r\nfx.savefile", false},     // the last line: the appended blank lets it match
+        {"FX.SAVEFILE\r\nfx.Blur", false},     // any letter case
+        {"fx.SaveFileName = \"a.jpg\"", true}, // a save name is no save
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -225,12 +230,14 @@ TEST_F(ScriptingScreen, SaveCommandTestAndCheckRunFailures) {
         screen->cmdSelectPhotos()->click();
         const auto shown = boxes();
         ASSERT_EQ(shown.size(), c.asked ? 2 : 1);
-        EXPECT_EQ(script(), QString::fromLatin1(c.script).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
+        EXPECT_EQ(script(),
+                  QString::fromLatin1(c.script).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
             << "Cancel inserts nothing";
         const auto& failure = shown.last();
         EXPECT_EQ(failure.args.value(0),
-                  QStringLiteral("Cannot Process Script: The where unhandled errors. Please correct the script before "
-                                 "proceeding.\r\n\r\nError was found: 13: Type mismatch"));
+                  QStringLiteral(
+                      "Cannot Process Script: The where unhandled errors. Please correct the script before "
+                      "proceeding.\r\n\r\nError was found: 13: Type mismatch"));
         EXPECT_EQ(failure.args.value(1), QString());
         EXPECT_EQ(failure.icon, Icon::Critical);
         EXPECT_FALSE(screen->inStep2());
@@ -260,12 +267,16 @@ TEST_F(ScriptingScreen, StepTwoConfirmsWithThePhotoCountRunsAndClears) {
     screen->cmdSelectPhotos()->click();
     ASSERT_EQ(boxes().size(), 2);
     EXPECT_EQ(boxes()[0].args.value(1), QStringLiteral("Are you sure?"));
-    EXPECT_TRUE(boxes()[0].args.value(0).startsWith(QStringLiteral("You are about to process '3' photos.\r\n\r\n"
-                                                                   "The effects done by this process are undoable")));
-    EXPECT_TRUE(boxes()[0].args.value(0).contains(QStringLiteral("\r\nFX.SaveFileNameAddPrefix \"new_\"\r\n")));
-    EXPECT_TRUE(boxes()[0].args.value(0).endsWith(QStringLiteral("\r\n\r\nDo you wish to continue and run the script as is?")));
-    EXPECT_EQ(boxes()[1].args.value(0),
-              QStringLiteral("Process Aborted... You may modify your script by selecting the previous button."));
+    EXPECT_TRUE(
+        boxes()[0].args.value(0).startsWith(QStringLiteral("You are about to process '3' photos.\r\n\r\n"
+                                                           "The effects done by this process are undoable")));
+    EXPECT_TRUE(
+        boxes()[0].args.value(0).contains(QStringLiteral("\r\nFX.SaveFileNameAddPrefix \"new_\"\r\n")));
+    EXPECT_TRUE(boxes()[0].args.value(0).endsWith(
+        QStringLiteral("\r\n\r\nDo you wish to continue and run the script as is?")));
+    EXPECT_EQ(
+        boxes()[1].args.value(0),
+        QStringLiteral("Process Aborted... You may modify your script by selecting the previous button."));
     EXPECT_EQ(boxes()[1].icon, Icon::Information);
     EXPECT_TRUE(owner.runs.isEmpty());
 
@@ -276,11 +287,13 @@ TEST_F(ScriptingScreen, StepTwoConfirmsWithThePhotoCountRunsAndClears) {
     ASSERT_EQ(owner.runs.size(), 1);
     EXPECT_FALSE(owner.runs[0].preview);
     EXPECT_EQ(owner.runs[0].commandLine, QStringLiteral("/files:;") + files.join(QLatin1Char(';')) +
-                                             screen->uScriptingWindow()->GetCommandLine() + QStringLiteral(" "));
+                                             screen->uScriptingWindow()->GetCommandLine() +
+                                             QStringLiteral(" "));
     ASSERT_EQ(boxes().size(), 2);
     EXPECT_EQ(boxes()[1].args.value(1), QStringLiteral("Finished."));
-    EXPECT_EQ(boxes()[1].args.value(0), QStringLiteral("Script Process Complete...\r\n\r\nYou may select additional "
-                                                       "files to process or exit the program."));
+    EXPECT_EQ(boxes()[1].args.value(0),
+              QStringLiteral("Script Process Complete...\r\n\r\nYou may select additional "
+                             "files to process or exit the program."));
     EXPECT_EQ(boxes()[1].icon, Icon::Information);
     EXPECT_LE(screen->panePhotoSelect()->GetAllFilesArray().size(), 1);
     EXPECT_TRUE(screen->inStep2());

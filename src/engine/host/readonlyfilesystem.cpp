@@ -14,8 +14,9 @@ namespace {
 // Members that create, write, copy, move or delete; every property assignment (Name, Attributes) is
 // refused as well.
 constexpr std::array<std::u16string_view, 14> ChangingMembers = {
-    u"createfolder", u"deletefile", u"deletefolder", u"copyfile",  u"movefile", u"copyfolder", u"movefolder",
-    u"createtextfile", u"delete",   u"copy",         u"move",      u"write",    u"writeline",  u"writeblanklines"};
+    u"createfolder", u"deletefile", u"deletefolder",   u"copyfile",       u"movefile",
+    u"copyfolder",   u"movefolder", u"createtextfile", u"delete",         u"copy",
+    u"move",         u"write",      u"writeline",      u"writeblanklines"};
 
 constexpr int32_t ForReading = 1;
 
@@ -38,8 +39,8 @@ public:
             if (name == changing) refuse();
         // Text streams are opened for reading only, and never created on the way.
         if (name == u"opentextfile" &&
-            (argument(args, 1, ForReading) != ForReading || (args.size() > 2 && !args[2].isMissing() &&
-                                                             vbs::toBool(args[2].get()))))
+            (argument(args, 1, ForReading) != ForReading ||
+             (args.size() > 2 && !args[2].isMissing() && vbs::toBool(args[2].get()))))
             refuse();
         if (name == u"openastextstream" && argument(args, 0, ForReading) != ForReading) refuse();
         return wrap(m_inner->invoke(id, kind, args));

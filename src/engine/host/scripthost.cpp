@@ -331,9 +331,10 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
         m_lastFailed = true;
         result = reportFailure(script, preview, *failure, assembled);
         if (preview && *filesRefused && failure->number == vbs::ERR_PERMISSION_DENIED)
-            result += CrLf + CrLf +
-                      QStringLiteral("Previews may read files but not create, write, move or delete them; the run "
-                                     "over your photos may.");
+            result +=
+                CrLf + CrLf +
+                QStringLiteral("Previews may read files but not create, write, move or delete them; the run "
+                               "over your photos may.");
         progress.endRun(RunEnd::ScriptError);
         return result;
     }

@@ -54,14 +54,16 @@ struct PreviewRuns : ::testing::Test {
     QString path(const char* name) const { return m_files.filePath(QString::fromLatin1(name)); }
     // A run script whose Main returns what the body leaves in r.
     static QString script(const QString& body) {
-        return QStringLiteral("Function Main\r\nDim fso, r\r\nSet fso = CreateObject(\"Scripting.FileSystemObject\")\r\n") +
+        return QStringLiteral("Function Main\r\nDim fso, r\r\nSet fso = "
+                              "CreateObject(\"Scripting.FileSystemObject\")\r\n") +
                body + QStringLiteral("\r\nMain = r\r\nEnd Function\r\n");
     }
 
     QTemporaryDir m_settings;
     QTemporaryDir m_files;
     qv::support::ScriptedUserInterface ui;
-    ScriptHost host{ui, [] { return std::make_unique<QuietProgress>(); }, [] { return vbs::Object(new InitOnlyFx); }};
+    ScriptHost host{ui, [] { return std::make_unique<QuietProgress>(); },
+                    [] { return vbs::Object(new InitOnlyFx); }};
 };
 
 } // namespace
@@ -88,8 +90,10 @@ TEST_F(PreviewRuns, PreviewsReadFilesButChangeNone) {
         bool refused;
     };
     const Case cases[] = {
-        {QStringLiteral("r = fso.FileExists(\"%1\") & fso.OpenTextFile(\"%1\").ReadAll").arg(existing), false},
-        {QStringLiteral("r = fso.GetFile(\"%1\").Size & fso.GetFolder(\"%2\").Files.Count").arg(existing, m_files.path()),
+        {QStringLiteral("r = fso.FileExists(\"%1\") & fso.OpenTextFile(\"%1\").ReadAll").arg(existing),
+         false},
+        {QStringLiteral("r = fso.GetFile(\"%1\").Size & fso.GetFolder(\"%2\").Files.Count")
+             .arg(existing, m_files.path()),
          false},
         {QStringLiteral("fso.CreateTextFile(\"%1\").Write \"x\"").arg(created), true},
         {QStringLiteral("fso.OpenTextFile(\"%1\", 8).Write \"x\"").arg(existing), true},
@@ -100,15 +104,18 @@ TEST_F(PreviewRuns, PreviewsReadFilesButChangeNone) {
         {QStringLiteral("fso.MoveFile \"%1\", \"%2\"").arg(existing, created), true},
         {QStringLiteral("fso.CopyFile \"%1\", \"%2\"").arg(existing, created), true},
         {QStringLiteral("fso.CreateFolder \"%1\"").arg(path("sub")), true},
-        {QStringLiteral("For Each f In fso.GetFolder(\"%1\").Files\r\nf.Delete\r\nNext").arg(m_files.path()), true},
+        {QStringLiteral("For Each f In fso.GetFolder(\"%1\").Files\r\nf.Delete\r\nNext").arg(m_files.path()),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.toStdString());
         const QString result = host.runScript(script(c.body), true);
         if (c.refused) {
-            EXPECT_TRUE(result.startsWith(QStringLiteral("Error was found: 70: Permission denied"))) << result.toStdString();
-            EXPECT_TRUE(result.contains(QStringLiteral("Previews may read files but not create, write, move or "
-                                                       "delete them")))
+            EXPECT_TRUE(result.startsWith(QStringLiteral("Error was found: 70: Permission denied")))
+                << result.toStdString();
+            EXPECT_TRUE(
+                result.contains(QStringLiteral("Previews may read files but not create, write, move or "
+                                               "delete them")))
                 << result.toStdString();
         } else {
             EXPECT_FALSE(result.startsWith(QStringLiteral("Error"))) << result.toStdString();
@@ -118,10 +125,11 @@ TEST_F(PreviewRuns, PreviewsReadFilesButChangeNone) {
         EXPECT_FALSE(QFile::exists(path("renamed.txt")));
         EXPECT_FALSE(QDir(path("sub")).exists());
     }
-    EXPECT_EQ(host.runScript(script(QStringLiteral("r = fso.FileExists(\"%1\") & fso.OpenTextFile(\"%1\").ReadAll")
-                                        .arg(existing)),
-                             true),
-              QStringLiteral("Truekept"));
+    EXPECT_EQ(
+        host.runScript(script(QStringLiteral("r = fso.FileExists(\"%1\") & fso.OpenTextFile(\"%1\").ReadAll")
+                                  .arg(existing)),
+                       true),
+        QStringLiteral("Truekept"));
 }
 
 TEST_F(PreviewRuns, CheckRunsAndBatchRunsKeepFullFileAccess) {
