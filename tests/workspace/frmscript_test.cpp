@@ -10,8 +10,11 @@
 #include "shell.h"
 #include "twips.h"
 
+#include "paths.h"
 #include <QAbstractButton>
+
 #include <QAccessible>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -305,6 +308,22 @@ TEST_F(MainWindow, DispatcherWindowRequestsShowTheCommandLineScreenWithTheEffect
     w->endProgram();
     QCoreApplication::processEvents();
     EXPECT_EQ(unloaded.size(), 1);
+}
+
+TEST_F(MainWindow, AScriptFileOpensInTheEditorOnTheScriptingScreen) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("thumbs.qv3"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("fx.Resize 64, 48\r\nfx.SaveFile\r\n");
+    file.close();
+    auto w = open();
+    w->ShowTool(QStringLiteral("srcCommandLine"));
+    w->openScriptFile(qv::support::toSystemPath(path));
+    EXPECT_EQ(w->currentTool(), QStringLiteral("srcScripting"));
+    const QString commandLine = w->scriptingScreen()->uScriptingWindow()->GetCommandLine();
+    EXPECT_TRUE(commandLine.contains(QStringLiteral("/fx.Resize 64, 48"))) << commandLine.toStdString();
 }
 
 TEST_F(MainWindow, EmptyWebAddressesOpenNothingAndSaySo) {
