@@ -2,6 +2,7 @@
 // colour separation and the picture export.
 #include "imaging/magickengine.h"
 
+#include "imaging/animatedwebp.h"
 #include "imaging/codecs/losslessjpeg.h"
 #include "imaging/codecs/metafilereader.h"
 #include "imaging/enginestate.h"
@@ -132,6 +133,11 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
         loadWithOwnDecoder(std::move(bytes), nameHint, FormatIco);
         return;
     }
+    // GM's WebP coder returns no data for an animation.
+    if (detected.code == FormatWebp && isAnimatedWebp(bytes)) {
+        loadWithOwnDecoder(std::move(bytes), nameHint, FormatWebp);
+        return;
+    }
     // Formats GM can only fail on with a generic message get a reason that says what is wrong.
     if ((detected.code == FormatJpeg || detected.code == FormatJif) && jpegSamplePrecision(bytes) > 8)
         fail(ErrorCategory::InvalidFormat,
@@ -170,9 +176,9 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
                                                    " pixels; the limit is " + std::to_string(m->pixelLimit) +
                                                    " pixels)");
         if (m->init[int(InitSetting::AutoOrient)])
-            orientation = storedOrientation(header, bytes, detected.code != FormatUnknown
-                                                               ? detected.code
-                                                               : formatFromMagick(header.magick(), 0));
+            orientation = storedOrientation(
+                header, bytes,
+                detected.code != FormatUnknown ? detected.code : formatFromMagick(header.magick(), 0));
     } catch (const ImagingError&) {
         throw; // our own findings (size, limit) say what they mean already
     } catch (...) {
@@ -229,7 +235,7 @@ void MagickEngine::loadWithOwnDecoder(std::vector<uint8_t> bytes, const std::str
     // Our own decoders: GM's JPEG coder has no lossless process, its metafile renderer resamples
     // the one bitmap of a bitmap-only metafile, its TGA coder mishandles grey+alpha, right-to-left and
     // 32-bit images, and its
-    // icon coder drops the alpha of 32-bit entries.
+    // icon coder drops the alpha of 32-bit entries, and its WebP coder reads no animation.
     try {
         PixelBuffer decoded;
         int bpp = 24;
@@ -245,6 +251,9 @@ void MagickEngine::loadWithOwnDecoder(std::vector<uint8_t> bytes, const std::str
         } else if (code == FormatIco) {
             decoded = decodeTrueColourIcoEntry(bytes, m->pageNbr, size_t(m->pixelLimit));
             bpp = 32;
+        } else if (code == FormatWebp) {
+            decoded = decodeAnimatedWebp(bytes, m->pageNbr, size_t(m->pixelLimit));
+            bpp = 8 * decoded.channels;
         } else if (code == FormatTga) {
             decoded = decodeTga(bytes, size_t(m->pixelLimit));
             bpp = 8 * decoded.channels;

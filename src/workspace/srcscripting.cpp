@@ -62,7 +62,7 @@ QString srcScripting::checkOutputPath() {
 srcScripting::srcScripting(QWidget* parent)
     : QWidget(parent), m_uCap(new uCaptionBar(this)), m_uDialog(new uDialog(this)),
       m_editor(new ScriptEditorPane(this)), m_pSplit(makePanel(this, "pSplit")),
-      m_pHSplit(makePanel(this, "pHSplit")), m_tools(new ToolsPane(this)), m_reference(new uReference),
+      m_pHSplit(makePanel(this, "pHSplit")), m_tools(new ToolsPane(this)),
       m_photos(new PhotoSelectPane(this)), m_line1(new QFrame(this)),
       m_cmdConfig(new QPushButton(QStringLiteral("<< Previous: Confige Photo Script"), this)),
       m_cmdSelectPhotos(new QPushButton(NextCaption, this)), m_uStatus(new uCaptionBar(this)) {
@@ -110,8 +110,7 @@ srcScripting::srcScripting(QWidget* parent)
     m_cmdSelectPhotos->setAccessibleName(NextCaption);
 
     // 4. the editor drives the reference pane, which sits in the tools pane above the preview.
-    m_tools->setReferencePane(m_reference);
-    m_editor->ReferencePane = m_reference;
+    m_editor->ReferencePane = m_tools->uRef();
     setFocusProxy(m_editor->rtfScript());
 
     // Step 1. In step 2 the photo pane lies over the caption, header, editor and tools: it paints
@@ -151,7 +150,6 @@ void srcScripting::LoadInitSettings() {
     each(m_uDialog);
     each(m_editor);
     each(m_tools);
-    each(m_reference); // the tools pane holds it but calls only what it offers as invokable
     each(m_photos);
     each(m_uStatus);
 }

@@ -78,7 +78,7 @@ public:
     uDialog* dialogHeader() const { return m_uDialog; }
     ScriptEditorPane* uScriptingWindow() const { return m_editor; }
     ToolsPane* paneTools() const { return m_tools; }
-    uReference* referencePane() const { return m_reference; }
+    uReference* referencePane() const { return m_tools->uRef(); }
     PhotoSelectPane* panePhotoSelect() const { return m_photos; }
     QFrame* pSplit() const { return m_pSplit; }
     QFrame* pHSplit() const { return m_pHSplit; }
@@ -103,7 +103,6 @@ private:
     QFrame* m_pSplit;
     QFrame* m_pHSplit;
     ToolsPane* m_tools;
-    uReference* m_reference;
     PhotoSelectPane* m_photos;
     QFrame* m_line1;
     QPushButton* m_cmdConfig;

@@ -298,11 +298,8 @@ TEST_F(ConsoleRun, WindowedRunEndsAfterTheRunAndAnUnusableDisplayMeansConsoleMod
 
     // A display that cannot be opened: console mode, with its summary on stderr.
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    // (a display number no X server of this machine listens on: other sessions may run Xvfb)
-    int unused = 197;
-    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
-        ++unused;
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(unused));
+    // A display number no X server here uses.
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":65533"));
     QProcess q;
     startQuorvex(q,
                  {QStringLiteral("/files:%1 /fx.Resize 20, 10 /fx.SaveFile")
