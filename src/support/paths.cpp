@@ -74,6 +74,10 @@ QString applicationTitle() {
     return QStringLiteral("Quorvex 3 Scripting Edition");
 }
 
+QString companyName() {
+    return QStringLiteral("Nordacle");
+}
+
 QString toNativePath(const QString& systemPath) {
     if (std::optional<QString> rest = dataRelativePart(systemPath)) return resolveInDataFolder(*rest);
     QString native = systemPath;

@@ -7,6 +7,8 @@ namespace qv::support {
 
 // "Quorvex 3 Scripting Edition": the default message-box title and part of the settings path.
 QString applicationTitle();
+// The maker's name, as the program's version information gives it.
+QString companyName();
 
 // A "/" starts a new switch in a CommandLine, so the system writes paths with "\" on every platform.
 // These two convert at the operating-system boundary: "\home\a.jpg" <-> "/home/a.jpg".

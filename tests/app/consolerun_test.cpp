@@ -306,7 +306,7 @@ TEST_F(ConsoleRun, WindowedRunEndsAfterTheRunAndAnUnusableDisplayMeansConsoleMod
     QProcessEnvironment env = headlessEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess p;
-    // No "/exit": until the main window exists, the run ends the program all the same.
+    // No "/exit": no one sees a window on the offscreen platform, so the run ends the program all the same.
     startQuorvex(p,
                  {QStringLiteral("/files:%1 /fx.Resize 50, 40 /fx.SaveFile")
                       .arg(photos.system(QStringLiteral("a.jpg")))},
@@ -316,7 +316,7 @@ TEST_F(ConsoleRun, WindowedRunEndsAfterTheRunAndAnUnusableDisplayMeansConsoleMod
     EXPECT_EQ(sizeOf(photos.native(QStringLiteral("a.jpg"))), QSize(50, 40));
     EXPECT_FALSE(r.err.contains(QStringLiteral("Done:"))) << "the window shows the progress, not stderr";
 
-    // The main window cannot be shown in this version: a request for it exits with 2.
+    // The main window cannot be shown offscreen: a request for it exits with 2.
     QProcess w;
     startQuorvex(w, {QStringLiteral("/showscriptwindow")}, env);
     EXPECT_EQ(finish(w).code, 2);

@@ -14,9 +14,11 @@
 #include "dispatcher.h"
 #include "engineobject.h"
 #include "filehelpers.h"
+#include "frmscript.h"
 #include "imaging/magickengine.h"
 #include "paths.h"
 #include "qtuserinterface.h"
+#include "runengine.h"
 #include "scripthost.h"
 #include "systemclipboard.h"
 #include "undoneed.h"
@@ -226,6 +228,7 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
     std::setlocale(LC_NUMERIC, "C");
     workspace::QtUserInterface ui;
     support::ScopedUserInterface scoped(ui);
+    workspace::installDesktopOpener();
     workspace::SystemClipboard clipboard;
     auto imagingEngine = std::make_shared<imaging::MagickEngine>();
     ScriptHost host(
@@ -238,26 +241,59 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
             imagingEngine->setClipboard(&clipboard);
             imagingEngine->setWindowCapture(workspace::captureWindow);
             imagingEngine->setWindowHandle(int64_t(window->engineView().winId()));
+            // Every run shows the window, previews too, while the user types in the editor: it must
+            // not take the keyboard from the main window.
+            window->setAttribute(Qt::WA_ShowWithoutActivating);
             return window;
         },
         fxFactory(ui));
     keepUndoOnlyWhenNamed(host, *imagingEngine);
     Dispatcher dispatcher(ui, host);
+
+    // No one sees a window on the offscreen or minimal platforms: a request for the main window cannot
+    // be served there, and a run without "/exit" ends the program as if it had one.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        g_runningHost = &host;
+        const DispatchOutcome outcome = dispatcher.startUp(arguments.commandLine);
+        g_runningHost = nullptr;
+        if (outcome.branch == Branch::Window || outcome.branch == Branch::Assembled) {
+            write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
+            return 2;
+        }
+        return statusOf(host);
+    }
+
+    // The main window is made when the dispatch first asks for it, so a run that ends in "/exit"
+    // never opens (nor counts) it.
+    workspace::HostRunEngine runEngine(dispatcher, host);
+    std::unique_ptr<workspace::frmScript> window;
+    const auto mainWindow = [&]() -> workspace::frmScript& {
+        if (!window) {
+            window = std::make_unique<workspace::frmScript>(ui, runEngine);
+            ui.setOwner(window.get());
+            QObject::connect(window.get(), &workspace::frmScript::Unloaded, &app, &QCoreApplication::quit,
+                             Qt::QueuedConnection);
+            window->Load();
+        }
+        return *window;
+    };
+    ui.setWindowRequests({[&] { mainWindow().showMainWindow(); },
+                          [&](const QString& text) { mainWindow().showCommandLineScreen(text); },
+                          [&] {
+                              if (window) window->endProgram();
+                          }});
     g_runningHost = &host;
     const DispatchOutcome outcome = dispatcher.startUp(arguments.commandLine);
-    g_runningHost = nullptr;
-    if (outcome.branch == Branch::Window || outcome.branch == Branch::Assembled) {
-        // No one sees a window on the offscreen or minimal platforms; and the main window itself comes
-        // with a later version. Either way the request cannot be served.
-        const QString platform = QGuiApplication::platformName();
-        write(stderr, platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")
-                          ? QStringLiteral("quorvex: no display is available to show the main window\n")
-                          : QStringLiteral("quorvex: the main window is not part of this version; give a "
-                                           "CommandLine that processes photos (see quorvex --help)\n"));
-        return 2;
+    if (outcome.ended || !window) {
+        g_runningHost = nullptr;
+        return statusOf(host);
     }
-    // Until the main window exists, a run without "/exit" ends as if it had one.
-    return statusOf(host);
+    app.exec();
+    g_runningHost = nullptr;
+    ui.setOwner(nullptr);
+    window.reset();
+    return 0;
 }
 
 // The argument requests that end before any run: exit status 2 with a message, or nullopt.

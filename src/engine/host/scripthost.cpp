@@ -2,12 +2,19 @@
 #include "scripthost.h"
 
 #include "progressobject.h"
+#include "readonlyfilesystem.h"
 
 #include "atomicfile.h"
 #include "errors.h"
+#include "filesystem.h"
 #include "paths.h"
+#include "settingsstore.h"
 
 #include <QRegularExpression>
+
+#include <chrono>
+#include <condition_variable>
+#include <thread>
 
 namespace qv::engine {
 
@@ -109,6 +116,41 @@ ScriptFailure failureOf(const vbs::ErrorInfo& e) {
     return {e.number, toQString(e.description), e.line};
 }
 
+// Calls onExpiry from its own thread once the time is up, unless the object is destroyed first.
+class RunTimeLimit {
+public:
+    RunTimeLimit(int seconds, std::function<void()> onExpiry)
+        : m_thread([this, seconds, expire = std::move(onExpiry)] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; })) {
+                  m_expired = true;
+                  expire();
+              }
+          }) {}
+    ~RunTimeLimit() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    bool expired() const { return m_expired; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::atomic<bool> m_expired{false};
+    std::thread m_thread;
+};
+
+int previewTimeLimit() {
+    return support::ReadSetting(QStringLiteral("Settings"), QStringLiteral("PreviewTimeLimit"),
+                                ScriptHost::DefaultPreviewTimeLimit)
+        .toInt();
+}
+
 } // namespace
 
 QString errorListing(const QString& script, const ScriptFailure& failure, QString* failingLine) {
@@ -144,6 +186,10 @@ QString errorBoxText(const QString& script, const ScriptFailure& failure) {
            QStringLiteral(": ") + failure.description + QStringLiteral(" at line ") +
            QString::number(failure.line) + CrLf + CrLf + QStringLiteral("Script Preview: ") + CrLf +
            errorListing(script, failure);
+}
+
+QString ScriptHost::timeLimitText(int seconds) {
+    return QStringLiteral("The script did not finish within %1 seconds.").arg(seconds);
 }
 
 QString installationReportText() {
@@ -236,7 +282,19 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
         });
     engine->setPathMapper(
         [](const vbs::String& path) { return support::toNativePath(toQString(path)).toStdString(); });
+    // Previews act while the user types: their FileSystemObject only reads.
+    const auto filesRefused = std::make_shared<std::atomic<bool>>(false);
+    if (preview && m_previewFilesReadOnly)
+        engine->registerCreatable(u"Scripting.FileSystemObject", [filesRefused](vbs::Engine& e) {
+            if (!e.fileSystemEnabled()) vbs::throwError(vbs::ERR_CANT_CREATE);
+            return readOnlyFileSystem(vbs::newFileSystemObject(e), filesRefused);
+        });
     installEngine(engine.get());
+
+    // A preview or check run whose script does not end would hold the window for good.
+    const int limitSeconds = preview ? previewTimeLimit() : 0;
+    std::optional<RunTimeLimit> limit;
+    if (limitSeconds > 0) limit.emplace(limitSeconds, [this] { interrupt(); });
 
     std::optional<ScriptFailure> failure;
     QString result;
@@ -265,9 +323,17 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     } catch (const std::exception& e) {
         failure = ScriptFailure{51, QString::fromLocal8Bit(e.what()), 0};
     }
+    const bool timedOut = limit && limit->expired();
+    limit.reset();
     installEngine(nullptr);
     engine.reset();
 
+    if (timedOut) {
+        m_interruptRequested = false;
+        m_lastFailed = true;
+        progress.endRun(RunEnd::ScriptError);
+        return timeLimitText(limitSeconds);
+    }
     if (m_interruptRequested.exchange(false)) {
         m_lastInterrupted = true;
         progress.endRun(RunEnd::Interrupted);
@@ -276,6 +342,11 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     if (failure) {
         m_lastFailed = true;
         result = reportFailure(script, preview, *failure, assembled);
+        if (preview && *filesRefused && failure->number == vbs::ERR_PERMISSION_DENIED)
+            result +=
+                CrLf + CrLf +
+                QStringLiteral("Previews may read files but not create, write, move or delete them; the run "
+                               "over your photos may.");
         progress.endRun(RunEnd::ScriptError);
         return result;
     }

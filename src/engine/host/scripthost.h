@@ -66,6 +66,16 @@ public:
     Progress* progress() const { return m_progress.get(); }
 
     void setEngineFactory(EngineFactory factory) { m_engineFactory = std::move(factory); }
+
+    // Preview runs (previews and check runs) stop after the time limit of setting "Settings" /
+    // "PreviewTimeLimit" (seconds, default 10; 0 or less: none) and report it as their error text.
+    static constexpr int DefaultPreviewTimeLimit = 10;
+    static QString timeLimitText(int seconds);
+    // Preview runs get a FileSystemObject that reads but does not change files. The check run the
+    // user starts from the scripting screen is a preview run with full file access: it switches
+    // this off for its run.
+    void setPreviewFilesReadOnly(bool readOnly) { m_previewFilesReadOnly = readOnly; }
+    bool previewFilesReadOnly() const { return m_previewFilesReadOnly; }
     // Console mode: after an error report, name the CommandLine switch of the failing line.
     void setNoteSink(NoteSink sink) { m_noteSink = std::move(sink); }
     // Sees each run script before it runs (the program tunes its imaging engine by it).
@@ -92,6 +102,7 @@ private:
     std::atomic<bool> m_running{false};
     bool m_lastFailed = false;
     bool m_lastInterrupted = false;
+    bool m_previewFilesReadOnly = true;
 };
 
 } // namespace qv::engine
