@@ -244,7 +244,10 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
     requireImage(operation);
     ensureDecoded();
     NumericLocaleGuard locale;
-    Magick::Image before = image;
+    // The previous image shares its pixels until the operation writes them; holding it costs a copy
+    // of the image for operations that work in place, so it is held only for Undo.
+    std::optional<Magick::Image> before;
+    if (keepUndo) before = image;
     try {
         const int32_t iw = int32_t(image.columns()), ih = int32_t(image.rows());
         const int32_t x0 = std::clamp(areaX, 0, iw), y0 = std::clamp(areaY, 0, ih);
@@ -271,7 +274,7 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
             requireWithinLimit(operation, int64_t(image.columns()), int64_t(image.rows()));
         }
     } catch (...) {
-        image = before;
+        if (before) image = *before;
         try {
             rethrowAsImagingError(fileName, ErrorCategory::InvalidArgument);
         } catch (const ImagingError& e) {
@@ -290,7 +293,7 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
 }
 
 void EngineState::replaceImage(Magick::Image next) {
-    if (hasImage && decoded)
+    if (hasImage && decoded && keepUndo)
         undo = image;
     else
         undo.reset();

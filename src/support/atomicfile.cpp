@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,7 +71,36 @@ void writeAll(int fd, const std::byte* data, size_t size, const std::string& tar
     }
 }
 
+void syncFolder(const std::string& folder) {
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+
+// The folders whose renames wait for the end of the running batches.
+std::mutex g_batchMutex;
+int g_batches = 0;
+std::set<std::string> g_pendingFolders;
+
 } // namespace
+
+FolderSyncBatch::FolderSyncBatch() {
+    std::lock_guard lock(g_batchMutex);
+    ++g_batches;
+}
+
+FolderSyncBatch::~FolderSyncBatch() {
+    std::set<std::string> folders;
+    {
+        std::lock_guard lock(g_batchMutex);
+        if (--g_batches > 0) return;
+        folders.swap(g_pendingFolders);
+    }
+    for (const auto& folder : folders)
+        syncFolder(folder);
+}
 
 void writeFileAtomically(const std::string& nativePath, std::span<const std::byte> data) {
     if (nativePath.empty()) throw AtomicWriteError("cannot write a file without a name", ENOENT);
@@ -106,12 +137,16 @@ void writeFileAtomically(const std::string& nativePath, std::span<const std::byt
         unlink(tempPath.c_str());
         fail("cannot replace", target, err);
     }
-    // Make the rename itself durable; a failure here leaves a complete file, so it is not reported.
-    const int dir = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
+    // Make the rename itself durable (now, or once per folder at the end of a batch); a failure here
+    // leaves a complete file, so it is not reported.
+    {
+        std::lock_guard lock(g_batchMutex);
+        if (g_batches > 0) {
+            g_pendingFolders.insert(folderOf(target));
+            return;
+        }
     }
+    syncFolder(folderOf(target));
 }
 
 void writeFileAtomically(const std::string& nativePath, std::string_view data) {

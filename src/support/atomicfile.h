@@ -32,6 +32,19 @@ private:
 // (the other names keep the old contents), as with any replace by rename. Throws AtomicWriteError on
 // failure.
 void writeFileAtomically(const std::string& nativePath, std::span<const std::byte> data);
+
+// While one of these exists (on any thread), writeFileAtomically makes each rename durable once per
+// folder instead of once per file: the folders written to are flushed when the last batch ends. Each
+// file's contents are still flushed before its rename, so a file holds its old or its new contents at
+// any moment; only the rename of a file written during the batch may reach the disk as late as the
+// batch's end. A script run keeps one for its whole length.
+class FolderSyncBatch {
+public:
+    FolderSyncBatch();
+    ~FolderSyncBatch();
+    FolderSyncBatch(const FolderSyncBatch&) = delete;
+    FolderSyncBatch& operator=(const FolderSyncBatch&) = delete;
+};
 void writeFileAtomically(const std::string& nativePath, std::string_view data);
 void writeFileAtomically(const QString& nativePath, QByteArrayView data);
 
