@@ -1,7 +1,7 @@
 // Error translation for the FX object and the atomic file writer it installs in its engine.
 #include "fxerrors.h"
 
-#include "atomicfile.h"
+#include "imaging/fileio.h"
 #include "paths.h"
 
 #include <QString>
@@ -54,21 +54,7 @@ void rethrowAsScriptError() {
 }
 
 imaging::FileWriter atomicFileWriter() {
-    return [](const std::string& nativePath, std::span<const uint8_t> bytes) {
-        try {
-            support::writeFileAtomically(nativePath, std::as_bytes(bytes));
-        } catch (const support::AtomicWriteError& e) {
-            const int err = e.errorNumber();
-            // Writing never needs the target itself to exist, so "no such file" means a missing folder.
-            const imaging::ErrorCategory category = err == ENOENT ? imaging::ErrorCategory::PathNotFound
-                                                    : err != 0    ? imaging::categoryFromErrno(err)
-                                                                  : imaging::ErrorCategory::PathAccess;
-            const std::string reason =
-                err != 0 ? std::string("the file could not be written (") + std::strerror(err) + ")"
-                         : e.what();
-            throw imaging::ImagingError(category, nativePath, reason);
-        }
-    };
+    return imaging::writeFileReplacing;
 }
 
 } // namespace qv::effects

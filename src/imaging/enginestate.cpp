@@ -3,6 +3,7 @@
 
 #include "imaging/codecs/pixelbuffer.h"
 #include "imaging/exiforientation.h"
+#include "imaging/fileio.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -113,13 +114,48 @@ void EngineState::requireImage(const char* operation) {
     if (!hasImage) refuse(std::string(operation) + ": no image is loaded");
 }
 
+namespace {
+// Bytes of w x h decoded pixels plus `extra` pixels, saturating instead of overflowing.
+int64_t pixelBytes(int64_t w, int64_t h, int64_t extra = 0) {
+    const double bytes = (double(std::max<int64_t>(w, 0)) * double(std::max<int64_t>(h, 0)) + double(extra)) *
+                         double(kBytesPerPixel);
+    return bytes >= 9.2e18 ? INT64_MAX : int64_t(bytes);
+}
+
+std::string megabytes(int64_t bytes) {
+    return std::to_string(bytes / (1 << 20) + (bytes % (1 << 20) != 0)) + " MB";
+}
+} // namespace
+
 void EngineState::requireWithinLimit(const char* operation, int64_t w, int64_t h) {
-    if (w * h <= pixelLimit) return;
+    const int64_t current = hasImage ? int64_t(std::max(width, 0)) * std::max(height, 0) : 0;
+    std::string reason;
+    if (w > 0 && h > 0 && w > pixelLimit / h)
+        reason = "the image is too large or needs too much memory (" + std::to_string(w) + " x " +
+                 std::to_string(h) + " pixels; the limit is " + std::to_string(pixelLimit) + " pixels)";
+    else if (pixelBytes(w, h, current) > memoryBudget)
+        reason = "the result of " + std::to_string(w) + " x " + std::to_string(h) + " pixels needs about " +
+                 megabytes(pixelBytes(w, h, current)) +
+                 " together with the current image, more than the memory budget of " + megabytes(memoryBudget);
+    if (reason.empty()) return;
     lastError = vbErrorNumber(ErrorCategory::OutOfMemory);
-    throw ImagingError(ErrorCategory::OutOfMemory, fileName,
-                       std::string(operation) + ": the image is too large or needs too much memory (" +
-                           std::to_string(w) + " x " + std::to_string(h) + " pixels; the limit is " +
-                           std::to_string(pixelLimit) + " pixels)");
+    throw ImagingError(ErrorCategory::OutOfMemory, fileName, std::string(operation) + ": " + reason);
+}
+
+void EngineState::requireLoadFits(const std::string& file, int64_t w, int64_t h) {
+    if (w > pixelLimit / std::max<int64_t>(h, 1)) {
+        lastError = vbErrorNumber(ErrorCategory::InvalidFormat);
+        throw ImagingError(ErrorCategory::InvalidFormat, file,
+                           "the image is too large (" + std::to_string(w) + " x " + std::to_string(h) +
+                               " pixels; the limit is " + std::to_string(pixelLimit) + " pixels)");
+    }
+    if (pixelBytes(w, h) > memoryBudget) {
+        lastError = vbErrorNumber(ErrorCategory::OutOfMemory);
+        throw ImagingError(ErrorCategory::OutOfMemory, file,
+                           "loading the image (" + std::to_string(w) + " x " + std::to_string(h) +
+                               " pixels) needs about " + megabytes(pixelBytes(w, h)) +
+                               ", more than the memory budget of " + megabytes(memoryBudget));
+    }
 }
 
 void EngineState::refuse(const std::string& reason) {
@@ -225,6 +261,8 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
                          bool areaAware) {
     requireImage(operation);
     ensureDecoded();
+    // A result the size of the image, next to the image kept for undo, must fit the memory budget.
+    requireWithinLimit(operation, width, height);
     NumericLocaleGuard locale;
     Magick::Image before = image;
     try {
@@ -284,91 +322,6 @@ void EngineState::replaceImage(Magick::Image next) {
     pending.clear();
     lastError = 0;
     changed();
-}
-
-std::vector<uint8_t> readWholeFile(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        const int err = errno;
-        ErrorCategory cat = categoryFromErrno(err);
-        if (err == ENOENT) {
-            const fs::path parent = fs::path(path).parent_path();
-            std::error_code ec;
-            if (!parent.empty() && !fs::is_directory(parent, ec)) cat = ErrorCategory::PathNotFound;
-        }
-        throw ImagingError(cat, path, std::strerror(err));
-    }
-    std::vector<uint8_t> bytes;
-    struct stat st {};
-    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        throw ImagingError(ErrorCategory::PathAccess, path, "is a folder, not a file");
-    }
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool failed = std::ferror(f);
-    const int err = errno;
-    std::fclose(f);
-    if (failed) throw ImagingError(categoryFromErrno(err), path, std::strerror(err));
-    return bytes;
-}
-
-void writeFileReplacing(const std::string& path, std::span<const uint8_t> bytes) {
-    namespace fs = std::filesystem;
-    // Write through a symbolic link to the file it names, so the link survives.
-    std::error_code ec;
-    fs::path target = fs::path(path);
-    if (fs::is_symlink(target, ec)) target = fs::canonical(target, ec);
-    if (ec) target = fs::path(path);
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    std::string tmpl = (dir / hidden).string();
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) {
-        const int err = errno;
-        throw ImagingError(err == ENOENT ? ErrorCategory::PathNotFound : categoryFromErrno(err), path,
-                           std::strerror(err));
-    }
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        throw ImagingError(categoryFromErrno(err), path, std::strerror(err));
-    };
-    struct stat st {};
-    mode_t mode = 0666;
-    if (::stat(target.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        done += size_t(w);
-    }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmpl.c_str());
-        throw ImagingError(categoryFromErrno(err), path, std::strerror(err));
-    }
-    if (::rename(tmpl.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmpl.c_str());
-        throw ImagingError(categoryFromErrno(err), path, std::strerror(err));
-    }
 }
 
 void copyMetadata(const Magick::Image& from, Magick::Image& to) {

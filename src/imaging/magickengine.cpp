@@ -6,6 +6,7 @@
 #include "imaging/codecs/metafilereader.h"
 #include "imaging/enginestate.h"
 #include "imaging/exiforientation.h"
+#include "imaging/fileio.h"
 #include "imaging/formatdetect.h"
 #include "imaging/ghostscriptfonts.h"
 #include "imaging/headerscan.h"
@@ -35,12 +36,41 @@ void initializeMagickOnce() {
 }
 
 // Resource limits that stop a hostile file from exhausting memory or time before our own check runs.
-void applyResourceLimits(int64_t pixelLimit) {
+// The memory budget bounds GM's heap, its memory-mapped pixel caches and its disk caches alike.
+void applyResourceLimits(int64_t pixelLimit, int64_t memoryBudget) {
     using namespace MagickLib;
     // GM's own pixel limit sits above ours, so that our check, with its clearer message, comes first.
     SetMagickResourceLimit(PixelsResource, pixelLimit > INT64_MAX / 4 ? INT64_MAX : pixelLimit * 4);
     SetMagickResourceLimit(WidthResource, 1'000'000);
     SetMagickResourceLimit(HeightResource, 1'000'000);
+    SetMagickResourceLimit(MemoryResource, memoryBudget);
+    SetMagickResourceLimit(MapResource, memoryBudget);
+    SetMagickResourceLimit(DiskResource, memoryBudget);
+}
+
+// Refuses a file whose first bytes already show an image over the limits, before the rest is read.
+// Headers that the first bytes do not hold (a TIFF directory at the end) are checked after the read.
+void checkHeaderPrefix(EngineState& s, std::span<const uint8_t> prefix, const std::string& name) {
+    NumericLocaleGuard locale;
+    const DetectedFormat detected = detectFormat(prefix, name);
+    if (detected.code == FormatPic || detected.losslessJpeg) return;
+    Magick::Image header;
+    try {
+        if (!detected.magickHint.empty()) header.magick(detected.magickHint);
+        header.ping(Magick::Blob(prefix.data(), prefix.size()));
+    } catch (const Magick::ErrorResourceLimit&) {
+        rethrowAsImagingError(name, ErrorCategory::InvalidFormat);
+    } catch (const Magick::Exception& e) {
+        // GM's own limits refuse the image already; anything else (the header runs past the first
+        // bytes, the body is missing) waits for the whole file.
+        if (std::string_view(e.what()).find("exceeds resource limit") != std::string_view::npos)
+            rethrowAsImagingError(name, ErrorCategory::InvalidFormat);
+        return;
+    } catch (...) {
+        return;
+    }
+    if (header.columns() > 0 && header.rows() > 0)
+        s.requireLoadFits(name, int64_t(header.columns()), int64_t(header.rows()));
 }
 
 std::span<const uint8_t> profileBytes(const Magick::Image& img, const char* name) {
@@ -71,6 +101,7 @@ int bitsPerPixelOf(const Magick::Image& img, int code) {
 // GraphicsMagick must be initialised before the state's first Magick::Image is made.
 MagickEngine::MagickEngine() : m((initializeMagickOnce(), std::make_unique<EngineState>())) {
     m->writer = writeFileReplacing;
+    applyResourceLimits(m->pixelLimit, m->memoryBudget);
 }
 
 MagickEngine::~MagickEngine() = default;
@@ -97,7 +128,12 @@ void MagickEngine::setFileName(const std::string& nativePath) {
         return;
     }
     try {
-        loadFromBytes(readWholeFile(nativePath), nativePath);
+        applyResourceLimits(m->pixelLimit, m->memoryBudget);
+        loadFromBytes(readImageFile(nativePath, maxImageFileBytes(m->pixelLimit, m->memoryBudget),
+                                    [&](std::span<const uint8_t> prefix) {
+                                        checkHeaderPrefix(*m, prefix, nativePath);
+                                    }),
+                      nativePath);
     } catch (const ImagingError& e) {
         m->lastError = e.vbNumber();
         throw;
@@ -154,7 +190,7 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
                                 e.reason() + ")");
     };
 
-    applyResourceLimits(m->pixelLimit);
+    applyResourceLimits(m->pixelLimit, m->memoryBudget);
     Magick::Image header;
     int orientation = 1;
     try {
@@ -168,12 +204,7 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
         }
         if (header.columns() == 0 || header.rows() == 0)
             fail(ErrorCategory::InvalidFormat, "the file holds no image");
-        const int64_t pixels = int64_t(header.columns()) * int64_t(header.rows());
-        if (pixels > m->pixelLimit)
-            fail(ErrorCategory::InvalidFormat, "the image is too large (" + std::to_string(header.columns()) +
-                                                   " x " + std::to_string(header.rows()) +
-                                                   " pixels; the limit is " + std::to_string(m->pixelLimit) +
-                                                   " pixels)");
+        m->requireLoadFits(nameHint, int64_t(header.columns()), int64_t(header.rows()));
         if (m->init[int(InitSetting::AutoOrient)])
             orientation = exifOrientation(profileBytes(header, "EXIF"));
     } catch (const ImagingError&) {
@@ -309,6 +340,14 @@ int64_t MagickEngine::pixelLimit() const {
 }
 void MagickEngine::setPixelLimit(int64_t pixels) {
     m->pixelLimit = pixels > 0 ? pixels : 1;
+    applyResourceLimits(m->pixelLimit, m->memoryBudget);
+}
+int64_t MagickEngine::memoryBudget() const {
+    return m->memoryBudget;
+}
+void MagickEngine::setMemoryBudget(int64_t bytes) {
+    m->memoryBudget = std::max<int64_t>(bytes, kMinimumMemoryBudget);
+    applyResourceLimits(m->pixelLimit, m->memoryBudget);
 }
 
 // ---- Save options ----

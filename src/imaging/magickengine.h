@@ -35,6 +35,8 @@ public:
     void setPicPassword(const std::string& password) override;
     int64_t pixelLimit() const override;
     void setPixelLimit(int64_t pixels) override;
+    int64_t memoryBudget() const override;
+    void setMemoryBudget(int64_t bytes) override;
     bool saveJpgProgressive() const override;
     void setSaveJpgProgressive(bool on) override;
     bool saveJpgGrayscale() const override;

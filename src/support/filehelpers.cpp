@@ -3,6 +3,7 @@
 
 #include "atomicfile.h"
 #include "paths.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,13 +201,24 @@ QString FormatFileSize(const QString& path, int unit, bool formatted) {
 }
 
 QString ReadTextFile(const QString& path) {
-    QFile file(toNativePath(withoutTrailingBlanks(path)));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
+    // Only regular files are read: a FIFO or device named by a script would block or never end.
+    std::vector<uint8_t> data;
+    try {
+        RegularFile file(QFile::encodeName(toNativePath(withoutTrailingBlanks(path))).toStdString());
+        file.readRest(data);
+    } catch (const FileReadError&) {
+        return {};
+    }
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
     if (!utf8.hasError()) return text;
     return fromCp1252(bytes);
+}
+
+void writeFileAtomically(const QString& nativePath, QByteArrayView data) {
+    writeFileAtomically(QFile::encodeName(nativePath).toStdString(),
+                        std::as_bytes(std::span<const char>(data.data(), size_t(data.size()))));
 }
 
 QString WriteTextFile(const QString& path, const QString& text) {
