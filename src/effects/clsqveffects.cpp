@@ -64,7 +64,7 @@ Variant clsQVEffects::invoke(vbs::DispId id, vbs::InvokeKind kind, vbs::DispArgs
     try {
         return BoundObject::invoke(id, kind, args);
     } catch (...) {
-        rethrowAsScriptError();
+        rethrowAsScriptError(m_engine ? m_engine->fileName() : std::string());
     }
 }
 

@@ -60,7 +60,7 @@ Variant EngineObject::invoke(vbs::DispId id, vbs::InvokeKind kind, vbs::DispArgs
     try {
         return BoundObject::invoke(id, kind, args);
     } catch (...) {
-        rethrowAsScriptError();
+        rethrowAsScriptError(m_engine->fileName());
     }
 }
 

@@ -29,10 +29,16 @@ vbs::ScriptError scriptErrorFrom(const imaging::ImagingError& error) {
     vbs::String description;
     if (!error.file().empty()) description = systemPath(error.file()) + u": ";
     description += vbs::fromUtf8(error.reason());
+    if (error.category() == imaging::ErrorCategory::Interrupted) {
+        // Ends the run as an interrupt does between statements: On Error Resume Next cannot catch it.
+        vbs::ScriptError interrupted(vbs::ERR_INTERRUPTED, description, kErrorSource);
+        interrupted.fatal = true;
+        return interrupted;
+    }
     return vbs::ScriptError(error.vbNumber(), description, kErrorSource);
 }
 
-void rethrowAsScriptError() {
+void rethrowAsScriptError(const std::string& currentFile) {
     try {
         throw;
     } catch (const vbs::ScriptError&) {
@@ -40,7 +46,8 @@ void rethrowAsScriptError() {
     } catch (const imaging::ImagingError& e) {
         throw scriptErrorFrom(e);
     } catch (const std::bad_alloc&) {
-        throw fxError(vbs::ERR_OUT_OF_MEMORY, "not enough memory for the image operation");
+        throw fxError(vbs::ERR_OUT_OF_MEMORY, (currentFile.empty() ? std::string() : currentFile + ": ") +
+                                                  "not enough memory for the image operation");
     } catch (const std::system_error& e) {
         const int err =
             e.code().category() == std::generic_category() || e.code().category() == std::system_category()

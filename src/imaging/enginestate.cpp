@@ -4,6 +4,7 @@
 #include "imaging/codecs/pixelbuffer.h"
 #include "imaging/exiforientation.h"
 #include "imaging/fileio.h"
+#include "imaging/interrupt.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -46,7 +47,13 @@ std::string cleanMagickMessage(const std::string& text) {
     return s.empty() ? std::string("unknown imaging error") : s;
 }
 
+void throwIfInterrupted(const std::string& file) {
+    if (interruptRequested()) throw ImagingError(ErrorCategory::Interrupted, file, "the operation was interrupted");
+}
+
 void rethrowAsImagingError(const std::string& file, ErrorCategory fallback) {
+    // An operation the progress monitor stopped fails with whatever GM makes of it: report the reason.
+    throwIfInterrupted(file);
     try {
         throw;
     } catch (const ImagingError&) {
@@ -133,13 +140,22 @@ void EngineState::requireWithinLimit(const char* operation, int64_t w, int64_t h
     if (w > 0 && h > 0 && w > pixelLimit / h)
         reason = "the image is too large or needs too much memory (" + std::to_string(w) + " x " +
                  std::to_string(h) + " pixels; the limit is " + std::to_string(pixelLimit) + " pixels)";
-    else if (pixelBytes(w, h, current) > memoryBudget)
-        reason = "the result of " + std::to_string(w) + " x " + std::to_string(h) + " pixels needs about " +
-                 megabytes(pixelBytes(w, h, current)) +
-                 " together with the current image, more than the memory budget of " + megabytes(memoryBudget);
-    if (reason.empty()) return;
+    if (reason.empty()) {
+        requireMemory(operation, pixelBytes(w, h, current),
+                      "the result of " + std::to_string(w) + " x " + std::to_string(h) +
+                          " pixels together with the current image");
+        return;
+    }
     lastError = vbErrorNumber(ErrorCategory::OutOfMemory);
     throw ImagingError(ErrorCategory::OutOfMemory, fileName, std::string(operation) + ": " + reason);
+}
+
+void EngineState::requireMemory(const char* operation, int64_t bytes, const std::string& what) {
+    if (bytes <= memoryBudget) return;
+    lastError = vbErrorNumber(ErrorCategory::OutOfMemory);
+    throw ImagingError(ErrorCategory::OutOfMemory, fileName,
+                       std::string(operation) + ": " + what + " needs about " + megabytes(bytes) +
+                           ", more than the memory budget of " + megabytes(memoryBudget));
 }
 
 void EngineState::requireLoadFits(const std::string& file, int64_t w, int64_t h) {
@@ -217,6 +233,7 @@ void EngineState::ensureDecoded(std::optional<Magick::Geometry> sizeHint) {
                 // Other warnings (unknown tags, extra data) leave a complete image.
             }
         }
+        throwIfInterrupted(fileName);
         if (img.columns() == 0 || img.rows() == 0)
             throw ImagingError(ErrorCategory::InvalidFormat, fileName, "the file holds no image");
         // Everything downstream (export, own operations, writers) works in RGB: a CMYK photo is
@@ -277,6 +294,7 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
             sub.crop(Magick::Geometry(unsigned(x1 - x0), unsigned(y1 - y0), x0, y0));
             sub.page(Magick::Geometry(0, 0, 0, 0));
             fn(sub);
+            throwIfInterrupted(fileName);
             // Operations that change the size of the area are cut or padded back to it.
             if (sub.columns() != unsigned(x1 - x0) || sub.rows() != unsigned(y1 - y0)) {
                 Magick::Geometry g(unsigned(x1 - x0), unsigned(y1 - y0));
@@ -286,6 +304,7 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
             image.composite(sub, x0, y0, Magick::CopyCompositeOp);
         } else {
             fn(image);
+            throwIfInterrupted(fileName);
             image.page(Magick::Geometry(0, 0, 0, 0));
             // Operations that grow the canvas (rotation, bevels, waves) stay within the limit too.
             requireWithinLimit(operation, int64_t(image.columns()), int64_t(image.rows()));

@@ -124,6 +124,9 @@ struct EngineState {
     // Throws for a file (named) whose image of w by h pixels is over the pixel limit (321) or whose
     // decoded pixels would pass the memory budget (7); records the error as the last one.
     void requireLoadFits(const std::string& file, int64_t w, int64_t h);
+    // Throws Out of memory (7) naming the file and the operation when `bytes` (what `what` needs)
+    // pass the memory budget.
+    void requireMemory(const char* operation, int64_t bytes, const std::string& what);
     // Runs fn on the current image (or on the processing area when areaAware and the area is on),
     // keeping the previous image for undo; a failure leaves the image unchanged and throws ImagingError.
     void modify(const char* operation, const std::function<void(Magick::Image&)>& fn, bool areaAware = true);
@@ -143,6 +146,9 @@ int bitsPerPixelOfImage(const Magick::Image& image, int previousBpp);
 // Translates the exception being handled into ImagingError. fallback is the category of errors that
 // are not resource, file or format errors (InvalidFormat while loading, InvalidArgument for operations).
 [[noreturn]] void rethrowAsImagingError(const std::string& file, ErrorCategory fallback);
+// Throws Interrupted when an interrupt was requested: GM calls the progress monitor stopped return an
+// empty or partial result without an error of their own.
+void throwIfInterrupted(const std::string& file);
 // A GraphicsMagick message without its "Magick:" prefix and "reported by" tail.
 std::string cleanMagickMessage(const std::string& text);
 

@@ -11,6 +11,7 @@
 #include "imaging/ghostscriptfonts.h"
 #include "imaging/headerscan.h"
 #include "imaging/icoreader.h"
+#include "imaging/interrupt.h"
 #include "imaging/pixelbridge.h"
 #include "imaging/tgareader.h"
 
@@ -32,6 +33,14 @@ void initializeMagickOnce() {
         // Warnings that matter reach us as exceptions; the rest GM would print to the terminal
         // (the program keeps no log), so they are dropped.
         MagickLib::SetWarningHandler([](const MagickLib::ExceptionType, const char*, const char*) {});
+        // GM reports progress from its long loops; answering "fail" there stops the operation, which is
+        // how an interrupt reaches an operation in progress. The handler runs on GM's worker threads
+        // and may not touch the exception record; the engine checks the flag after each GM call.
+        MagickLib::SetMonitorHandler([](const char*, const MagickLib::magick_int64_t,
+                                        const MagickLib::magick_uint64_t,
+                                        MagickLib::ExceptionInfo*) -> MagickPassFail {
+            return interruptRequested() ? MagickFail : MagickPass;
+        });
     });
 }
 

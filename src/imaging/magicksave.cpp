@@ -255,6 +255,8 @@ void MagickEngine::saveFile() {
         } catch (...) {
             rethrowAsImagingError(target, ErrorCategory::InvalidFormat);
         }
+        // An encoder the monitor stopped may return part of the file: nothing is written.
+        throwIfInterrupted(target);
         m->writer(target, bytes);
     } catch (const ImagingError& e) {
         m->lastError = e.vbNumber();

@@ -3,10 +3,13 @@
 #include "enginetestutil.h"
 
 #include "imaging/fileio.h"
+#include "imaging/interrupt.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,6 +156,42 @@ TEST(Limits, MemoryBudgetRefusesLoadsAndOperationsNamingFileAndOperation) {
     EXPECT_EQ(err.vbNumber(), 7);
     EXPECT_NE(err.reason().find("memory budget"), std::string::npos) << err.reason();
     EXPECT_EQ(e.fileName(), dir.file("big.png"));
+}
+
+// An outline with a huge radius or angle span is refused before GraphicsMagick traces it; spans of
+// several turns are drawn as one turn.
+TEST(Limits, DrawingChecksTheOutlineAgainstTheBudget) {
+    MagickEngine e;
+    e.importRgba8(solid(40, 40, 255, 255, 255));
+    const Rgba8Image before = e.exportRgba8();
+    const ImagingError err = errorOf([&] { e.drawArc(10, 10, 2'000'000'000, 2'000'000'000, 0, 360, 0); });
+    EXPECT_EQ(err.vbNumber(), 7);
+    EXPECT_TRUE(err.reason().starts_with("DrawArc: ")) << err.reason();
+    EXPECT_EQ(errorOf([&] { e.drawCircle(10, 10, 2'000'000'000, 0, 1.0); }).vbNumber(), 7);
+    EXPECT_EQ(maxDifference(e.exportRgba8(), before), 0);
+    e.drawArc(20, 20, 10, 10, -2'000'000'000, 2'000'000'000, 0);
+    EXPECT_EQ(pixel(e.exportRgba8(), 30, 20), (std::array<int, 4>{0, 0, 0, 255}));
+}
+
+// A long operation stops at the next progress report of GraphicsMagick once an interrupt is asked for
+// (Ctrl+C, the window's close, a time limit), with the image as it was; a cleared request lets the
+// next operation run.
+TEST(Limits, InterruptStopsALongOperationLeavingTheImageUnchanged) {
+    MagickEngine e;
+    e.importRgba8(textured(120, 120));
+    const Rgba8Image before = e.exportRgba8();
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        requestInterrupt();
+    });
+    const ImagingError err = errorOf([&] { e.mBlur(32767, 10, 0); });
+    stopper.join();
+    clearInterrupt();
+    EXPECT_EQ(err.category(), ErrorCategory::Interrupted);
+    EXPECT_EQ(err.vbNumber(), 5000);
+    EXPECT_EQ(maxDifference(e.exportRgba8(), before), 0);
+    e.mBlur(3, 1, 0);
+    EXPECT_EQ(e.lastError(), 0);
 }
 
 TEST(Limits, SaveTargetsThatAreNotRegularFilesOrAreWriteProtectedAreRefused) {

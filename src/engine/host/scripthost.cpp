@@ -4,6 +4,7 @@
 #include "progressobject.h"
 
 #include "errors.h"
+#include "imaging/interrupt.h"
 #include "paths.h"
 
 #include <QRegularExpression>
@@ -165,6 +166,8 @@ void ScriptHost::interrupt() {
     std::lock_guard lock(m_engineMutex);
     m_interruptRequested = true;
     if (m_engine) m_engine->interrupt();
+    // An imaging operation in progress (a long blur) stops too, leaving its image unchanged.
+    imaging::requestInterrupt();
 }
 
 void ScriptHost::installEngine(vbs::Engine* engine) {
@@ -176,6 +179,7 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     m_lastFailed = m_lastInterrupted = false;
     // An interrupt belongs to the run it arrived in; one left from an earlier moment does not count.
     m_interruptRequested = false;
+    imaging::clearInterrupt();
     m_running = true;
     struct RunningFlag {
         std::atomic<bool>& flag;
@@ -255,6 +259,8 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     }
     installEngine(nullptr);
     engine.reset();
+    // Imaging outside a run (views, the preview's own loads) must not inherit the request.
+    imaging::clearInterrupt();
 
     if (m_interruptRequested.exchange(false)) {
         m_lastInterrupted = true;

@@ -8,6 +8,8 @@
 #include "binding.h"
 #include "errors.h"
 
+#include "imaging/interrupt.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -341,12 +343,17 @@ TEST(ScriptHost, ProgressWindowThatCannotBeCreatedIsReportedAndNothingRuns) {
 
 TEST_F(HostFixture, InterruptStopsTheRunWithoutAReport) {
     // As a Ctrl+C arriving from another thread while the script loops.
-    std::thread stopper([this] {
+    bool imagingStopped = false;
+    std::thread stopper([this, &imagingStopped] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         host.interrupt();
+        imagingStopped = qv::imaging::interruptRequested();
     });
     EXPECT_EQ(host.runScript(lines({"Sub Main()", "Do", "Loop", "End Sub"}), false), QString());
     stopper.join();
+    // An imaging operation in progress is asked to stop too; the request ends with the run.
+    EXPECT_TRUE(imagingStopped);
+    EXPECT_FALSE(qv::imaging::interruptRequested());
     EXPECT_TRUE(host.lastRunInterrupted());
     EXPECT_FALSE(host.lastRunFailed());
     EXPECT_TRUE(ui.calls().isEmpty());
