@@ -12,6 +12,7 @@
 #include "imaging/headerscan.h"
 #include "imaging/icoreader.h"
 #include "imaging/interrupt.h"
+#include "imaging/magicktemp.h"
 #include "imaging/pixelbridge.h"
 #include "imaging/tgareader.h"
 
@@ -28,7 +29,8 @@ namespace {
 void initializeMagickOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        installGhostscriptFontMap();
+        const std::string temporary = installMagickTemporaryFolder();
+        installGhostscriptFontMap(temporary);
         Magick::InitializeMagick(nullptr);
         // Warnings that matter reach us as exceptions; the rest GM would print to the terminal
         // (the program keeps no log), so they are dropped.
