@@ -43,6 +43,8 @@ TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 mkdir "$TMP/src"
 cp "${photos[@]}" "$TMP/src/"
+# The shared originals are read-only; the copies are saved over, which a write-protected file refuses.
+chmod u+w "$TMP"/src/*
 WORK=$TMP/work
 # The program's paths use "\" as folder separator ("/" starts a switch).
 WORK_SYS=$(printf '%s' "$WORK" | tr '/' '\\')

@@ -21,10 +21,22 @@
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace qv::imaging {
 
 namespace {
+
+// Four workers were as fast as sixteen on the batch resize of camera photos (0.68 s against 0.69 s
+// for eight photos) at 40 % of the processor time: more threads spin in OpenMP's waits.
+constexpr int kDefaultWorkerThreads = 4;
+int g_workerThreads = 0;
+
+void applyWorkerThreads(int n) {
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    g_workerThreads = n > 0 ? n : std::min(kDefaultWorkerThreads, cores);
+    MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, g_workerThreads);
+}
 
 void initializeMagickOnce() {
     static std::once_flag once;
@@ -35,6 +47,8 @@ void initializeMagickOnce() {
         // Warnings that matter reach us as exceptions; the rest GM would print to the terminal
         // (the program keeps no log), so they are dropped.
         MagickLib::SetWarningHandler([](const MagickLib::ExceptionType, const char*, const char*) {});
+        // A thread count of our own, not the environment's guess (OMP_NUM_THREADS or every core).
+        applyWorkerThreads(0);
         // GM reports progress from its long loops; answering "fail" there stops the operation, which is
         // how an interrupt reaches an operation in progress. The handler runs on GM's worker threads
         // and may not touch the exception record; the engine checks the flag after each GM call.
@@ -108,6 +122,16 @@ int bitsPerPixelOf(const Magick::Image& img, int code) {
 }
 
 } // namespace
+
+void setWorkerThreads(int n) {
+    initializeMagickOnce();
+    applyWorkerThreads(n);
+}
+
+int workerThreads() {
+    initializeMagickOnce();
+    return g_workerThreads;
+}
 
 // GraphicsMagick must be initialised before the state's first Magick::Image is made.
 MagickEngine::MagickEngine() : m((initializeMagickOnce(), std::make_unique<EngineState>())) {

@@ -9,6 +9,11 @@ namespace qv::imaging {
 
 struct EngineState;
 
+// GraphicsMagick's worker threads for the whole process: n >= 1, or 0 for the default (4, or the
+// number of processors when there are fewer). OMP_NUM_THREADS is not consulted.
+void setWorkerThreads(int n);
+int workerThreads();
+
 class MagickEngine final : public ImagingEngine {
 public:
     MagickEngine();

@@ -1,5 +1,6 @@
-// Tests of GraphicsMagick's per-process temporary folder and the font map's cache folder. They run in
-// a program of their own: the folder is made when the first engine of a process is.
+// Tests of GraphicsMagick's process-wide settings: the per-process temporary folder, the font map's
+// cache folder, the worker threads. They run in a program of their own: the folder is made when the
+// first engine of a process is.
 #include "imaging/magickengine.h"
 
 #include <vector>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -83,6 +85,17 @@ TEST(TempFolder, TemporaryFilesGoToAFolderOfTheProcessThatIsSweptAndRemoved) {
     EXPECT_FALSE(fs::exists(baseFolder() / std::to_string(child)));
     std::error_code ec;
     fs::remove_all(cache, ec);
+}
+
+// The thread count is ours: the default of four (fewer on a smaller machine) or the setting.
+TEST(WorkerThreads, DefaultAndSettingReachGraphicsMagick) {
+    qv::imaging::setWorkerThreads(0);
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(qv::imaging::workerThreads(), std::min(4, cores));
+    EXPECT_EQ(GetMagickResourceLimit(ThreadsResource), magick_uint64_t(std::min(4, cores)));
+    qv::imaging::setWorkerThreads(2);
+    EXPECT_EQ(GetMagickResourceLimit(ThreadsResource), 2u);
+    qv::imaging::setWorkerThreads(0);
 }
 
 } // namespace
