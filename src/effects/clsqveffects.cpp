@@ -54,17 +54,28 @@ clsQVEffects::clsQVEffects(support::UserInterface* ui) : vbs::BoundObject(u"clsQ
     bindInformation();
     bindImageOperations();
     bindDrawing();
+    m_imagErrorId = findMember(u"ImagError");
 }
 
 vbs::Object makeEffectsObject(support::UserInterface* ui) {
     return vbs::Object(new clsQVEffects(ui));
 }
 
+// ImagError is kept here, around every call: 0 after a call that succeeds, the script error number
+// after one that fails, whatever the engine recorded on the way.
 Variant clsQVEffects::invoke(vbs::DispId id, vbs::InvokeKind kind, vbs::DispArgs args) {
+    if (id == m_imagErrorId) return BoundObject::invoke(id, kind, args);
     try {
-        return BoundObject::invoke(id, kind, args);
+        Variant result = BoundObject::invoke(id, kind, args);
+        if (m_engine) m_engine->setLastError(0);
+        return result;
     } catch (...) {
-        rethrowAsScriptError(m_engine ? m_engine->fileName() : std::string());
+        try {
+            rethrowAsScriptError(m_engine ? m_engine->fileName() : std::string());
+        } catch (const vbs::ScriptError& e) {
+            if (m_engine) m_engine->setLastError(e.number());
+            throw;
+        }
     }
 }
 

@@ -67,6 +67,7 @@ private:
 
     vbs::Object m_engineObject;
     imaging::ImagingEngine* m_engine = nullptr;
+    vbs::DispId m_imagErrorId = vbs::DISPID_UNKNOWN; // reading ImagError leaves it as it is
     support::UserInterface* m_ui;
 };
 

@@ -65,7 +65,7 @@ QString expandIncludes(QString text, const QString& option, bool convertScript, 
         const qint64 length = fileLength(*path);
         if (budget.expansions < Dispatcher::MaxIncludeExpansions && length >= 0 &&
             length <= 4 * Dispatcher::MaxExpandedLength) {
-            const QString content = ReadTextFile(*path);
+            const QString content = ReadScriptFile(*path);
             if (!content.isEmpty()) {
                 replacement = convertScript ? ScriptToCommandLine(content) : content;
                 expand = true;

@@ -101,7 +101,7 @@ AssembledRun AssembleRunScript(const QString& commandLine, UserInterface& ui,
     QString templateText;
     if (const std::optional<QString> file = switchValue(cmd, QStringLiteral("/scriptfile:"));
         file && FileExists(*file))
-        templateText = ReadTextFile(*file);
+        templateText = ReadScriptFile(*file);
 
     if (!containsNoCase(cmd, QStringLiteral("/cmd:progress.")) &&
         !containsNoCase(cmd, QStringLiteral("/progress.")))
@@ -111,7 +111,7 @@ AssembledRun AssembleRunScript(const QString& commandLine, UserInterface& ui,
         const QString path = options.defaultTemplate.isEmpty()
                                  ? AddBackslash(programFolder()) + QStringLiteral("Data\\template.txt")
                                  : options.defaultTemplate;
-        if (FileExists(path)) templateText = ReadTextFile(path);
+        if (FileExists(path)) templateText = ReadScriptFile(path);
     }
 
     const QString folderFiles = expandFolders(cmd, QStringLiteral("/folder:"), false) +

@@ -4,7 +4,9 @@
 #include "imaging/codecs/pixelbuffer.h"
 #include "imaging/exiforientation.h"
 #include "imaging/fileio.h"
+#include "imaging/formatdetect.h"
 #include "imaging/interrupt.h"
+#include "imaging/readerfixes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -112,6 +114,16 @@ int bitsPerPixelOfImage(const Magick::Image& image, int previousBpp) {
     return (alpha ? 4 : 3) * depth;
 }
 
+void updateExifForPixels(Magick::Image& image) {
+    size_t len = 0;
+    const unsigned char* exif = MagickLib::GetImageProfile(image.constImage(), "EXIF", &len);
+    if (!exif || len == 0) return;
+    const auto fixed = exifForEditedImage(std::span<const uint8_t>(exif, len), uint32_t(image.columns()),
+                                          uint32_t(image.rows()));
+    image.modifyImage();
+    MagickLib::SetImageProfile(image.image(), "EXIF", fixed.data(), fixed.size());
+}
+
 Magick::Color colorFromLong(int32_t bgr) {
     const auto q = [](int v) { return Magick::Quantum(v * 257); };
     return Magick::Color(q(redOf(bgr)), q(greenOf(bgr)), q(blueOf(bgr)));
@@ -215,8 +227,8 @@ void EngineState::ensureDecoded(std::optional<Magick::Geometry> sizeHint) {
             std::list<Magick::Image> pages;
             try {
                 Magick::readImages(&pages, blob);
-            } catch (const Magick::WarningCorruptImage&) {
-                throw;
+            } catch (const Magick::WarningCorruptImage& e) {
+                if (!isHarmlessDecoderWarning(e.what())) throw;
             } catch (const Magick::Warning&) {
             }
             if (size_t(pageNbr) >= pages.size())
@@ -227,8 +239,10 @@ void EngineState::ensureDecoded(std::optional<Magick::Geometry> sizeHint) {
         } else {
             try {
                 img.read(blob);
-            } catch (const Magick::WarningCorruptImage&) {
-                throw;
+            } catch (const Magick::WarningCorruptImage& e) {
+                // A warning about missing data is an error; others (extra bytes before a JPEG marker)
+                // leave a complete image, as other readers show it.
+                if (!isHarmlessDecoderWarning(e.what())) throw;
             } catch (const Magick::Warning&) {
                 // Other warnings (unknown tags, extra data) leave a complete image.
             }
@@ -242,14 +256,18 @@ void EngineState::ensureDecoded(std::optional<Magick::Geometry> sizeHint) {
             img.colorSpace(Magick::RGBColorspace);
             MagickLib::DeleteImageProfile(img.image(), "ICM");
         }
-        if (pendingOrientation != 1) {
+        const int code = detectFormat(pending, fileName).code;
+        correctDecodedImage(img, pending, code, pageNbr);
+        if (pendingOrientation != 1 || decoderTurnsPixels(code)) {
             applyOrientation(img, pendingOrientation);
+            img.orientation(Magick::TopLeftOrientation);
             // The pixels are upright now: an EXIF block saved again must say so.
             size_t len = 0;
             const unsigned char* exif = MagickLib::GetImageProfile(img.constImage(), "EXIF", &len);
             if (exif && len > 0) {
                 const auto fixed = exifWithUprightOrientation(std::span<const uint8_t>(exif, len));
                 MagickLib::SetImageProfile(img.image(), "EXIF", fixed.data(), fixed.size());
+                if (pendingOrientation != 1) updateExifForPixels(img); // the thumbnail lies on its side
             }
         }
         image = img;
@@ -320,6 +338,7 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
     }
     undo = std::move(before);
     undoBpp = bpp;
+    updateExifForPixels(image);
     bpp = bitsPerPixelOfImage(image, bpp);
     // A separation made earlier would hold a third copy of the pixels: drop it once the image moves on.
     separationSource.reset();
@@ -335,6 +354,7 @@ void EngineState::replaceImage(Magick::Image next) {
     undoBpp = bpp;
     image = std::move(next);
     image.page(Magick::Geometry(0, 0, 0, 0));
+    updateExifForPixels(image);
     bpp = bitsPerPixelOfImage(image, bpp);
     hasImage = true;
     decoded = true;

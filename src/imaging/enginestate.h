@@ -45,6 +45,7 @@ struct SaveOptions {
     int32_t pbmType = 0;
     int32_t pgmType = 0;
     int32_t ppmType = 0;
+    int32_t background = 0xFFFFFF; // BackColor at the time of the save: what types without alpha show
 };
 
 struct DrawSettings {
@@ -155,6 +156,10 @@ std::string cleanMagickMessage(const std::string& text);
 // Copies the colour profile, EXIF, XMP and IPTC blocks and the resolution to an image made afresh
 // from pixels (our own operations), so that a later save keeps them.
 void copyMetadata(const Magick::Image& from, Magick::Image& to);
+
+// After the pixels changed: the image's EXIF block gets the new pixel dimensions and loses its
+// thumbnail of the old picture (see exifForEditedImage).
+void updateExifForPixels(Magick::Image& image);
 
 // 0x00BBGGRR to a Magick colour, and the 8-bit components.
 Magick::Color colorFromLong(int32_t bgr);

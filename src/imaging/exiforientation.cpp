@@ -47,7 +47,61 @@ std::optional<TagLocation> findOrientation(std::span<const uint8_t> exif) {
     return std::nullopt;
 }
 
+// Byte access of a TIFF structure within an EXIF block.
+struct TiffView {
+    uint8_t* t;
+    size_t n;
+    bool big;
+    uint32_t u16(size_t at) const {
+        return big ? (uint32_t(t[at]) << 8 | t[at + 1]) : (uint32_t(t[at + 1]) << 8 | t[at]);
+    }
+    uint32_t u32(size_t at) const { return big ? (u16(at) << 16 | u16(at + 2)) : (u16(at + 2) << 16 | u16(at)); }
+    void put16(size_t at, uint32_t v) {
+        t[at + (big ? 0 : 1)] = uint8_t(v >> 8);
+        t[at + (big ? 1 : 0)] = uint8_t(v);
+    }
+    void put32(size_t at, uint32_t v) {
+        put16(at + (big ? 0 : 2), v >> 16);
+        put16(at + (big ? 2 : 0), v & 0xFFFF);
+    }
+    // Offset of the directory entry with the tag, or 0.
+    size_t find(size_t ifd, uint16_t tag) const {
+        if (ifd + 2 > n) return 0;
+        const uint32_t count = u16(ifd);
+        for (uint32_t i = 0; i < count; ++i) {
+            const size_t e = ifd + 2 + size_t(i) * 12;
+            if (e + 12 > n) return 0;
+            if (u16(e) == tag) return e;
+        }
+        return 0;
+    }
+};
+
 } // namespace
+
+std::vector<uint8_t> exifForEditedImage(std::span<const uint8_t> exif, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> out(exif.begin(), exif.end());
+    size_t base = 0;
+    if (out.size() >= 6 && std::memcmp(out.data(), "Exif\0\0", 6) == 0) base = 6;
+    if (out.size() < base + 8) return out;
+    TiffView v{out.data() + base, out.size() - base, out[base] == 'M'};
+    if ((out[base] != 'M' && out[base] != 'I') || v.u16(2) != 42) return out;
+    const size_t ifd0 = v.u32(4);
+    if (ifd0 + 2 > v.n) return out;
+    const size_t next = ifd0 + 2 + size_t(v.u16(ifd0)) * 12;
+    if (next + 4 <= v.n) v.put32(next, 0); // no IFD1: the thumbnail is gone
+    if (const size_t sub = v.find(ifd0, 0x8769)) {
+        const size_t exifIfd = v.u32(sub + 8);
+        for (const auto& [tag, value] : {std::pair<uint16_t, uint32_t>{0xA002, width}, {0xA003, height}}) {
+            const size_t e = v.find(exifIfd, tag);
+            if (!e || v.u32(e + 4) != 1 || (v.u16(e + 2) != 3 && v.u16(e + 2) != 4)) continue;
+            // Written as a LONG, which every reader takes (libtiff refuses a SHORT in a TIFF file).
+            v.put16(e + 2, 4);
+            v.put32(e + 8, value);
+        }
+    }
+    return out;
+}
 
 int exifOrientation(std::span<const uint8_t> exif) {
     const auto loc = findOrientation(exif);

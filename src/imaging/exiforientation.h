@@ -14,4 +14,9 @@ int exifOrientation(std::span<const uint8_t> exif);
 // The block with the Orientation tag set to 1 (upright); unchanged when it has no such tag.
 std::vector<uint8_t> exifWithUprightOrientation(std::span<const uint8_t> exif);
 
+// The block as it must read after the pixels changed: PixelXDimension and PixelYDimension of the EXIF
+// sub-directory set to the new size (where present), and the embedded thumbnail (IFD1), which shows
+// the old picture, unlinked. Unchanged when the block cannot be parsed.
+std::vector<uint8_t> exifForEditedImage(std::span<const uint8_t> exif, uint32_t width, uint32_t height);
+
 } // namespace qv::imaging

@@ -124,6 +124,7 @@ public:
     virtual int64_t fileSize() const = 0;
     virtual int fileFormat() const = 0; // FormatCode of the loaded file
     virtual int lastError() const = 0;  // 0, or the script error number of the last failed operation
+    virtual void setLastError(int number) = 0; // the caller's record of its last call (FX keeps ImagError)
     virtual int32_t uniqueColors() = 0;
     virtual std::vector<FormatInfo> formatTable() const = 0;
 

@@ -14,6 +14,7 @@
 #include "imaging/interrupt.h"
 #include "imaging/magicktemp.h"
 #include "imaging/pixelbridge.h"
+#include "imaging/readerfixes.h"
 #include "imaging/tgareader.h"
 
 #include <bitset>
@@ -96,12 +97,6 @@ void checkHeaderPrefix(EngineState& s, std::span<const uint8_t> prefix, const st
     }
     if (header.columns() > 0 && header.rows() > 0)
         s.requireLoadFits(name, int64_t(header.columns()), int64_t(header.rows()));
-}
-
-std::span<const uint8_t> profileBytes(const Magick::Image& img, const char* name) {
-    size_t len = 0;
-    const unsigned char* p = MagickLib::GetImageProfile(img.constImage(), name, &len);
-    return p ? std::span<const uint8_t>(p, len) : std::span<const uint8_t>();
 }
 
 // Bits per pixel as the file stores them, judged from the header facts.
@@ -198,8 +193,8 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
         loadWithOwnDecoder(std::move(bytes), nameHint, FormatWmf);
         return;
     }
-    // GM's TGA coder refuses grey images with alpha.
-    if (detected.code == FormatTga && isGreyAlphaTga(bytes)) {
+    // GM's TGA coder refuses grey images with alpha, ignores the right-to-left bit and the fourth byte.
+    if (detected.code == FormatTga && isOwnTga(bytes)) {
         loadWithOwnDecoder(std::move(bytes), nameHint, FormatTga);
         return;
     }
@@ -241,7 +236,9 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
             fail(ErrorCategory::InvalidFormat, "the file holds no image");
         m->requireLoadFits(nameHint, int64_t(header.columns()), int64_t(header.rows()));
         if (m->init[int(InitSetting::AutoOrient)])
-            orientation = exifOrientation(profileBytes(header, "EXIF"));
+            orientation = storedOrientation(header, bytes, detected.code != FormatUnknown
+                                                               ? detected.code
+                                                               : formatFromMagick(header.magick(), 0));
     } catch (const ImagingError&) {
         throw; // our own findings (size, limit) say what they mean already
     } catch (...) {
@@ -296,7 +293,8 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
 
 void MagickEngine::loadWithOwnDecoder(std::vector<uint8_t> bytes, const std::string& nameHint, int code) {
     // Our own decoders: GM's JPEG coder has no lossless process, its metafile renderer resamples
-    // the one bitmap of a bitmap-only metafile, its TGA coder refuses grey images with alpha, and its
+    // the one bitmap of a bitmap-only metafile, its TGA coder mishandles grey+alpha, right-to-left and
+    // 32-bit images, and its
     // icon coder drops the alpha of 32-bit entries.
     try {
         PixelBuffer decoded;
@@ -314,7 +312,7 @@ void MagickEngine::loadWithOwnDecoder(std::vector<uint8_t> bytes, const std::str
             decoded = decodeTrueColourIcoEntry(bytes, m->pageNbr, size_t(m->pixelLimit));
             bpp = 32;
         } else if (code == FormatTga) {
-            decoded = decodeGreyTga(bytes, size_t(m->pixelLimit));
+            decoded = decodeTga(bytes, size_t(m->pixelLimit));
             bpp = 8 * decoded.channels;
         } else {
             decoded = codecs::decodeBitmapMetafile(bytes, size_t(m->pixelLimit));
@@ -521,6 +519,9 @@ int MagickEngine::fileFormat() const {
 }
 int MagickEngine::lastError() const {
     return m->lastError;
+}
+void MagickEngine::setLastError(int number) {
+    m->lastError = number;
 }
 std::vector<FormatInfo> MagickEngine::formatTable() const {
     return qv::imaging::formatTable();

@@ -86,6 +86,7 @@ public:
     int64_t fileSize() const override;
     int fileFormat() const override;
     int lastError() const override;
+    void setLastError(int number) override;
     int32_t uniqueColors() override;
     std::vector<FormatInfo> formatTable() const override;
     bool ipArea() const override;

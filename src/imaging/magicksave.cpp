@@ -5,6 +5,10 @@
 #include "imaging/codecs/losslessjpeg.h"
 #include "imaging/codecs/metafilereader.h"
 #include "imaging/codecs/metafilewriter.h"
+#include "imaging/codecs/pcxwriter.h"
+#include "imaging/codecs/pngwriter.h"
+#include "imaging/codecs/tgawriter.h"
+#include "imaging/codecs/tiffexif.h"
 #include "imaging/enginestate.h"
 #include "imaging/exiforientation.h"
 #include "imaging/fileio.h"
@@ -13,6 +17,7 @@
 #include "imaging/magickengine.h"
 #include "imaging/pixelbridge.h"
 #include "imaging/tgareader.h"
+#include "imaging/webpjxlwriter.h"
 
 #include <filesystem>
 #include <list>
@@ -37,12 +42,6 @@ std::vector<uint8_t> encodeJpegWithOptions(const Magick::Image& image, const Sav
     const int comps = grey ? 1 : 3;
     std::vector<uint8_t> pixels(size_t(image.columns()) * image.rows() * size_t(comps));
     Magick::Image flat = image;
-    if (flat.matte()) {
-        // JPEG has no alpha: composite over white, as viewers show it.
-        Magick::Image bg(Magick::Geometry(flat.columns(), flat.rows()), Magick::Color("white"));
-        bg.composite(flat, 0, 0, Magick::OverCompositeOp);
-        flat = bg;
-    }
     if (flat.colorSpace() == Magick::CMYKColorspace) flat.colorSpace(Magick::RGBColorspace);
     flat.write(0, 0, flat.columns(), flat.rows(), grey ? "I" : "RGB", Magick::CharPixel, pixels.data());
     const auto exif = exifWithUprightOrientation(profileOf(image, "EXIF"));
@@ -57,6 +56,89 @@ std::vector<uint8_t> encodeJpegWithOptions(const Magick::Image& image, const Sav
     jo.photoshop = profileOf(image, "8BIM");
     if (jo.photoshop.empty()) jo.photoshop = profileOf(image, "IPTC");
     return encodeJpeg(pixels, int(flat.columns()), int(flat.rows()), comps, jo);
+}
+
+// Types that hold no alpha show a transparent pixel as it would look over BackColor, the same for all.
+bool holdsAlpha(int code) {
+    switch (code) {
+    case FormatBmp:
+    case FormatDib:
+    case FormatGif:
+    case FormatTiff:
+    case FormatIco:
+    case FormatPng:
+    case FormatTga:
+    case FormatWebp:
+    case FormatJxl: return true;
+    default: return false;
+    }
+}
+
+Magick::Image flattenedOnto(const Magick::Image& image, int32_t background) {
+    Magick::Image bg(Magick::Geometry(image.columns(), image.rows()), colorFromLong(background));
+    bg.composite(image, 0, 0, Magick::OverCompositeOp);
+    bg.matte(false);
+    copyMetadata(image, bg);
+    return bg;
+}
+
+bool isGrey(const Magick::Image& image) {
+    MagickLib::ExceptionInfo exception;
+    MagickLib::GetExceptionInfo(&exception);
+    const bool grey = MagickLib::IsGrayImage(image.constImage(), &exception) != 0;
+    MagickLib::DestroyExceptionInfo(&exception);
+    return grey;
+}
+
+// The colour a script names for GIF transparency (0x00BBGGRR), as the nearest entry of the palette the
+// image has after quantizing: the exact colour is often gone by then.
+Magick::Color nearestPaletteColour(const Magick::Image& image, int32_t named) {
+    const MagickLib::Image* raw = image.constImage();
+    if (raw->storage_class != MagickLib::PseudoClass || !raw->colormap || raw->colors == 0)
+        return colorFromLong(named);
+    const auto q = [](int v) { return int64_t(v) * 257; };
+    const int64_t r = q(redOf(named)), g = q(greenOf(named)), b = q(blueOf(named));
+    const MagickLib::PixelPacket* best = raw->colormap;
+    int64_t bestDistance = INT64_MAX;
+    for (unsigned long i = 0; i < raw->colors; ++i) {
+        const MagickLib::PixelPacket& c = raw->colormap[i];
+        const int64_t d = (c.red - r) * (c.red - r) + (c.green - g) * (c.green - g) + (c.blue - b) * (c.blue - b);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = &c;
+        }
+    }
+    return Magick::Color(best->red, best->green, best->blue);
+}
+
+// GIF has one transparent palette entry: pixels less than half opaque take it, the others are quantized
+// to the remaining 255 colours. (GM's writer picks the transparent entry by colour, so an opaque pixel
+// of the same colour as a transparent one became transparent too.)
+Magick::Image withGifTransparency(const Magick::Image& image) {
+    IndexedImage indexed = toIndexed(image, 255, true);
+    const PixelBuffer alpha = toPixelBuffer(image, 8, 4);
+    Rgb8 key{254, 0, 254};
+    while (std::find(indexed.palette.begin(), indexed.palette.end(), key) != indexed.palette.end())
+        key.g = uint8_t(key.g + 1);
+    const auto keyIndex = uint8_t(indexed.palette.size());
+    indexed.palette.push_back(key);
+    for (size_t i = 0; i < indexed.indices.size(); ++i)
+        if (alpha.samples[4 * i + 3] < 128) indexed.indices[i] = keyIndex;
+    Magick::Image out = fromIndexed(indexed);
+    copyMetadata(image, out);
+    out.transparent(Magick::Color(Magick::Quantum(key.r * 257), Magick::Quantum(key.g * 257),
+                                  Magick::Quantum(key.b * 257)));
+    return out;
+}
+
+// One page as PCX: palette images of up to 256 colours as 8-bit with their palette, others as RGB.
+// DCX pages are always RGB: readers that take a page's palette from the end of the whole file (Pillow)
+// cannot read 8-bit pages of a DCX.
+std::vector<uint8_t> pcxPage(const Magick::Image& page, bool rgbOnly = false) {
+    const auto* raw = page.constImage();
+    if (!rgbOnly && raw->storage_class == MagickLib::PseudoClass && raw->colors > 0 && raw->colors <= 256)
+        return codecs::encodePcx(toIndexed(page));
+    return codecs::encodePcx(toPixelBuffer(page, 8, 3));
 }
 
 Magick::CompressionType tiffCompression(int32_t code) {
@@ -89,32 +171,38 @@ Magick::Image prepared(const Magick::Image& image, int code, const SaveOptions& 
     case FormatGif:
         magick = o.gifType == 0 ? "GIF87" : "GIF";
         // Reduced by our quantizer first, so GM's slow one has nothing left to do.
-        if (!img.matte() && !(img.classType() == Magick::PseudoClass && img.constImage()->colors <= 256)) {
+        if (img.matte()) {
+            img = withGifTransparency(img);
+        } else if (!(img.classType() == Magick::PseudoClass && img.constImage()->colors <= 256)) {
             Magick::Image palettised = fromIndexed(toIndexed(img, 256, true));
             copyMetadata(img, palettised);
             img = palettised;
         }
         if (o.gifInterlaced) img.interlaceType(Magick::LineInterlace);
-        if (o.gifTransparent) img.transparent(colorFromLong(o.gifTColor));
+        if (o.gifTransparent) img.transparent(nearestPaletteColour(img, o.gifTColor));
         break;
     case FormatTiff:
         magick = "TIFF";
         img.compressType(tiffCompression(o.tifCompression));
         if (o.tifCompression == 5 || o.tifCompression == 6) img.type(Magick::BilevelType);
         if (o.tifCompression == 4 || o.tifCompression == 9) img.depth(8);
+        // Alpha is written as unassociated alpha (ExtraSamples 2), not as an unspecified extra sample.
+        img.defineValue("tiff", "alpha", "unassociated");
+        // Grey pages as MinIsBlack grey at their depth (16-bit grey stays 16-bit), never as a palette.
+        if (o.tifCompression != 5 && o.tifCompression != 6 && isGrey(img)) {
+            img.classType(Magick::DirectClass);
+            img.type(img.matte() ? Magick::GrayscaleMatteType : Magick::GrayscaleType);
+        }
         break;
     case FormatPng:
         magick = "PNG";
         if (o.pngInterlaced) img.interlaceType(Magick::LineInterlace);
         // zlib level 6 with adaptive filtering: GM's default level costs many seconds on a photo.
         img.quality(65);
-        break;
-    case FormatPcx:
-    case FormatDcx:
-        // GM's PCX and DCX writers corrupt memory on palette images of more than 256 colours.
-        magick = code == FormatPcx ? "PCX" : "DCX";
-        img.classType(Magick::DirectClass);
-        img.depth(8);
+        // EXIF and XMP are added afterwards in the chunks readers look for (on this copy only).
+        img.modifyImage();
+        MagickLib::DeleteImageProfile(img.image(), "EXIF");
+        MagickLib::DeleteImageProfile(img.image(), "XMP");
         break;
     case FormatPbm:
     case FormatPgm:
@@ -131,17 +219,36 @@ Magick::Image prepared(const Magick::Image& image, int code, const SaveOptions& 
         magick = "TGA";
         img.depth(8);
         break;
-    case FormatWebp:
-        magick = "WEBP";
-        img.quality(90);
-        break;
-    case FormatJxl:
-        magick = "JXL";
-        img.quality(90);
-        break;
     default: throw ImagingError(ErrorCategory::InvalidArgument, "", "no writer for this type");
     }
     return img;
+}
+
+// WebP and JPEG XL through their libraries, at the lossy quality JPEG uses (SaveJPGLumFactor), with
+// the colour profile, EXIF and XMP of the source.
+std::vector<uint8_t> encodeModern(const Magick::Image& image, int code, const SaveOptions& o) {
+    ModernWriteOptions mo;
+    mo.quality = o.jpgLumFactor;
+    mo.exif = profileOf(image, "EXIF");
+    mo.icc = profileOf(image, "ICM");
+    mo.xmp = profileOf(image, "XMP");
+    const bool alpha = image.matte();
+    const int w = int(image.columns()), h = int(image.rows());
+    if (code == FormatWebp) {
+        const PixelBuffer px = toPixelBuffer(image, 8, alpha ? 4 : 3);
+        const std::vector<uint8_t> bytes(px.samples.begin(), px.samples.end());
+        return encodeWebp(bytes, w, h, px.channels, mo);
+    }
+    // JPEG XL keeps grey as grey and 16-bit samples as 16 bits.
+    const bool grey = isGrey(image);
+    const int bits = image.depth() > 8 ? 16 : 8;
+    const PixelBuffer px = toPixelBuffer(image, bits, grey ? (alpha ? 2 : 1) : (alpha ? 4 : 3));
+    if (bits == 16)
+        return encodeJxl(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(px.samples.data()),
+                                                  px.samples.size() * 2),
+                         w, h, px.channels, 16, mo);
+    const std::vector<uint8_t> bytes(px.samples.begin(), px.samples.end());
+    return encodeJxl(bytes, w, h, px.channels, 8, mo);
 }
 
 // Lossless JPEG through our own encoder. SaveLJPCompType: 0 grey when the image is grey, else RGB;
@@ -176,6 +283,8 @@ std::vector<uint8_t> encodeLjp(const Magick::Image& image, const SaveOptions& o)
 
 std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const SaveOptions& o,
                                  const std::vector<uint8_t>& existing, const std::string& fileName) {
+    if (image.matte() && !holdsAlpha(code) && code != FormatPic && findFormat(code))
+        return encodeImage(flattenedOnto(image, o.background), code, o, existing, fileName);
     const FormatInfo* info = findFormat(code);
     if (!info)
         throw ImagingError(ErrorCategory::InvalidArgument, fileName,
@@ -187,6 +296,23 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
         throw ImagingError(ErrorCategory::InvalidFormat, fileName, info->description + " cannot be written");
     if (code == FormatJpeg || code == FormatJif) return encodeJpegWithOptions(image, o);
     if (code == FormatLjp) return encodeLjp(image, o);
+    if (code == FormatWebp || code == FormatJxl) return encodeModern(image, code, o);
+    // Our own PCX and DCX writers: GM's write a header other readers refuse (encoding 0, odd line
+    // lengths) and corrupt memory on palette images of more than 256 colours.
+    if (code == FormatPcx) return pcxPage(image);
+    // Grey and 1-bit images as 8-bit grey Targa (GM writes 1-bit ones with a depth other readers refuse).
+    if (code == FormatTga && !image.matte() && isGrey(image)) return codecs::encodeGreyTga(toPixelBuffer(image, 8, 1));
+    if (code == FormatDcx) {
+        std::vector<std::vector<uint8_t>> pages;
+        if (!existing.empty()) {
+            std::list<Magick::Image> old;
+            Magick::readImages(&old, Magick::Blob(existing.data(), existing.size()));
+            for (const auto& p : old)
+                pages.push_back(pcxPage(p.matte() ? flattenedOnto(p, o.background) : p, true));
+        }
+        pages.push_back(pcxPage(image, true));
+        return codecs::encodeDcx(pages);
+    }
     if (code == FormatIco) {
         // Icons hold at most 256 pixels a side: larger images are scaled down to fit, keeping the aspect.
         Magick::Image icon = image;
@@ -202,13 +328,8 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
     if (!existing.empty() && info->multiPage) {
         std::list<Magick::Image> pages;
         Magick::readImages(&pages, Magick::Blob(existing.data(), existing.size()));
-        for (auto& p : pages) {
-            if (code == FormatDcx) {
-                p.classType(Magick::DirectClass);
-                p.depth(8);
-            }
+        for (auto& p : pages)
             if (code == FormatTiff) p.compressType(tiffCompression(o.tifCompression));
-        }
         pages.push_back(img);
         for (auto& p : pages)
             p.magick(magick);
@@ -228,6 +349,10 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
     if (blob.length() == 0)
         throw ImagingError(ErrorCategory::InvalidFormat, fileName,
                            "the ." + info->extension + " encoder produced no data");
+    // PNG metadata where readers look for it: EXIF as eXIf, XMP as iTXt "XML:com.adobe.xmp".
+    if (code == FormatPng) return codecs::withPngMetadata(toBytes(blob), profileOf(image, "EXIF"), profileOf(image, "XMP"));
+    // TIFF: GM leaves EXIF out; its tags go into the first page's directory and an EXIF sub-directory.
+    if (code == FormatTiff && existing.empty()) return codecs::tiffWithExif(toBytes(blob), profileOf(image, "EXIF"));
     return toBytes(blob);
 }
 
@@ -251,7 +376,9 @@ void MagickEngine::saveFile() {
         }
         std::vector<uint8_t> bytes;
         try {
-            bytes = encodeImage(m->image, m->saveFileType, m->save, existing, target);
+            SaveOptions options = m->save;
+            options.background = m->backColor;
+            bytes = encodeImage(m->image, m->saveFileType, options, existing, target);
         } catch (...) {
             rethrowAsImagingError(target, ErrorCategory::InvalidFormat);
         }
@@ -281,7 +408,7 @@ int32_t MagickEngine::numPages(const std::string& nativePath) {
         readImageFile(nativePath, maxImageFileBytes(m->pixelLimit, m->memoryBudget));
     const DetectedFormat d = detectFormat(bytes, nativePath);
     // Single-image files that our own readers take, some of which GM cannot even ping.
-    if (d.code == FormatPic || d.losslessJpeg || (d.code == FormatTga && isGreyAlphaTga(bytes)) ||
+    if (d.code == FormatPic || d.losslessJpeg || (d.code == FormatTga && isOwnTga(bytes)) ||
         (d.code == FormatWmf && codecs::isBitmapMetafile(bytes)))
         return 1;
     NumericLocaleGuard locale;

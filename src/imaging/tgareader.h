@@ -1,5 +1,6 @@
-// Reader for greyscale Targa files (raw or run-length encoded, with or without an 8-bit alpha), which
-// GraphicsMagick's TGA coder refuses when they carry alpha. Needs no GraphicsMagick, so it can be fuzzed.
+// Reader for uncompressed and run-length Targa files holding grey or true colour (types 2, 3, 10, 11):
+// GraphicsMagick's TGA coder refuses grey images with alpha, ignores the right-to-left origin bit and
+// drops the fourth byte of 32-bit pixels. Needs no GraphicsMagick, so it can be fuzzed.
 #pragma once
 
 #include "imaging/codecs/pixelbuffer.h"
@@ -10,14 +11,14 @@
 
 namespace qv::imaging {
 
-// True when the header is that of a grey Targa image (type 3 raw or 11 RLE) of 8 bits, or of 16 bits
-// holding grey and an 8-bit alpha.
-bool isGreyTga(std::span<const uint8_t> data);
-// True for the 16-bit grey+alpha kind only (the one the engine needs this reader for).
-bool isGreyAlphaTga(std::span<const uint8_t> data);
+// True when the header is one this reader takes: grey (type 3 raw or 11 RLE) of 8 bits, or of 16 bits
+// holding grey and an 8-bit alpha; true colour (type 2 raw or 10 RLE) of 24 or 32 bits.
+bool isOwnTga(std::span<const uint8_t> data);
 
-// The image as 8-bit grey (1 channel) or grey+alpha (2 channels), top row first. CodecError for any
-// other Targa, a truncated or malformed body, and images over maxPixels.
-PixelBuffer decodeGreyTga(std::span<const uint8_t> data, size_t maxPixels);
+// The image, top row first and left column first: 8-bit grey (1 channel), grey+alpha (2), RGB (3) or
+// RGBA (4). A 32-bit image carries alpha when its header says so or when its fourth bytes are not all
+// zero (many writers leave the alpha bit count at 0). CodecError for any other Targa, a truncated or
+// malformed body, and images over maxPixels.
+PixelBuffer decodeTga(std::span<const uint8_t> data, size_t maxPixels);
 
 } // namespace qv::imaging

@@ -221,6 +221,27 @@ void writeFileAtomically(const QString& nativePath, QByteArrayView data) {
                         std::as_bytes(std::span<const char>(data.data(), size_t(data.size()))));
 }
 
+QString withCrLfLineBreaks(const QString& text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r')) {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+            out += QLatin1String("\r\n");
+        } else if (c == QLatin1Char('\n')) {
+            out += QLatin1String("\r\n");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString ReadScriptFile(const QString& path) {
+    return withCrLfLineBreaks(ReadTextFile(path));
+}
+
 QString WriteTextFile(const QString& path, const QString& text) {
     const QByteArray bytes = (text + QStringLiteral("\r\n")).toUtf8();
     writeFileAtomically(toNativePath(path), QByteArrayView(bytes));

@@ -45,6 +45,11 @@ QString FormatFileSize(const QString& path, int unit, bool formatted);
 // The whole file as text: UTF-8 when its bytes are valid UTF-8, Windows-1252 otherwise. A missing or
 // unreadable file gives empty text.
 QString ReadTextFile(const QString& path);
+// text with every line break, LF, CR LF or a lone CR, written as CR LF.
+QString withCrLfLineBreaks(const QString& text);
+// A script file, command file or template: ReadTextFile with its line breaks made CR LF, so files
+// written on any system read alike.
+QString ReadScriptFile(const QString& path);
 // Replaces the file with text followed by CR LF, written as UTF-8 through writeFileAtomically.
 // Returns empty text; throws AtomicWriteError when the file cannot be written (the old one stays).
 QString WriteTextFile(const QString& path, const QString& text);

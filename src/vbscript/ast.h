@@ -169,12 +169,14 @@ struct AssignStmt : Stmt {
     bool isSet = false;
 };
 
-// `s = s & x` on a plain variable: appends in place so building a string is linear.
+// `s = s & x` on a plain variable: appends in place so building a string is linear. The parts are
+// all evaluated before the target changes; when user code ran meanwhile (and so may have read or
+// changed the target) the statement is completed from the target's value as it was before.
 struct AppendStmt : Stmt {
     AppendStmt() : Stmt(StmtKind::Append) {}
-    ExprPtr target;             // NameExpr
-    std::vector<ExprPtr> parts; // appended in order: `s = s & a & b`
-    ExprPtr rest;               // what remains of the parsed chain (its names are still resolved)
+    ExprPtr target;           // NameExpr
+    ExprPtr value;            // the whole chain `s & a & b`
+    std::vector<Expr*> parts; // its right operands in order: a, b
 };
 
 struct CallStmt : Stmt {

@@ -17,7 +17,7 @@ Variant convertTo(const Variant& v, ParamType type) {
     case ParamType::Boolean: return Variant::fromBool(toBool(v));
     case ParamType::String:
         if (v.isNull()) throwError(ERR_TYPE_MISMATCH);
-        return Variant::fromString(toStringValue(v));
+        return Variant::fromString(toHostString(v));
     case ParamType::Object:
         if (!v.isObject()) throwError(ERR_TYPE_MISMATCH);
         return v;

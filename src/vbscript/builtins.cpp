@@ -1,6 +1,7 @@
 // Joins the built-in function tables of the separate sources into the one list the compiler reads.
 #include "builtinsupport.h"
 
+#include <cstring>
 #include <vector>
 
 namespace vbs {
@@ -14,6 +15,17 @@ std::span<const BuiltinFunction> allBuiltins() {
         return all;
     }();
     return table;
+}
+
+bool isConversion(const BuiltinFunction& fn) {
+    static const char* const kNames[] = {"CBool", "CByte", "CCur", "CDate", "CDbl", "CInt", "CLng", "CSng", "CStr"};
+    for (const char* n : kNames)
+        if (std::strcmp(fn.name, n) == 0) return true;
+    return false;
+}
+
+bool isStatementOnly(const BuiltinFunction& fn) {
+    return std::strcmp(fn.name, "Randomize") == 0;
 }
 
 std::span<const BuiltinConstant> allConstants() {

@@ -43,6 +43,11 @@ struct BuiltinConstant {
     Variant value;
 };
 
+// CBool, CByte, CCur, CDate, CDbl, CInt, CLng, CSng, CStr: functions whose value must be used.
+bool isConversion(const BuiltinFunction& fn);
+// Randomize: a statement only, never a value.
+bool isStatementOnly(const BuiltinFunction& fn);
+
 // Every function and constant the language provides. Names are matched without regard to case.
 std::span<const BuiltinFunction> allBuiltins();
 std::span<const BuiltinConstant> allConstants();

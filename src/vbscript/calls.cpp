@@ -51,6 +51,7 @@ struct DepthGuard {
 
 Variant Engine::Impl::callProc(Proc& p, ClassInstance* me, DispArgs args) {
     if (args.size() != p.paramCount) throwError(ERR_WRONG_ARGS);
+    beforeUserCode();
     DepthGuard guard(depth, maxDepth, stackLimit);
     Frame f;
     f.proc = &p;
@@ -128,18 +129,24 @@ Variant Engine::Impl::callIntrinsic(NameExpr& n, std::vector<ExprPtr>& args, Fra
         if (args.size() < lo || args.size() > hi) throwError(ERR_WRONG_ARGS);
     };
     switch (n.intrinsic) {
-    case Intrinsic::Eval: count(1, 1); return evalText(toStringValue(arg(0)), &f);
+    case Intrinsic::Eval: {
+        count(1, 1);
+        Variant text = arg(0);
+        if (text.isNull() || text.isEmpty()) return text; // nothing to evaluate
+        return evalText(toStringValue(text), &f);
+    }
     case Intrinsic::Execute:
-        count(1, 1);
-        executeText(toStringValue(arg(0)), &f, false);
-        return Variant();
     case Intrinsic::ExecuteGlobal:
-        count(1, 1);
-        executeText(toStringValue(arg(0)), &f, true);
-        return Variant();
     case Intrinsic::GetRef: {
         count(1, 1);
-        GlobalEntry* g = findGlobal(foldCase(toStringValue(arg(0))));
+        // These take the text of statements or a procedure's name, and nothing else.
+        Variant text = arg(0);
+        if (!text.isString()) throwError(ERR_TYPE_MISMATCH);
+        if (n.intrinsic != Intrinsic::GetRef) {
+            executeText(text.stringValue(), &f, n.intrinsic == Intrinsic::ExecuteGlobal);
+            return Variant();
+        }
+        GlobalEntry* g = findGlobal(foldCase(text.stringValue()));
         if (!g || g->kind != GlobalEntry::Procedure) throwError(ERR_INVALID_CALL);
         return Variant::fromObject(Object(new ProcRef(*this, *g->proc)));
     }
@@ -170,6 +177,12 @@ Variant Engine::Impl::callIntrinsic(NameExpr& n, std::vector<ExprPtr>& args, Fra
     throwError(ERR_INTERNAL);
 }
 
+// A syntax error in text given to Eval, Execute or ExecuteGlobal: raised at that call (so On Error
+// can take it), with the compiler as its source.
+static ScriptError textCompileError(int32_t number) {
+    return ScriptError(number, errorDescription(number), u"Microsoft VBScript compilation error");
+}
+
 // A scratch procedure whose names are resolved against the running frame's scope.
 static std::unique_ptr<Proc> scratchFor(Frame* f, Unit* unit) {
     auto p = std::make_unique<Proc>();
@@ -186,9 +199,8 @@ Variant Engine::Impl::evalText(const String& text, Frame* f) {
     try {
         e = parseExpressionText(text, *scratch);
     } catch (ScriptError& err) {
-        err.compileError = false; // reported at the Eval call, not as the script's own syntax
-        err.line = 0;
-        throw;
+        // An expression that ends too soon is reported as a plain syntax error.
+        throw textCompileError(err.number() == 1023 ? ERR_SYNTAX : err.number());
     }
     Frame global;
     Frame& frame = f ? *f : global;
@@ -203,14 +215,13 @@ Variant Engine::Impl::evalText(const String& text, Frame* f) {
 }
 
 void Engine::Impl::executeText(const String& text, Frame* f, bool global) {
+    beforeUserCode();
     if (global || !f || !f->proc || f->proc->kind == Proc::Global) {
         std::unique_ptr<Unit> unit;
         try {
             unit = parseUnit(text, f && f->proc && f->proc->unit ? f->proc->unit->name : String());
         } catch (ScriptError& err) {
-            err.compileError = false;
-            err.line = 0;
-            throw;
+            throw textCompileError(err.number());
         }
         Unit& u = *unit;
         units.push_back(std::move(unit));
@@ -223,9 +234,7 @@ void Engine::Impl::executeText(const String& text, Frame* f, bool global) {
     try {
         b = parseStatementsText(text, *scratch);
     } catch (ScriptError& err) {
-        err.compileError = false;
-        err.line = 0;
-        throw;
+        throw textCompileError(err.number());
     }
     bindDynamicLocals(*scratch, *f, true);
     resolveNames(*scratch, *f->proc, f->proc->unit && f->proc->unit->optionExplicit, false);
@@ -261,10 +270,16 @@ void Engine::Impl::bindDynamicLocals(Proc& scratch, Frame& f, bool declare) {
             }
             bySlot[i] = entry.get();
         }
-        for (const ArrayInit& a : scratch.arrays)
+        // An array Dim makes the array, also over a variable the procedure itself uses.
+        for (const ArrayInit& a : scratch.arrays) {
+            Variant arr = Variant::fromArray(a.bounds.empty() ? std::make_shared<Array>()
+                                                              : Array::create(a.bounds, true));
             if (GlobalEntry* g = bySlot[static_cast<size_t>(a.slot)])
-                g->value = Variant::fromArray(a.bounds.empty() ? std::make_shared<Array>()
-                                                               : Array::create(a.bounds, true));
+                g->value = std::move(arr);
+            else if (auto it = proc.localIndex.find(scratch.locals[static_cast<size_t>(a.slot)]);
+                     it != proc.localIndex.end() && it->second > 0)
+                f.local(it->second) = std::move(arr);
+        }
         // Constants are marked as such once executeText has given them their values.
     }
     if (!f.dynamicLocals) return;

@@ -99,7 +99,9 @@ void Engine::Impl::compileUnit(Unit& u) {
     }
     for (auto& v : u.vars) {
         GlobalEntry& g = globalEntry(v.name);
-        if (g.kind != GlobalEntry::Var && g.kind != GlobalEntry::Const) g.kind = GlobalEntry::Var;
+        // A later text's Dim over a constant makes it a new, empty variable.
+        if (g.kind == GlobalEntry::Const) g.value = Variant();
+        g.kind = GlobalEntry::Var;
         if (v.isArray) {
             try {
                 g.value = arrayFor(v.bounds);

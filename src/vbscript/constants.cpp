@@ -34,6 +34,7 @@ std::vector<BuiltinConstant> buildConstants() {
 
         integer("vbBinaryCompare", 0),
         integer("vbTextCompare", 1),
+        integer("vbDatabaseCompare", 2),
 
         integer("vbUseSystemDayOfWeek", 0),
         integer("vbSunday", 1),
@@ -74,7 +75,7 @@ std::vector<BuiltinConstant> buildConstants() {
         integer("vbDefaultButton4", 768),
         integer("vbApplicationModal", 0),
         integer("vbSystemModal", 4096),
-        integer("vbMsgBoxHelpButton", 16384),
+        longValue("vbMsgBoxHelpButton", 16384),
         longValue("vbMsgBoxSetForeground", 65536),
         longValue("vbMsgBoxRight", 524288),
         longValue("vbMsgBoxRtlReading", 1048576),

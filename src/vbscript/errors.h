@@ -42,9 +42,11 @@ enum ErrorNumber : int32_t {
     ERR_NAMED_ARGS = 448,
     ERR_NOT_OPTIONAL = 449,
     ERR_KEY_EXISTS = 457,
+    ERR_UNSUPPORTED_TYPE = 458,
     ERR_UNDEFINED = 500,
     ERR_ILLEGAL_ASSIGNMENT = 501,
     ERR_NOT_SAFE = 502,
+    ERR_UNQUALIFIED_REFERENCE = 505,
     ERR_CLASS_NOT_DEFINED = 506,
     ERR_EXCEPTION = 507,
     ERR_INTERRUPTED = 5000, // engine-specific: the host interrupted the run or its step budget ran out

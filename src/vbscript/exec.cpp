@@ -106,28 +106,63 @@ Flow Engine::Impl::execAssign(Stmt& s, Frame& f) {
 Flow Engine::Impl::execAppend(Stmt& s, Frame& f) {
     auto& a = static_cast<AppendStmt&>(s);
     Variant* target = ref(*a.target, f);
-    for (auto& part : a.parts) {
-        Variant v = eval(*part, f);
-        if (!target) {
-            assign(*a.target, f, concat(eval(*a.target, f), letValue(std::move(v))), false);
-            continue;
+    if (!target) {
+        assign(*a.target, f, eval(*a.value, f), false);
+        return Flow::Normal;
+    }
+    // Every part is evaluated (and an object's default value taken) before the target changes, so
+    // a part that reads the target sees its old value and an error leaves it as it was.
+    PendingAppend pending{target, Variant(), false};
+    pendingAppends.push_back(&pending);
+    struct Pop {
+        std::vector<PendingAppend*>& v;
+        ~Pop() { v.pop_back(); }
+    } pop{pendingAppends};
+    constexpr size_t kInline = 4;
+    Variant inlineValues[kInline];
+    std::vector<Variant> moreValues;
+    if (a.parts.size() > kInline) moreValues.resize(a.parts.size());
+    Variant* values = a.parts.size() > kInline ? moreValues.data() : inlineValues;
+    for (size_t i = 0; i < a.parts.size(); ++i) {
+        values[i] = eval(*a.parts[i], f);
+        if (values[i].isObject()) values[i] = letValue(std::move(values[i]));
+    }
+    if (pending.saved) {
+        // User code ran while the parts were evaluated: it may have changed the target, whose value
+        // before the statement is the left operand.
+        Variant cur = std::move(pending.before);
+        for (size_t i = 0; i < a.parts.size(); ++i)
+            cur = concat(cur, values[i]);
+        assign(*a.target, f, std::move(cur), false);
+        return Flow::Normal;
+    }
+    size_t i = 0;
+    if (target->isString()) {
+        String& str = target->stringRef();
+        size_t grow = 0;
+        for (; i < a.parts.size() && !values[i].isNull(); ++i) {
+            if (!values[i].isString()) values[i] = Variant::fromString(toStringLoose(values[i]));
+            grow += values[i].stringValue().size();
         }
-        if (target->isString() && !v.isNull()) {
-            String& str = target->stringRef();
-            if (v.isString()) {
-                if (str.size() + v.stringValue().size() > kMaxStringLength) throwError(ERR_OUT_OF_MEMORY);
-                str += v.stringValue();
-            } else {
-                String t = toStringLoose(letValue(std::move(v)));
-                if (str.size() + t.size() > kMaxStringLength) throwError(ERR_OUT_OF_MEMORY);
-                str += t;
-            }
-        } else {
-            Variant cur = letValue(*target);
-            *target = concat(cur, letValue(std::move(v)));
-        }
+        if (str.size() + grow > kMaxStringLength) throwError(ERR_OUT_OF_MEMORY);
+        str.reserve(str.size() + grow);
+        for (size_t j = 0; j < i; ++j)
+            str += values[j].stringValue();
+    }
+    if (i < a.parts.size()) {
+        Variant cur = letValue(*target);
+        for (; i < a.parts.size(); ++i)
+            cur = concat(cur, values[i]);
+        *target = std::move(cur);
     }
     return Flow::Normal;
+}
+
+void Engine::Impl::saveAppendTargets() {
+    for (size_t i = pendingAppends.size(); i-- > 0 && !pendingAppends[i]->saved;) {
+        pendingAppends[i]->before = *pendingAppends[i]->target;
+        pendingAppends[i]->saved = true;
+    }
 }
 
 Flow Engine::Impl::execCall(Stmt& s, Frame& f) {
@@ -148,30 +183,48 @@ Flow Engine::Impl::execCall(Stmt& s, Frame& f) {
         obj->invoke(memberId(*obj, m, f), InvokeKind::Method, {});
         return Flow::Normal;
     }
+    const Expr* callee = c.call->kind == ExprKind::Call ? static_cast<CallExpr&>(*c.call).callee.get() : c.call.get();
+    if (callee->kind == ExprKind::Name && static_cast<const NameExpr*>(callee)->resolved == NameKind::Builtin) {
+        const BuiltinFunction& fn = *static_cast<const NameExpr*>(callee)->builtin;
+        std::vector<ExprPtr> none;
+        Variant r = callBuiltin(fn, c.call->kind == ExprKind::Call ? static_cast<CallExpr&>(*c.call).args : none, f);
+        // A conversion's result cannot be dropped: as a statement it is an unsupported call.
+        if (isConversion(fn)) throwError(ERR_UNSUPPORTED_TYPE);
+        return Flow::Normal;
+    }
     eval(*c.call, f);
     return Flow::Normal;
+}
+
+// A loop or If condition; under On Error Resume Next a failed one counts as true, since the
+// statement after it is the first one of the body.
+bool Engine::Impl::conditionOrResume(Expr& e, Stmt& s, Frame& f) {
+    try {
+        return evalCondition(e, f);
+    } catch (ScriptError& err) {
+        if (!handleError(err, s, f)) throw;
+        return true;
+    }
 }
 
 Flow Engine::Impl::execIf(Stmt& s, Frame& f) {
     auto& i = static_cast<IfStmt&>(s);
     for (auto& br : i.branches) {
-        bool taken;
-        try {
-            taken = evalCondition(*br.first, f);
-        } catch (ScriptError& e) {
-            // Under On Error Resume Next the statement after a failed condition is the first one
-            // of its branch, so the branch runs.
-            if (!handleError(e, s, f)) throw;
-            taken = true;
-        }
-        if (taken) return execBlock(br.second, f);
+        if (conditionOrResume(*br.first, s, f)) return execBlock(br.second, f);
     }
     return execBlock(i.elseBlock, f);
 }
 
 Flow Engine::Impl::execSelect(Stmt& s, Frame& f) {
     auto& sel = static_cast<SelectStmt&>(s);
-    Variant subject = letValue(eval(*sel.subject, f));
+    Variant subject;
+    try {
+        subject = letValue(eval(*sel.subject, f));
+    } catch (ScriptError& e) {
+        // Resumed after a failed subject: the first Case's statements are next.
+        if (!handleError(e, s, f)) throw;
+        return sel.cases.empty() ? execBlock(sel.elseBlock, f) : execBlock(sel.cases.front().second, f);
+    }
     bool subjectLiteral = isLiteralOperand(*sel.subject);
     for (auto& c : sel.cases) {
         for (auto& v : c.first) {
@@ -185,10 +238,20 @@ Flow Engine::Impl::execSelect(Stmt& s, Frame& f) {
 
 Flow Engine::Impl::execFor(Stmt& s, Frame& f) {
     auto& fs = static_cast<ForStmt&>(s);
-    Variant from = toNumeric(letValue(eval(*fs.from, f)));
-    Variant to = toNumeric(letValue(eval(*fs.to, f)));
-    Variant step = fs.step ? toNumeric(letValue(eval(*fs.step, f))) : Variant::fromInt16(1);
-    if (from.isNull() || to.isNull() || step.isNull()) throwError(ERR_INVALID_NULL);
+    Variant from, to, step;
+    try {
+        from = toNumeric(letValue(eval(*fs.from, f)));
+        to = toNumeric(letValue(eval(*fs.to, f)));
+        step = fs.step ? toNumeric(letValue(eval(*fs.step, f))) : Variant::fromInt16(1);
+        if (from.isNull() || to.isNull() || step.isNull()) throwError(ERR_INVALID_NULL);
+    } catch (ScriptError& e) {
+        // Resumed after a failed start, end or step: the body runs once, then Next finds the loop
+        // never set up.
+        if (!handleError(e, s, f)) throw;
+        Flow out = Flow::Normal;
+        if (loopExit(execBlock(fs.body, f), Flow::ExitFor, out)) return out;
+        throwError(ERR_FOR_NOT_INITIALIZED);
+    }
     double end = toDouble(to), inc = toDouble(step);
     assign(*fs.counter, f, from, false);
     Variant* counter = ref(*fs.counter, f);
@@ -228,18 +291,26 @@ Flow Engine::Impl::execFor(Stmt& s, Frame& f) {
 
 Flow Engine::Impl::execForEach(Stmt& s, Frame& f) {
     auto& fe = static_cast<ForEachStmt&>(s);
-    Variant coll = eval(*fe.collection, f);
     std::vector<Variant> items;
     std::shared_ptr<Array> arr;
-    if (coll.isArray()) {
-        arr = coll.arrayValue();
-    } else if (coll.isObject()) {
-        if (!coll.objectValue()) throwError(ERR_OBJECT_NOT_SET);
-        auto e = coll.objectValue()->newEnum();
-        if (!e) throwError(ERR_NOT_COLLECTION);
-        items = std::move(*e);
-    } else {
-        throwError(ERR_NOT_COLLECTION);
+    try {
+        Variant coll = eval(*fe.collection, f);
+        if (coll.isArray()) {
+            arr = coll.arrayValue();
+        } else if (coll.isObject()) {
+            if (!coll.objectValue()) throwError(ERR_OBJECT_NOT_SET);
+            auto e = coll.objectValue()->newEnum();
+            if (!e) throwError(ERR_NOT_COLLECTION);
+            items = std::move(*e);
+        } else {
+            throwError(ERR_NOT_COLLECTION);
+        }
+    } catch (ScriptError& e) {
+        // Resumed after a failed collection: the body's statements are next, once.
+        if (!handleError(e, s, f)) throw;
+        Flow out = Flow::Normal;
+        if (loopExit(execBlock(fe.body, f), Flow::ExitFor, out)) return out;
+        return Flow::Normal;
     }
     size_t n = arr ? arr->data.size() : items.size();
     Flow out = Flow::Normal;
@@ -261,9 +332,9 @@ Flow Engine::Impl::execDo(Stmt& s, Frame& f) {
     Flow out = Flow::Normal;
     while (true) {
         tick();
-        if (d.testFirst && d.condition && evalCondition(*d.condition, f) == d.until) break;
+        if (d.testFirst && d.condition && conditionOrResume(*d.condition, s, f) == d.until) break;
         if (loopExit(execBlock(d.body, f), Flow::ExitDo, out)) return out;
-        if (!d.testFirst && d.condition && evalCondition(*d.condition, f) == d.until) break;
+        if (!d.testFirst && d.condition && conditionOrResume(*d.condition, s, f) == d.until) break;
     }
     return Flow::Normal;
 }
@@ -272,7 +343,7 @@ Flow Engine::Impl::execWhile(Stmt& s, Frame& f) {
     auto& w = static_cast<WhileStmt&>(s);
     while (true) {
         tick();
-        if (!evalCondition(*w.condition, f)) break;
+        if (!conditionOrResume(*w.condition, s, f)) break;
         Flow fl = execBlock(w.body, f);
         if (fl != Flow::Normal) return fl;
     }
@@ -281,8 +352,14 @@ Flow Engine::Impl::execWhile(Stmt& s, Frame& f) {
 
 Flow Engine::Impl::execWith(Stmt& s, Frame& f) {
     auto& w = static_cast<WithStmt&>(s);
-    Variant obj = eval(*w.object, f);
-    if (!obj.isObject()) throwError(ERR_OBJECT_REQUIRED);
+    Variant obj;
+    try {
+        obj = eval(*w.object, f);
+        if (!obj.isObject()) throwError(ERR_OBJECT_REQUIRED);
+    } catch (ScriptError& e) {
+        // Resumed after a failed With object: the body runs with no object of its own.
+        if (!handleError(e, s, f)) throw;
+    }
     WithScope scope(f, std::move(obj));
     return execBlock(w.body, f);
 }
@@ -290,6 +367,8 @@ Flow Engine::Impl::execWith(Stmt& s, Frame& f) {
 Flow Engine::Impl::execReDim(Stmt& s, Frame& f) {
     auto& r = static_cast<ReDimStmt&>(s);
     for (auto& item : r.items) {
+        if (Variant* t = ref(*item.first, f); t && t->isArray() && t->arrayValue()->fixed)
+            throwError(ERR_ARRAY_LOCKED);
         std::vector<int32_t> bounds;
         for (auto& d : item.second)
             bounds.push_back(toInt32(letValue(eval(*d, f))));

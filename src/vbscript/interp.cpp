@@ -94,7 +94,7 @@ Variant Engine::Impl::evalUnary(UnaryExpr& u, Frame& f) {
     Variant v = eval(*u.operand, f);
     if (u.op == UnaryOp::Neg) return negate(letValue(std::move(v)));
     if (u.op == UnaryOp::Not) return logicalNot(letValue(std::move(v)));
-    return letValue(std::move(v));
+    return v; // unary plus changes nothing, an object stays the object
 }
 
 // Numbers and strings written in the source, and constants (which stand for them), compare with
@@ -377,6 +377,7 @@ Variant Engine::Impl::evalName(NameExpr& n, Frame& f) {
     }
     case NameKind::MeMember: return f.me->invokeMember(n.index, InvokeKind::PropertyGet, {});
     case NameKind::Builtin: {
+        if (isStatementOnly(*n.builtin)) throwError(ERR_TYPE_MISMATCH);
         std::vector<ExprPtr> none;
         return callBuiltin(*n.builtin, none, f);
     }
@@ -385,6 +386,7 @@ Variant Engine::Impl::evalName(NameExpr& n, Frame& f) {
         return callIntrinsic(n, none, f);
     }
     case NameKind::Undefined:
+        if (GlobalEntry* g = dynamicLocal(n, f)) return g->value;
         if (lateResolve(n)) return evalName(n, f);
         // Calling a name that is not a procedure: an implicit Empty variable, so a type mismatch.
         if (n.callTarget && !n.explicitVars) throwError(ERR_TYPE_MISMATCH);
@@ -397,13 +399,13 @@ Variant Engine::Impl::evalName(NameExpr& n, Frame& f) {
 Object Engine::Impl::objectOf(Expr* e, Frame& f) {
     Variant v;
     if (!e) {
-        if (f.with.empty()) throwError(ERR_OBJECT_REQUIRED);
+        if (f.with.empty()) throwError(ERR_UNQUALIFIED_REFERENCE);
         v = f.with.back();
     } else {
         v = eval(*e, f);
     }
-    if (!v.isObject()) throwError(ERR_OBJECT_REQUIRED);
-    if (!v.objectValue()) throwError(ERR_OBJECT_NOT_SET);
+    // A member of Nothing, like one of a value that is no object, needs an object.
+    if (!v.isObject() || !v.objectValue()) throwError(ERR_OBJECT_REQUIRED);
     return v.objectValue();
 }
 
@@ -487,7 +489,8 @@ Variant Engine::Impl::indexVariable(const Variant& v, std::vector<ExprPtr>& args
         const Array& arr = *v.arrayValue();
         return arr.data[arr.flatIndex(s.data(), s.n)];
     }
-    if (!v.isObject() && !args.empty()) throwError(ERR_TYPE_MISMATCH);
+    // A variable that holds neither an array nor an object takes no argument list, not even `()`.
+    if (!v.isObject()) throwError(ERR_TYPE_MISMATCH);
     return indexValue(v, args, f);
 }
 
@@ -497,7 +500,9 @@ Variant Engine::Impl::evalCall(CallExpr& c, Frame& f) {
         auto& n = static_cast<NameExpr&>(callee);
         if (n.resolved == NameKind::Undefined && lateResolve(n)) return evalCall(c, f);
         switch (n.resolved) {
-        case NameKind::Builtin: return callBuiltin(*n.builtin, c.args, f);
+        case NameKind::Builtin:
+            if (isStatementOnly(*n.builtin)) throwError(ERR_TYPE_MISMATCH);
+            return callBuiltin(*n.builtin, c.args, f);
         case NameKind::Intrinsic: return callIntrinsic(n, c.args, f);
         case NameKind::Global:
             if (n.global->kind == GlobalEntry::Procedure) {
@@ -540,6 +545,14 @@ Variant Engine::Impl::evalCall(CallExpr& c, Frame& f) {
 
 // A name that was undeclared when its text was compiled may have been declared since by a later
 // text (another file, ExecuteGlobal): it is looked up again when it is used.
+// Under Option Explicit a procedure's name that nothing declared may be a variable that text run
+// by Execute in this call declared.
+GlobalEntry* Engine::Impl::dynamicLocal(const NameExpr& n, Frame& f) {
+    if (!f.dynamicLocals) return nullptr;
+    auto it = f.dynamicLocals->find(n.folded);
+    return it == f.dynamicLocals->end() ? nullptr : it->second.get();
+}
+
 bool Engine::Impl::lateResolve(NameExpr& n) {
     GlobalEntry* g = findGlobal(n.folded);
     if (!g || (!g->declared && !n.callTarget)) return false;
@@ -551,7 +564,10 @@ bool Engine::Impl::lateResolve(NameExpr& n) {
 Variant* Engine::Impl::ref(Expr& e, Frame& f) {
     if (e.kind != ExprKind::Name) return nullptr;
     auto& n = static_cast<NameExpr&>(e);
-    if (n.resolved == NameKind::Undefined) lateResolve(n);
+    if (n.resolved == NameKind::Undefined) {
+        if (GlobalEntry* g = dynamicLocal(n, f)) return g->kind == GlobalEntry::Var ? &g->value : nullptr;
+        lateResolve(n);
+    }
     switch (n.resolved) {
     case NameKind::Local:
         if (f.proc->localConst[static_cast<size_t>(n.index)]) return nullptr;
@@ -577,7 +593,8 @@ void Engine::Impl::assign(Expr& e, Frame& f, Variant v, bool isSet) {
             f.me->invokeMember(n.index, put, DispArgs(&slot, 1));
             return;
         }
-        if (n.resolved == NameKind::Undefined && !lateResolve(n)) throwError(ERR_UNDEFINED);
+        if (n.resolved == NameKind::Undefined && !dynamicLocal(n, f) && !lateResolve(n))
+            throwError(ERR_UNDEFINED);
         Variant* target = ref(n, f);
         if (!target) throwError(ERR_ILLEGAL_ASSIGNMENT);
         *target = std::move(v);
@@ -643,11 +660,11 @@ void Engine::Impl::assignCall(CallExpr& c, Frame& f, Variant v, InvokeKind put) 
 }
 
 Variant Engine::Impl::newObject(NewExpr& n) {
+    // RegExp is the language's own class, whatever classes a script defines.
+    if (equalsNoCase(n.className, u"RegExp")) return Variant::fromObject(engine.createObject(u"VBScript.RegExp"));
     GlobalEntry* g = n.global ? n.global : findGlobal(foldCase(n.className));
     if (g && g->kind == GlobalEntry::Class)
         return Variant::fromObject(Object(ClassInstance::create(*this, *g->cls).get()));
-    if (equalsNoCase(n.className, u"RegExp"))
-        return Variant::fromObject(engine.createObject(u"VBScript.RegExp"));
     throwError(ERR_CLASS_NOT_DEFINED);
 }
 

@@ -97,6 +97,14 @@ struct ErrState {
     int32_t helpContext = 0;
 };
 
+// An append statement whose parts are being evaluated: the first user code that runs meanwhile
+// saves the target's value, which stays the statement's left operand whatever that code does.
+struct PendingAppend {
+    Variant* target;
+    Variant before;
+    bool saved;
+};
+
 struct Engine::Impl {
     explicit Impl(Engine& e);
     ~Impl();
@@ -149,6 +157,7 @@ struct Engine::Impl {
     void assignCall(CallExpr& c, Frame& f, Variant v, InvokeKind put);
     Variant evalName(NameExpr& n, Frame& f);
     bool lateResolve(NameExpr& n);
+    GlobalEntry* dynamicLocal(const NameExpr& n, Frame& f);
     Variant evalUnary(UnaryExpr& u, Frame& f);
     Variant evalBinary(BinaryExpr& b, Frame& f);
     // The value of `e`: nullptr with `n` set when it is an Integer, Long, Double or Boolean (then
@@ -164,6 +173,7 @@ struct Engine::Impl {
     Variant generalBinary(BinaryExpr& b, const Variant& l, const Variant& r);
     // Truth of an If, While or Do condition.
     bool evalCondition(Expr& e, Frame& f);
+    bool conditionOrResume(Expr& e, Stmt& s, Frame& f);
     Variant evalCall(CallExpr& c, Frame& f);
     Variant evalMember(MemberExpr& m, Frame& f);
     Object objectOf(Expr* e, Frame& f); // nullptr expression: the With object
@@ -193,6 +203,13 @@ struct Engine::Impl {
     // Fills in the position; true when On Error Resume Next takes the error.
     bool handleError(ScriptError& e, const Stmt& s, Frame& f);
     void setErr(const ScriptError& e);
+
+    std::vector<PendingAppend*> pendingAppends;
+    // Called before any user code (a procedure, text run by Execute) runs.
+    void beforeUserCode() {
+        if (!pendingAppends.empty() && !pendingAppends.back()->saved) saveAppendTargets();
+    }
+    void saveAppendTargets();
 
     Variant callProc(Proc& p, ClassInstance* me, DispArgs args);
     Variant evalText(const String& text, Frame* f);

@@ -66,8 +66,9 @@ public:
                 lexBracketName();
                 continue;
             }
-            if (isDigit(c) ||
-                (c == u'.' && m_i + 1 < m_s.size() && isDigit(m_s[m_i + 1]) && !prevIsValue())) {
+            // A '.' before a digit starts a number even behind a name: member names never start
+            // with a digit, and `S.5` calls S with 0.5.
+            if (isDigit(c) || (c == u'.' && m_i + 1 < m_s.size() && isDigit(m_s[m_i + 1]))) {
                 lexNumber();
                 continue;
             }
@@ -122,9 +123,9 @@ private:
             ++m_i;
     }
 
-    // " _" followed by blanks and a line break joins the next line to this one.
+    // "_" followed by blanks and a line break joins the next line to this one (a "_" that ends a
+    // name belongs to the name, so here it follows a blank, an operator or a literal).
     bool continuationAhead() {
-        if (m_i > 0 && !isSpace(m_s[m_i - 1])) return false;
         size_t j = m_i + 1;
         while (j < m_s.size() && isSpace(m_s[j]))
             ++j;
@@ -226,15 +227,18 @@ private:
         push(std::move(t));
     }
 
-    // '&' starts a number only when digits of its base follow (`s&h` is a concatenation).
-    bool radixAhead() const {
+    // '&' starts a number only when digits of its base follow (`s&h` is a concatenation); `&O`
+    // before a digit that is not octal is a malformed literal.
+    bool radixAhead() {
         size_t j = m_i + 1;
         if (j >= m_s.size()) return false;
         bool hex = m_s[j] == u'h' || m_s[j] == u'H';
-        if (hex || m_s[j] == u'o' || m_s[j] == u'O') ++j;
+        bool oct = m_s[j] == u'o' || m_s[j] == u'O';
+        if (hex || oct) ++j;
         if (j >= m_s.size()) return false;
         char16_t d = m_s[j];
         if (hex) return isDigit(d) || (d >= u'a' && d <= u'f') || (d >= u'A' && d <= u'F');
+        if (oct && isDigit(d) && d > u'7') fail(1002);
         return d >= u'0' && d <= u'7';
     }
 
@@ -320,6 +324,9 @@ private:
             char16_t n = m_s[m_i];
             if ((c == u'<' && (n == u'>' || n == u'=')) || (c == u'>' && n == u'=')) {
                 t.text.push_back(n);
+                ++m_i;
+            } else if (c == u'>' && n == u'<') {
+                t.text = u"<>"; // "><" is an accepted spelling of "<>"
                 ++m_i;
             } else if (c == u'=' && (n == u'<' || n == u'>')) {
                 // "=<" and "=>" are accepted spellings of "<=" and ">="

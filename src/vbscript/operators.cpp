@@ -204,32 +204,61 @@ Variant negate(const Variant& a0) {
     }
 }
 
+namespace {
+// An operand of Not, And, Or, Xor, Eqv, Imp: Empty counts as a Long 0; a string may also be a
+// Boolean's text ("True", "#FALSE#").
+Variant logicalOperand(const Variant& v) {
+    if (v.isEmpty()) return Variant::fromInt32(0);
+    if (v.isString()) {
+        double d;
+        if (!parseNumber(v.stringValue(), d)) return Variant::fromBool(toBool(v));
+    }
+    return v.type() == VT_BOOLEAN ? v : toNumeric(v);
+}
+
+// The value with every bit set in the type of `v` (True, 255, -1).
+Variant allOnes(const Variant& v) {
+    switch (v.type()) {
+    case VT_BOOLEAN: return Variant::fromBool(true);
+    case VT_BYTE: return Variant::fromByte(255);
+    case VT_INTEGER: return Variant::fromInt16(-1);
+    default: return Variant::fromInt32(-1);
+    }
+}
+
+bool isAllOnes(const Variant& v) {
+    return v.type() == VT_BOOLEAN ? v.boolValue() : v.type() == VT_BYTE ? v.byteValue() == 255 : toInt32(v) == -1;
+}
+} // namespace
+
 Variant logicalNot(const Variant& a0) {
     if (a0.isNull()) return Variant::null();
-    if (a0.type() == VT_BOOLEAN) return Variant::fromBool(!a0.boolValue());
-    Variant a = toNumeric(a0);
+    Variant a = logicalOperand(a0);
     switch (a.type()) {
+    case VT_BOOLEAN: return Variant::fromBool(!a.boolValue());
     case VT_BYTE: return Variant::fromByte(static_cast<uint8_t>(~a.byteValue()));
     case VT_INTEGER: return Variant::fromInt16(static_cast<int16_t>(~a.int16Value()));
     default: return Variant::fromInt32(~toInt32(a));
     }
 }
 
-Variant logical(BinaryOp op, const Variant& a0, const Variant& b0) {
+Variant logical(BinaryOp op, const Variant& a1, const Variant& b1) {
+    const Variant a0 = a1.isNull() ? a1 : logicalOperand(a1);
+    const Variant b0 = b1.isNull() ? b1 : logicalOperand(b1);
     if (a0.isNull() || b0.isNull()) {
         const Variant& other = a0.isNull() ? b0 : a0;
         if (other.isNull()) return Variant::null();
         switch (op) {
         case BinaryOp::And:
-            if (!isTrueValue(other)) return other.type() == VT_BOOLEAN ? other : toNumeric(other);
+            if (!isTrueValue(other)) return other;
             return Variant::null();
         case BinaryOp::Or:
-            if (other.type() == VT_BOOLEAN && other.boolValue()) return other;
-            if (other.type() != VT_BOOLEAN && toInt32(other) == -1) return toNumeric(other);
+            if (isAllOnes(other)) return other;
             return Variant::null();
         case BinaryOp::Imp:
-            if (a0.isNull()) return isTrueValue(b0) && b0.type() == VT_BOOLEAN ? b0 : Variant::null();
-            return !isTrueValue(a0) && a0.type() == VT_BOOLEAN ? Variant::fromBool(true) : Variant::null();
+            // Null Imp x is known when x has every bit set; x Imp Null when x is 0.
+            if (a0.isNull()) return isAllOnes(b0) ? b0 : Variant::null();
+            return toInt32(a0) == 0 ? allOnes(a0) : Variant::null();
         default: return Variant::null();
         }
     }
@@ -294,17 +323,25 @@ int compare(const Variant& a0, const Variant& b0, bool aLiteral, bool bLiteral) 
     if (a.isString() || b.isString()) {
         const Variant& s = a.isString() ? a : b;
         const Variant& n = a.isString() ? b : a;
-        double d;
-        if ((aLiteral || bLiteral) && parseNumber(s.stringValue(), d)) {
+        const bool numberLiteral = a.isString() ? bLiteral : aLiteral;
+        const bool stringLiteral = a.isString() ? aLiteral : bLiteral;
+        if (numberLiteral) {
+            // Against a number written in the source the string must read as a number.
+            double d;
+            if (!parseNumber(s.stringValue(), d)) throwError(ERR_TYPE_MISMATCH);
             double nv = toDouble(n);
             return a.isString() ? compareNumbers(d, nv) : compareNumbers(nv, d);
         }
-        if (aLiteral || bLiteral) {
-            // A literal against a value of the other kind: compare as text.
+        if (stringLiteral) {
+            // A string written in the source against a number (or Boolean) value: compared as text.
             String nt = toStringValue(n);
             return a.isString() ? compareStrings(s.stringValue(), nt) : compareStrings(nt, s.stringValue());
         }
         return a.isString() ? 1 : -1; // a number is always less than a string
+    }
+    if ((a.type() == VT_SINGLE && b.type() == VT_DOUBLE) || (a.type() == VT_DOUBLE && b.type() == VT_SINGLE)) {
+        // A Single against a Double compares at the Single's precision.
+        return compareNumbers(static_cast<float>(toDouble(a)), static_cast<float>(toDouble(b)));
     }
     if (a.type() == VT_CURRENCY && b.type() == VT_CURRENCY) {
         int64_t x = a.currencyValue(), y = b.currencyValue();

@@ -103,19 +103,28 @@ private:
     void expectOp(const char16_t* o, int err) {
         if (!acceptOp(o)) fail(err);
     }
+    // A statement ends at a line break or ':', and also where the `End` of its block follows on the
+    // same line (`Else x = 3 End If`, `Sub S() stmt End Sub`); in a single-line If, at its Else.
     bool atStatementEnd() const {
         const Token& t = peek();
-        return t.type == Tok::Newline || t.type == Tok::End || (m_inlineIf > 0 && t.isWord(u"else"));
+        return t.type == Tok::Newline || t.type == Tok::End || blockEndAhead() ||
+               (m_inlineIf > 0 && t.isWord(u"else"));
     }
+    bool blockEndAhead() const { return peek().isWord(u"end") && !peek().afterDot; }
     void skipNewlines() {
         while (peek().type == Tok::Newline)
             next();
     }
     void endOfStatement() {
-        if (peek().type == Tok::End) return;
+        if (peek().type == Tok::End || blockEndAhead()) return;
         if (peek().type != Tok::Newline) fail(1025);
         next();
     }
+    // `Property` starts a procedure only before Get, Let or Set; else it is a plain name.
+    bool propertyAhead() const {
+        return word(u"property") && (peek(1).isWord(u"get") || peek(1).isWord(u"let") || peek(1).isWord(u"set"));
+    }
+    bool procedureAhead() const { return word(u"sub") || word(u"function") || propertyAhead(); }
     [[noreturn]] void fail(int number) { failAt(number, peek()); }
     [[noreturn]] void failAt(int number, const Token& t) {
         ScriptError e(number);
@@ -164,16 +173,13 @@ private:
             size_t save = m_pos;
             next();
             if (acceptWord(u"default")) isDefault = true;
-            if (!(word(u"sub") || word(u"function") || word(u"property"))) {
+            if (!(procedureAhead() || word(u"property"))) {
                 if (isDefault) fail(1056);
                 m_pos = save;
             }
         }
-        if (word(u"sub") || word(u"function") || word(u"property")) {
-            auto p = procedure(nullptr, isPublic, isDefault);
-            Proc* raw = p.get();
-            m_unit->procs.push_back(std::move(p));
-            (void)raw;
+        if (procedureAhead() || (hasVis && word(u"property"))) {
+            m_unit->procs.push_back(procedure(nullptr, isPublic, isDefault));
             return;
         }
         if (word(u"class")) {
@@ -236,6 +242,7 @@ private:
             expectOp(u"=", 1011);
             ExprPtr value = expression();
             if (m_scope->kind == Proc::Global) {
+                if (!m_globalNames.insert(foldCase(name)).second) failAt(1041, at);
                 m_unit->consts.emplace_back(name, std::move(value));
             } else {
                 String f = foldCase(name);
@@ -302,7 +309,8 @@ private:
             }
         }
         if ((p->kind == Proc::PropertyLet || p->kind == Proc::PropertySet) && p->paramCount == 0) fail(1054);
-        endOfStatement();
+        // The body may begin on the header line, with or without a ':' (`Sub S() stmt End Sub`).
+        if (peek().type == Tok::Newline) next();
         Proc* outer = m_scope;
         m_scope = p.get();
         std::vector<char> loops;
@@ -403,7 +411,13 @@ private:
         while (true) {
             skipNewlines();
             if (peek().type == Tok::End || stop()) break;
-            if (word(u"sub") || word(u"function") || word(u"class") || word(u"property")) fail(1024);
+            if (procedureAhead() && m_scope->kind == Proc::Global && m_unit && m_scope == &m_unit->global) {
+                // A Sub or Function written inside a block of global code (an If, a loop) is a
+                // procedure of the script like any other.
+                m_unit->procs.push_back(procedure(nullptr, true, false));
+                continue;
+            }
+            if (procedureAhead() || word(u"class")) fail(1024);
             if ((word(u"public") || word(u"private")) && m_scope->kind != Proc::Global) fail(1024);
             if (StmtPtr s = statement()) b.push_back(std::move(s));
             endOfStatement();
@@ -424,7 +438,10 @@ private:
             }
             if (w == u"public" || w == u"private") {
                 next();
-                declareVariables(nullptr, w == u"public");
+                if (acceptWord(u"const"))
+                    constants();
+                else
+                    declareVariables(nullptr, w == u"public");
                 return nullptr;
             }
             if (w == u"const") {
@@ -447,8 +464,10 @@ private:
                 return assignment(false);
             }
             if (w == u"call") {
+                // `Call (New C).M()` and `Call (S) (x)`: the callee may be a parenthesised expression.
                 auto s = node<CallStmt>(next());
-                ExprPtr e = postfix(primaryName());
+                ExprPtr e = postfix(op(u"(") ? primary() : primaryName());
+                markCalled(*e);
                 s->call = std::move(e);
                 return s;
             }
@@ -506,7 +525,7 @@ private:
     ExprPtr primaryName() {
         const Token& t = peek();
         if (t.is(u".")) {
-            if (m_withDepth == 0) fail(1002);
+            // Outside any With this is error 505 when it runs, not a syntax error.
             next();
             const Token& n = peek();
             if (n.type != Tok::Name) fail(1010);
@@ -547,6 +566,18 @@ private:
             return makeAssign(at, std::move(target), std::move(value));
         }
         auto s = node<CallStmt>(at);
+        if (atStatementEnd() && spacedGroupEndsBefore(start, m_pos)) {
+            // `Echo (F)(4)`, `Echo (o).p`: the blank-preceded group starts the one argument.
+            m_pos = start;
+            forgetNamesFrom(marks);
+            target = calleeBeforeParen();
+            auto call = node<CallExpr>(at);
+            markCalled(*target);
+            call->callee = std::move(target);
+            argumentList(call->args);
+            s->call = std::move(call);
+            return s;
+        }
         if (atStatementEnd()) {
             if (target->kind == ExprKind::Call) {
                 auto* c = static_cast<CallExpr*>(target.get());
@@ -578,10 +609,28 @@ private:
         return s;
     }
 
+    // True when the statement from `start` is `name[.member...] (group)` followed by more before
+    // `end` (a blank before the group): then the group is not the callee's own argument list.
+    bool spacedGroupEndsBefore(size_t start, size_t end) const {
+        size_t i = start;
+        if (i < end && m_t[i].type == Tok::Name) ++i;
+        while (i + 1 < end && m_t[i].is(u".") && m_t[i + 1].type == Tok::Name)
+            i += 2;
+        if (i >= end || !m_t[i].is(u"(") || !m_t[i].spaceBefore) return false;
+        int depth = 0;
+        for (; i < end; ++i) {
+            if (m_t[i].is(u"(")) ++depth;
+            if (m_t[i].is(u")") && --depth == 0) break;
+        }
+        return i + 1 < end;
+    }
+
     // Re-parses the callee of `name ... (args) rest`, stopping before its last parenthesised group.
     ExprPtr calleeBeforeParen() {
         ExprPtr e = primaryName();
         while (true) {
+            // A blank before the group starts the arguments: `Echo (F)(4)` echoes F(4).
+            if (op(u"(") && peek().spaceBefore) return e;
             if (op(u"(")) {
                 size_t save = m_pos;
                 Marks marks = mark();
@@ -614,12 +663,12 @@ private:
         if (!isAssignable(*target)) failAt(1002, at);
         if (target->kind == ExprKind::Name) {
             auto* name = static_cast<NameExpr*>(target.get());
-            std::vector<ExprPtr> parts;
-            if (concatChainOf(*name, value, parts)) {
+            std::vector<Expr*> parts;
+            if (concatChainOf(*name, *value, parts)) {
                 auto s = node<AppendStmt>(at);
                 s->target = std::move(target);
                 s->parts = std::move(parts);
-                s->rest = std::move(value);
+                s->value = std::move(value);
                 return s;
             }
         }
@@ -630,9 +679,9 @@ private:
     }
 
     // Recognises `name & a & b` (left-nested concatenations starting with the same plain name).
-    static bool concatChainOf(const NameExpr& name, ExprPtr& value, std::vector<ExprPtr>& parts) {
+    static bool concatChainOf(const NameExpr& name, Expr& value, std::vector<Expr*>& parts) {
         std::vector<BinaryExpr*> chain;
-        Expr* e = value.get();
+        Expr* e = &value;
         while (e->kind == ExprKind::Binary && static_cast<BinaryExpr*>(e)->op == BinaryOp::Concat) {
             chain.push_back(static_cast<BinaryExpr*>(e));
             e = static_cast<BinaryExpr*>(e)->left.get();
@@ -640,7 +689,7 @@ private:
         if (chain.empty() || e->kind != ExprKind::Name || static_cast<NameExpr*>(e)->folded != name.folded)
             return false;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            parts.push_back(std::move((*it)->right));
+            parts.push_back((*it)->right.get());
         return true;
     }
 
@@ -700,7 +749,8 @@ private:
         auto s = node<IfStmt>(next());
         ExprPtr cond = expression();
         expectWord(u"then", 1017);
-        if (peek().type != Tok::Newline && peek().type != Tok::End) {
+        // Anything after Then on its line, even a lone ':', makes the single-line form.
+        if ((peek().type != Tok::Newline || peek().text == u":") && peek().type != Tok::End) {
             Block thenBlock = inlineStatements();
             s->branches.emplace_back(std::move(cond), std::move(thenBlock));
             if (acceptWord(u"else")) s->elseBlock = inlineStatements();
@@ -764,7 +814,7 @@ private:
 
     ExprPtr counterVariable() {
         const Token& t = peek();
-        if (t.type != Tok::Name || isReserved(t)) fail(1040);
+        if (t.type != Tok::Name || isReserved(t)) fail(1010);
         next();
         return nameExpr(t);
     }
@@ -952,17 +1002,22 @@ private:
             auto b = node<BinaryExpr>(next());
             b->op = op;
             b->left = std::move(left);
-            b->right = binaryLevel(level + 1);
+            // `a <> Not b`: a comparison's right operand may be a Not, which takes the rest of the
+            // comparison chain (`1 <> Not 0 = 0` is `1 <> Not (0 = 0)`).
+            b->right = level == 6 && word(u"not") ? binaryLevel(5) : binaryLevel(level + 1);
             left = std::move(b);
         }
     }
 
-    ExprPtr unary() {
+    ExprPtr unary() { return powerLevel(); }
+
+    // A sign binds tighter than ^: `-3^2` is 9.
+    ExprPtr signedOperand() {
         if (op(u"-") || op(u"+")) {
             Depth d(*this);
             auto u = node<UnaryExpr>(next());
             u->op = m_t[m_pos - 1].text == u"-" ? UnaryOp::Neg : UnaryOp::Plus;
-            u->operand = unary();
+            u->operand = signedOperand();
             // A signed number is a literal itself (it matters for comparisons with strings).
             if (u->op == UnaryOp::Neg && u->operand->kind == ExprKind::Literal) {
                 auto& lit = static_cast<LiteralExpr&>(*u->operand);
@@ -975,25 +1030,17 @@ private:
             }
             return u;
         }
-        return powerLevel();
+        return postfix(primary());
     }
 
     ExprPtr powerLevel() {
-        ExprPtr left = postfix(primary());
+        ExprPtr left = signedOperand();
         for (int length = 0; op(u"^"); ++length) {
             if (length >= kMaxChain || ++m_chainNodes > kMaxChainNodes) fail(ERR_OUT_OF_STACK);
             auto b = node<BinaryExpr>(next());
             b->op = BinaryOp::Pow;
             b->left = std::move(left);
-            if (op(u"-") || op(u"+")) {
-                Depth d(*this);
-                auto u = node<UnaryExpr>(next());
-                u->op = m_t[m_pos - 1].text == u"-" ? UnaryOp::Neg : UnaryOp::Plus;
-                u->operand = postfix(primary());
-                b->right = std::move(u);
-            } else {
-                b->right = postfix(primary());
-            }
+            b->right = signedOperand();
             left = std::move(b);
         }
         return left;
@@ -1069,6 +1116,15 @@ private:
             if (op(u"(")) {
                 auto c = node<CallExpr>(peek());
                 parenArguments(c->args);
+                // `(F)(x)`: arguments after a parenthesised name go to that name.
+                if (e->kind == ExprKind::Paren) {
+                    Expr* inner = e.get();
+                    while (inner->kind == ExprKind::Paren)
+                        inner = static_cast<ParenExpr*>(inner)->inner.get();
+                    if (inner->kind == ExprKind::Name)
+                        while (e->kind == ExprKind::Paren)
+                            e = std::move(static_cast<ParenExpr&>(*e).inner);
+                }
                 markCalled(*e);
                 c->callee = std::move(e);
                 e = std::move(c);

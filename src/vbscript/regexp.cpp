@@ -341,7 +341,7 @@ String RegExpObject::replace(const String& subject, const Variant& replacement) 
     // position and the whole text, as in JavaScript; anything else is used as text.
     Dispatch* fn = replacement.isObject() ? replacement.objectValue().get() : nullptr;
     if (replacement.isObject() && !fn) throwError(ERR_OBJECT_NOT_SET);
-    String text = fn ? String() : toStringLoose(replacement);
+    String text = fn || replacement.isNull() || replacement.isEmpty() ? String() : toHostString(replacement);
     String out;
     size_t last = 0;
     for (const auto& m : matches) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <unistd.h>
 
 namespace vbs {
 
@@ -86,7 +87,8 @@ TextStream::TextStream(const std::string& path, IoMode mode, bool create, TextFo
     declareMembers();
 }
 
-TextStream::TextStream(std::FILE* console) : BoundObject(u"TextStream"), m_file(console), m_newline(u"\n") {
+TextStream::TextStream(std::FILE* console)
+    : BoundObject(u"TextStream"), m_file(console), m_newline(u"\n"), m_flushLines(!isatty(fileno(console))) {
     declareMembers();
 }
 
@@ -216,6 +218,7 @@ void TextStream::write(const String& text) {
         bytes = toUtf8(text);
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) throwErrno(errno, false);
+    if (m_flushLines && text.find(u'\n') != String::npos) std::fflush(m_file);
     advance(text);
 }
 

@@ -54,6 +54,9 @@ private:
     size_t m_pos = 0;
     int32_t m_line = 1;
     int32_t m_column = 1;
+    // A console stream that is not a terminal (a pipe, a file) is flushed at every line, so what a
+    // killed script printed is not lost.
+    bool m_flushLines = false;
 };
 
 } // namespace vbs

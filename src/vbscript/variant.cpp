@@ -83,12 +83,19 @@ bool Variant::isNumericType() const {
 
 Array& Variant::mutableArray() {
     if (m_type != VT_ARRAY) throwError(ERR_TYPE_MISMATCH);
-    if (m_u.a.use_count() > 1) {
+    if (m_u.a.use_count() - m_u.a->locks > 1) {
         auto copy = std::make_shared<Array>(*m_u.a);
         copy->locks = 0;
         m_u.a = std::move(copy);
     }
     return *m_u.a;
+}
+
+std::shared_ptr<Array> Variant::shareArray(const std::shared_ptr<Array>& a) {
+    if (!a || a->locks == 0) return a;
+    auto copy = std::make_shared<Array>(*a);
+    copy->locks = 0;
+    return copy;
 }
 
 // --- Arrays
@@ -207,6 +214,7 @@ int32_t toInt32(const Variant& v) {
 }
 
 uint8_t toByte(const Variant& v) {
+    if (v.type() == VT_BOOLEAN) return v.boolValue() ? 255 : 0; // True is all bits set
     return static_cast<uint8_t>(roundedInRange(v, 0.0, 255.0));
 }
 
@@ -253,8 +261,9 @@ bool toBool(const Variant& v) {
     case VT_BOOLEAN: return v.boolValue();
     case VT_STRING: {
         const String& s = v.stringValue();
-        if (equalsNoCase(s, u"true")) return true;
-        if (equalsNoCase(s, u"false")) return false;
+        // The Boolean texts, also in the #TRUE# / #FALSE# form Boolean values are written in.
+        if (equalsNoCase(s, u"true") || equalsNoCase(s, u"#true#")) return true;
+        if (equalsNoCase(s, u"false") || equalsNoCase(s, u"#false#")) return false;
         return parseOrMismatch(s) != 0;
     }
     default: return toDouble(v) != 0;
@@ -317,6 +326,11 @@ String toStringValue(const Variant& v) {
 String toStringLoose(const Variant& v) {
     if (v.isNull() || v.isEmpty()) return String();
     if (v.isString()) return v.stringValue();
+    return toStringValue(v);
+}
+
+String toHostString(const Variant& v) {
+    if (v.type() == VT_BOOLEAN) return v.boolValue() ? u"-1" : u"0";
     return toStringValue(v);
 }
 

@@ -204,10 +204,13 @@ private:
         switch (m_type) {
         case VT_STRING: new (&m_u.s) String(o.m_u.s); break;
         case VT_OBJECT: new (&m_u.o) Object(o.m_u.o); break;
-        case VT_ARRAY: new (&m_u.a) std::shared_ptr<Array>(o.m_u.a); break;
+        case VT_ARRAY: new (&m_u.a) std::shared_ptr<Array>(shareArray(o.m_u.a)); break;
         default: m_u.c = o.m_u.c; break;
         }
     }
+    // Arrays are shared until written; one with an element passed by reference is copied at once,
+    // so the writes through that reference stay with the variable it came from.
+    static std::shared_ptr<Array> shareArray(const std::shared_ptr<Array>& a);
     void moveFrom(Variant& o) noexcept {
         switch (m_type) {
         case VT_STRING:
@@ -261,7 +264,7 @@ struct Array {
     std::vector<int32_t> upper; // upper bound per dimension; -1 for an empty dimension
     std::vector<Variant> data;
     bool fixed = false; // declared with bounds in Dim: ReDim and Erase-free are refused
-    int locks = 0;      // > 0 while For Each runs over it or an element is passed by reference
+    int locks = 0;      // > 0 while an element is passed by reference (each lock holds a reference)
 
     static std::shared_ptr<Array> create(const std::vector<int32_t>& upper, bool fixed = false);
     // Throws Subscript out of range. One-dimensional arrays, the usual case, are indexed inline.
@@ -294,6 +297,9 @@ bool toBool(const Variant& v);          // CBool
 String toStringValue(const Variant& v); // CStr; Null raises 94, Empty gives ""
 // For "&" and string contexts that accept Null: Null and Empty give "".
 String toStringLoose(const Variant& v);
+// A value handed to a host method's text parameter (Automation's coercion): as CStr, except that
+// a Boolean gives "-1" or "0". WScript.Echo, TextStream.Write and RegExp.Replace print this form.
+String toHostString(const Variant& v);
 // A numeric form of a value for arithmetic: Empty→Integer 0, String→Double (or Type mismatch),
 // Boolean stays Boolean, Date stays Date. Objects are read through their default member by the VM
 // before they get here.

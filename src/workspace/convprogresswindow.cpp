@@ -1,6 +1,8 @@
 // The progress window: layout in twips, visibility, geometry and the one-shot event pass.
 #include "convprogresswindow.h"
 
+#include "twips.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -28,15 +30,14 @@ ConvProgressWindow::ConvProgressWindow(std::shared_ptr<imaging::ImagingEngine> i
 }
 
 double ConvProgressWindow::twipsPerPixel() const {
-    const int dpi = logicalDpiX();
-    return dpi > 0 ? 1440.0 / dpi : 15.0;
+    return workspace::twipsPerPixel(this);
 }
 
 int ConvProgressWindow::toPixels(int twips) const {
-    return int(std::lround(twips / twipsPerPixel()));
+    return twipsToPixels(this, twips);
 }
 int ConvProgressWindow::toTwips(int pixels) const {
-    return int(std::lround(pixels * twipsPerPixel()));
+    return pixelsToTwips(this, pixels);
 }
 
 void ConvProgressWindow::show() {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "qstringprinter.h"
+#include "../sharedcorpus.h"
 
 namespace {
 
@@ -133,6 +134,10 @@ TEST_F(ConsoleRun, FoldersIncludesAndScriptFilesRunTheirPhotos) {
         QStringLiteral("half.qv3"),
         QStringLiteral("//a script file\r\nfx.Resize 80, 60\r\nfx.SaveFileNameAddPrefix \"qv3_\"\r\n"
                        "fx.SaveFile\r\n"));
+    // The same written with Linux line breaks, as every sample does, starting with a comment.
+    photos.addText(QStringLiteral("lf.qv3"),
+                   QStringLiteral("//a script file\nfx.Resize 70, 50\nfx.SaveFileNameAddPrefix \"lf_\"\n"
+                                  "fx.SaveFile\n"));
     // A template of our own: Main returns nothing and ProcessEffects only loads.
     photos.addText(
         QStringLiteral("template.txt"),
@@ -162,6 +167,9 @@ TEST_F(ConsoleRun, FoldersIncludesAndScriptFilesRunTheirPhotos) {
              .arg(a, photos.system(QStringLiteral("half.qv3"))),
          {QStringLiteral("qv3_a.jpg")},
          {80, 60}},
+        {QStringLiteral("/files:%1 /loadqv3script:%2 /exit").arg(a, photos.system(QStringLiteral("lf.qv3"))),
+         {QStringLiteral("lf_a.jpg")},
+         {70, 50}},
         {QStringLiteral(
              "/scriptfile:%1 /files:%2 /fx.Resize 8, 8 /fx.SaveFileNameAddPrefix \"t_\" /fx.SaveFile /exit")
              .arg(photos.system(QStringLiteral("template.txt")), a),
@@ -211,6 +219,7 @@ TEST_F(ConsoleRun, ScriptErrorIsReportedNamesTheStatementAndExitsOne) {
 }
 
 TEST_F(ConsoleRun, CorruptPhotoStopsTheRunAndLeavesTheRestUntouched) {
+    QV_REQUIRE_SHARED("corpus");
     photos.addPhoto(QStringLiteral("a.jpg"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QV_SHARED_DIR "/corpus/bad/jpg-missing-sos.jpg"),
                             photos.native(QStringLiteral("b.jpg"))));

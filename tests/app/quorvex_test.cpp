@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "qstringprinter.h"
+#include "../sharedcorpus.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ QString photosFolder() {
 }
 
 TEST(QuorvexProgramTest, DryRunOfAFolderOfRealPhotos) {
+    QV_REQUIRE_SHARED("photos");
     const QStringList photos =
         QDir(photosFolder()).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(photos.isEmpty());
@@ -68,6 +70,7 @@ TEST(QuorvexProgramTest, DryRunOfAFolderOfRealPhotos) {
 }
 
 TEST(QuorvexProgramTest, DryRunExpandsIncludesAndAnswersTheSaveQuestion) {
+    QV_REQUIRE_SHARED("photos");
     QTemporaryDir dir;
     const QString photo =
         toSystemPath(QDir(photosFolder()).canonicalPath()) + QStringLiteral("\\nikon-d3100.jpg");
@@ -97,6 +100,10 @@ TEST(QuorvexProgramTest, TranslationsAndInformation) {
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("// header\r\nfx.Resize 640, 480\r\nfx.SaveFile\r\n");
     script.close();
+    QFile lfScript(dir.filePath(QStringLiteral("lf.qv3")));
+    ASSERT_TRUE(lfScript.open(QIODevice::WriteOnly));
+    lfScript.write("// header\nfx.Resize 640, 480\nfx.SaveFile\n");
+    lfScript.close();
     const struct {
         QStringList args;
         int code;
@@ -107,6 +114,7 @@ TEST(QuorvexProgramTest, TranslationsAndInformation) {
          "\r\nfx.Diffuse \r\nfx.savefile\n"},
         {{"--to-commandline", script.fileName()}, 0, " /fx.Resize 640, 480 /fx.SaveFile\n"},
         {{"--to-commandline", toSystemPath(script.fileName())}, 0, " /fx.Resize 640, 480 /fx.SaveFile\n"},
+        {{"--to-commandline", lfScript.fileName()}, 0, " /fx.Resize 640, 480 /fx.SaveFile\n"},
         {{"--to-commandline", dir.filePath(QStringLiteral("missing.qv3"))}, 1, ""},
         {{"--version"}, 0, "Quorvex 3 Scripting Edition 3.0.0.36\n"},
         {{"--frobnicate"}, 2, ""},

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include "../sharedcorpus.h"
 
 namespace qv::effects::test {
 namespace {
@@ -194,6 +195,7 @@ namespace {
 // Source "FX" and the file's "\" path in the description. The pixels are touched too, since a
 // deferred decode may find the damage only then.
 TEST(FxBadInputTest, DamagedFilesRaiseErrorsNamingTheFile) {
+    QV_REQUIRE_SHARED("corpus");
     const QDir bad(QStringLiteral(QV_SHARED_DIR "/corpus/bad"));
     const QStringList files = bad.entryList({QStringLiteral("*-*")}, QDir::Files);
     ASSERT_FALSE(files.isEmpty());

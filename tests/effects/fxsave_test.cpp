@@ -86,6 +86,20 @@ TEST(FxSaveTest, AFailedWriteLeavesTheOriginalAndNoTemporaryFile) {
     EXPECT_NE(fx.get(u"ImagError").int16Value(), 0);
 }
 
+TEST(FxInformationTest, ImagErrorTellsTheOutcomeOfTheLastCallOnly) {
+    FxOn<MagickEngine> fx;
+    fx.engine->importRgba8(noisyImage(8, 8));
+    EXPECT_EQ(fx.errorOf([&] { fx.call(u"Crop", {num(0), num(0), num(-5), num(3)}); }).number(), 5);
+    EXPECT_EQ(fx.get(u"ImagError").int16Value(), 5);
+    EXPECT_EQ(fx.get(u"ImagError").int16Value(), 5); // reading it changes nothing
+    fx.call(u"Negate");
+    EXPECT_EQ(fx.get(u"ImagError").int16Value(), 0);
+    EXPECT_EQ(fx.errorOf([&] { fx.let(u"filename", text(u"\\no\\such\\file.png")); }).number(), 76);
+    EXPECT_EQ(fx.get(u"ImagError").int16Value(), 76);
+    fx.let(u"SaveJPGLumFactor", num(80));
+    EXPECT_EQ(fx.get(u"ImagError").int16Value(), 0);
+}
+
 TEST(FxSaveTest, SavingIntoAMissingFolderIsPathNotFound) {
     QTemporaryDir dir;
     FxOn<RecordingEngine> fx;

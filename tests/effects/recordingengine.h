@@ -19,6 +19,7 @@ class RecordingEngine : public ImagingEngine {
 public:
     std::vector<std::string> calls;
     int32_t imageWidth = 0;
+    int recordedError = 0;
     int32_t imageHeight = 0;
     bool failNextLoad = false; // setFileName throws ImagingError (file not found) once
 
@@ -111,7 +112,8 @@ public:
     int bitsPerPixel() const override { return 24; }
     int64_t fileSize() const override { return fileBytes; }
     int fileFormat() const override { return FormatPng; }
-    int lastError() const override { return 0; }
+    int lastError() const override { return recordedError; }
+    void setLastError(int number) override { recordedError = number; }
     int32_t uniqueColors() override { return 7; }
     std::vector<FormatInfo> formatTable() const override { return imaging::formatTable(); }
 

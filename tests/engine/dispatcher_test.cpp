@@ -147,6 +147,10 @@ TEST_F(DispatcherTest, IncludesExpand) {
     put("inqv3.qv3", (QStringLiteral("fx.Blur\r\nloadcmdscript:") + sys("cmd.txt")).toUtf8());
     put("empty.txt", "");
     put("lines.txt", "/fx.a\r\n/fx.b\r\n");
+    // Files written on Linux or an old Mac: the comment ends at its line, not at the end of the file.
+    put("lf.qv3", "// header\nfx.Blur\n\nfx.SaveFile\n");
+    put("cr.qv3", "// header\rfx.Blur\r\rfx.SaveFile\r");
+    put("lf.txt", "/fx.a\n/fx.b\n");
     const struct {
         QString text;
         QString expected;
@@ -169,6 +173,12 @@ TEST_F(DispatcherTest, IncludesExpand) {
         {QStringLiteral("/loadcmdscript:") + sys("lines.txt") + QStringLiteral("/fx.c"),
          QStringLiteral("/fx.a/fx.b/fx.c")},
         {QStringLiteral("\"/fx.a\r\n /fx.b\""), QStringLiteral("/fx.a /fx.b")},
+        {QStringLiteral("/files:x /loadqv3script:") + sys("lf.qv3"),
+         QStringLiteral("/files:x  /fx.Blur /fx.SaveFile")},
+        {QStringLiteral("/files:x /loadqv3script:") + sys("cr.qv3"),
+         QStringLiteral("/files:x  /fx.Blur /fx.SaveFile")},
+        {QStringLiteral("/loadcmdscript:") + sys("lf.txt") + QStringLiteral("/fx.c"),
+         QStringLiteral("/fx.a/fx.b/fx.c")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(prepared(c.text), c.expected) << c.text.toStdString();

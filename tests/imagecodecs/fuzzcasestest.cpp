@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include "../sharedcorpus.h"
 
 namespace qv::imaging::codecs {
 namespace {
@@ -36,6 +37,7 @@ TEST(FuzzCases, EveryCaseDecodesOrRaisesCodecError) {
 // The shared corpus of damaged files (JPEG, BMP, GIF, ICO, PNG...) is no lossless JPEG and no bitmap
 // metafile: each reader must refuse every file with CodecError.
 TEST(FuzzCases, SharedBadCorpusIsRefused) {
+    QV_REQUIRE_SHARED("corpus");
     const std::filesystem::path dir = std::filesystem::path(QV_SHARED_DIR) / "corpus" / "bad";
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "../sharedcorpus.h"
 
 namespace qv::imaging::codecs {
 namespace {
@@ -119,6 +120,7 @@ TEST(LosslessJpeg, OptimalTablesCompressBetterThanRawSamples) {
 // Real files written by other encoders. The four 16-bit files hold one picture coded with four
 // different predictors, so their decoded samples must agree exactly.
 TEST(LosslessJpeg, DecodesCorpusFiles) {
+    QV_REQUIRE_SHARED("corpus");
     const std::string dir = std::string(QV_SHARED_DIR) + "/corpus/valid/ljp/";
     const PixelBuffer eight = decodeLosslessJpeg(readFile(dir + "jpeg_lossless_sel1-8bit.jpg"));
     EXPECT_EQ(eight.width, 512);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include "../sharedcorpus.h"
 
 namespace qv::imaging::codecs {
 namespace {
@@ -41,6 +42,7 @@ TEST(MetafileReader, ReadsOurMetafilesAndDibsExactly) {
 }
 
 TEST(MetafileReader, LeavesOtherMetafilesToARendererAndRejectsDamage) {
+    QV_REQUIRE_SHARED("corpus");
     const std::string dir = std::string(QV_SHARED_DIR) + "/corpus/valid/wmf/";
     int vector = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include "../sharedcorpus.h"
 
 namespace qv::imaging::test {
 namespace {
@@ -37,6 +38,7 @@ int orientationInFile(const std::vector<uint8_t>& bytes) {
 }
 
 TEST(Load, FactsAreReadableAtOnceAndSaveTypeFollowsTheFile) {
+    QV_REQUIRE_SHARED("corpus");
     MagickEngine e;
     const std::string path = kShared + "/corpus/valid/jpg/oregon-small.jpg";
     std::vector<Rgba8Image> small;
@@ -97,6 +99,7 @@ TEST(Load, ExifOrientationTurnsThePhotoUprightAndIsSavedAsOne) {
 }
 
 TEST(Load, ErrorsNameTheFileAndCarryTheScriptNumber) {
+    QV_REQUIRE_SHARED("corpus");
     TempDir dir;
     writeBytes(dir.file("empty.png"), {});
     writeBytes(dir.file("junk.pic"), {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
@@ -131,6 +134,7 @@ TEST(Load, ErrorsNameTheFileAndCarryTheScriptNumber) {
 }
 
 TEST(Load, ATruncatedJpegIsRefusedAtLoadOrAtItsFirstUseWhenDeferred) {
+    QV_REQUIRE_SHARED("corpus");
     TempDir dir;
     auto bytes = readBytes(kShared + "/corpus/valid/jpg/oregon-small.jpg");
     bytes.resize(bytes.size() * 2 / 3);
@@ -155,6 +159,7 @@ TEST(Load, ATruncatedJpegIsRefusedAtLoadOrAtItsFirstUseWhenDeferred) {
 }
 
 TEST(Load, PixelLimitRefusesLargeImages) {
+    QV_REQUIRE_SHARED("corpus");
     MagickEngine e;
     e.setPixelLimit(300 * 224);
     try {
@@ -185,6 +190,7 @@ TEST(Load, PixelLimitRefusesLargeImages) {
 // Operations that would make an image larger than the limit are refused before they allocate it, and
 // the image stays as it was.
 TEST(Load, PixelLimitHoldsForOperationsToo) {
+    QV_REQUIRE_SHARED("corpus");
     MagickEngine e;
     e.setFileName(kShared + "/corpus/valid/jpg/oregon-small.jpg");
     e.setPixelLimit(100'000);
@@ -208,6 +214,7 @@ TEST(Load, PixelLimitHoldsForOperationsToo) {
 }
 
 TEST(Load, ExtensionDecidesOnlyWithoutASignature) {
+    QV_REQUIRE_SHARED("corpus");
     TempDir dir;
     // A PNG named .jpg is read as PNG; a TGA is recognised by its extension.
     fs::copy_file(kShared + "/corpus/valid/png/basn2c08.png", dir.file("really-png.jpg"));
@@ -231,6 +238,7 @@ const std::map<std::string, std::string> kRefused = {
 };
 
 TEST(Load, ValidCorpusLoads) {
+    QV_REQUIRE_SHARED("corpus");
     std::vector<std::string> refused;
     int loaded = 0;
     for (const auto& entry : fs::recursive_directory_iterator(kShared + "/corpus/valid")) {
@@ -299,6 +307,7 @@ TEST(Load, IconAlphaComesFromItsChannelOrElseItsMask) {
 }
 
 TEST(Load, GreyTargaWithAlphaMatchesTheGreyOne) {
+    QV_REQUIRE_SHARED("corpus");
     // The same picture stored bottom-up with alpha and top-down without: grey values agree exactly,
     // so both the row order and the grey/alpha byte order are right.
     MagickEngine withAlpha, plain;
@@ -331,6 +340,7 @@ TEST(Load, GreyTargaWithAlphaMatchesTheGreyOne) {
 }
 
 TEST(Load, DecodedPixelsMatchReferenceValues) {
+    QV_REQUIRE_SHARED("corpus");
     // Pixel (10, 10) as GraphicsMagick's command-line tool converts it to 8-bit RGB.
     struct Case {
         const char* file;
@@ -352,6 +362,7 @@ TEST(Load, DecodedPixelsMatchReferenceValues) {
 }
 
 TEST(Load, BadCorpusIsReadOrRejectedWithAnError) {
+    QV_REQUIRE_SHARED("corpus");
     for (const auto& entry : fs::directory_iterator(kShared + "/corpus/bad")) {
         if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
         SCOPED_TRACE(entry.path().string());

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <functional>
+#include "../sharedcorpus.h"
 
 namespace qv::imaging::test {
 namespace {
@@ -304,6 +305,7 @@ TEST(Operations, UniqueColorsAndColorDepth) {
 }
 
 TEST(Operations, BitsPerPixelFollowsTheImage) {
+    QV_REQUIRE_SHARED("corpus");
     // One engine through a chain of operations; each step gives the bits per pixel it leaves.
     MagickEngine e;
     e.setInitSetting(InitSetting::DeferredDecode, true);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include "../sharedcorpus.h"
 
 namespace qv::imaging::test {
 namespace {
@@ -179,6 +180,7 @@ TEST(Save, EveryWritableTypeRoundTrips) {
 }
 
 TEST(Save, DeepPaletteImagesSaveToPaintbrushTypes) {
+    QV_REQUIRE_SHARED("corpus");
     // A 16-bit grey PNG arrives as a palette image of far more than 256 entries, which GM's PCX and
     // DCX writers cannot take as it is.
     TempDir dir;
@@ -194,6 +196,7 @@ TEST(Save, DeepPaletteImagesSaveToPaintbrushTypes) {
 }
 
 TEST(Save, SaveTypeNotTheExtensionDecidesTheFormat) {
+    QV_REQUIRE_SHARED("corpus");
     TempDir dir;
     MagickEngine e;
     e.setFileName(kShared + "/corpus/valid/png/basn2c08.png");
@@ -236,6 +239,7 @@ TEST(Save, JpegOptionsReachTheFile) {
 }
 
 TEST(Save, MetadataOfTheSourceIsKept) {
+    QV_REQUIRE_SHARED("corpus");
     TempDir dir;
     MagickEngine e;
     e.setFileName(kShared + "/corpus/valid/jpg/oregon-small.jpg");
@@ -338,6 +342,7 @@ TEST(Save, MultiPageKeepsThePagesAlreadyInTheFile) {
 }
 
 TEST(Save, PageCountOfSinglePageAndSignatureLessFiles) {
+    QV_REQUIRE_SHARED("corpus");
     MagickEngine e;
     EXPECT_EQ(e.numPages(kShared + "/corpus/valid/tga/targa.tga"), 1);
     EXPECT_EQ(e.numPages(kShared + "/corpus/valid/tga/200x32_la_bl_rle.tga"), 1);

@@ -167,6 +167,24 @@ TEST_F(FileFixture, ReadTextFileTakesUtf8ElseWindows1252) {
     EXPECT_EQ(ReadTextFile(sys(QStringLiteral("pipe.txt"))), QString());
 }
 
+TEST_F(FileFixture, ScriptFilesReadWithAnyLineBreaks) {
+    // LF (Linux), CR LF (Windows), lone CR (old Mac) and a mix all read as CR LF lines.
+    const struct {
+        QByteArray bytes;
+        QString expected;
+    } cases[] = {
+        {"//c\nfx.Blur\n", QStringLiteral("//c\r\nfx.Blur\r\n")},
+        {"//c\r\nfx.Blur", QStringLiteral("//c\r\nfx.Blur")},
+        {"//c\rfx.Blur\r\r", QStringLiteral("//c\r\nfx.Blur\r\n\r\n")},
+        {"a\r\n\nb\r\rc\n\r", QStringLiteral("a\r\n\r\nb\r\n\r\nc\r\n\r\n")},
+        {"", QString()},
+    };
+    for (const auto& c : cases) {
+        put(native("s.qv3"), c.bytes);
+        EXPECT_EQ(ReadScriptFile(sys(QStringLiteral("s.qv3"))), c.expected) << c.bytes.toStdString();
+    }
+}
+
 TEST_F(FileFixture, WriteTextFileReplacesAtomically) {
     put(native("s.qv3"), "old script");
     EXPECT_EQ(WriteTextFile(sys(QStringLiteral("s.qv3")), QStringLiteral("fx.Blur\r\n\u00e9")), QString());

@@ -118,10 +118,3 @@ TEST(QtUserInterface, DialogFiltersBecomeQtFilters) {
     for (const auto& c : cases)
         EXPECT_EQ(qv::workspace::toQtFilter(QString::fromUtf8(c.filter)), QString::fromUtf8(c.qt));
 }
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -52,7 +52,7 @@ int toCommandLine(const QString& file, std::FILE* out, std::FILE* err) {
         write(err, QStringLiteral("quorvex: no such file: %1\n").arg(file));
         return 1;
     }
-    write(out, ScriptToCommandLine(ReadTextFile(path)) + QLatin1Char('\n'));
+    write(out, ScriptToCommandLine(ReadScriptFile(path)) + QLatin1Char('\n'));
     return 0;
 }
 

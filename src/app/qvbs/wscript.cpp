@@ -2,6 +2,7 @@
 // which the declarative binding does not express), plus the Arguments collections.
 #include "wscript.h"
 
+
 #include "binding.h"
 #include "engine.h"
 #include "errors.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 namespace qvbs {
 
@@ -180,12 +182,12 @@ std::filesystem::path hostExecutable() {
 String echoText(const Variant& v) {
     if (v.isNull()) return u"Null";
     if (v.isMissing()) return String();
-    return toStringValue(v);
+    return toHostString(v);
 }
 
 WScriptObject::WScriptObject(Engine& engine, std::vector<String> arguments)
     : m_engine(engine), m_arguments(new ArgumentsObject(arguments)), m_stdIn(new StdInStream(stdin)),
-      m_stdOut(new TextStream(stdout)), m_stdErr(new TextStream(stderr)) {}
+      m_stdOut(new TextStream(stdout)), m_stdErr(new TextStream(stderr)), m_flushLines(!isatty(fileno(stdout))) {}
 
 void WScriptObject::setScript(const String& name, const String& fullName) {
     m_scriptName = name;
@@ -226,6 +228,8 @@ Variant WScriptObject::invoke(DispId id, InvokeKind kind, DispArgs args) {
         line.push_back(u'\n');
         std::string bytes = toUtf8(line);
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        // Like the console host, every line reaches a pipe or file as it is echoed.
+        if (m_flushLines) std::fflush(stdout);
         return Variant();
     }
     case Quit: {

@@ -38,6 +38,7 @@ private:
     vbs::Object m_stdIn;
     vbs::Object m_stdOut;
     vbs::Object m_stdErr;
+    bool m_flushLines; // stdout is not a terminal: Echo flushes every line
     vbs::String m_scriptName;
     vbs::String m_scriptFullName;
     bool m_quit = false;
@@ -45,7 +46,7 @@ private:
     int m_exitCode = 0;
 };
 
-// One value as Echo prints it: the text form of the value, "Null" for Null.
+// One value as Echo prints it: the text form of the value ("-1"/"0" for Booleans), "Null" for Null.
 vbs::String echoText(const vbs::Variant& v);
 
 } // namespace qvbs

@@ -5,7 +5,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace qv::imaging::codecs {
@@ -27,7 +29,44 @@ uint8_t paeth(int a, int b, int c) {
     return static_cast<uint8_t>(pb <= pc ? b : c);
 }
 
+// A text chunk whose keyword says it holds EXIF or XMP.
+bool isMetadataText(std::span<const uint8_t> chunk) {
+    const std::string keyword(chunk.begin(), std::find(chunk.begin(), chunk.end(), uint8_t(0)));
+    return keyword == "XML:com.adobe.xmp" || keyword == "Raw profile type exif" ||
+           keyword == "Raw profile type xmp" || keyword == "Raw profile type APP1";
+}
+
 } // namespace
+
+std::vector<uint8_t> withPngMetadata(const std::vector<uint8_t>& png, std::span<const uint8_t> exif,
+                                     std::span<const uint8_t> xmp) {
+    if (exif.size() >= 6 && std::memcmp(exif.data(), "Exif\0\0", 6) == 0) exif = exif.subspan(6);
+    if (png.size() < 8) throw CodecError("not a PNG file");
+    std::vector<uint8_t> out(png.begin(), png.begin() + 8);
+    size_t at = 8;
+    bool added = false;
+    while (at + 12 <= png.size()) {
+        const size_t len = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+        if (len > png.size() - at - 12) throw CodecError("the PNG file is truncated");
+        const std::string type(png.begin() + ptrdiff_t(at + 4), png.begin() + ptrdiff_t(at + 8));
+        const std::span<const uint8_t> data(png.data() + at + 8, len);
+        if (type == "IDAT" && !added) {
+            if (!exif.empty()) putChunk(out, "eXIf", std::vector<uint8_t>(exif.begin(), exif.end()));
+            if (!xmp.empty()) {
+                static const char keyword[] = "XML:com.adobe.xmp";
+                std::vector<uint8_t> text(keyword, keyword + sizeof keyword); // with its NUL
+                text.insert(text.end(), {0, 0, 0, 0}); // uncompressed, no language, no translated keyword
+                text.insert(text.end(), xmp.begin(), xmp.end());
+                putChunk(out, "iTXt", text);
+            }
+            added = true;
+        }
+        const bool drop = type == "eXIf" || ((type == "iTXt" || type == "zTXt" || type == "tEXt") && isMetadataText(data));
+        if (!drop) out.insert(out.end(), png.begin() + ptrdiff_t(at), png.begin() + ptrdiff_t(at + 12 + len));
+        at += 12 + len;
+    }
+    return out;
+}
 
 std::vector<uint8_t> encodePng(const PixelBuffer& image) {
     validate(image, "PNG");

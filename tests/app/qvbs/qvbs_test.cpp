@@ -143,6 +143,17 @@ TEST_F(QvbsTest, ExitStatusAndErrorLines) {
     }
 }
 
+// Into a pipe or file every line is written as it is echoed: a killed run keeps what it printed.
+TEST_F(QvbsTest, KilledRunKeepsItsEchoedLines) {
+    write("loop.vbs", "WScript.Echo \"first\", True\nWScript.StdOut.WriteLine \"second\"\n"
+                      "WScript.StdOut.Write \"unfinished\"\nDo : Loop\n");
+    fs::path out = m_dir / "scratch" / "stdout";
+    std::string cmd = "cd " + quote((m_dir / "files").string()) + " && timeout -s KILL 1 " + quote(QVBS_PATH) +
+                      " loop.vbs </dev/null >" + quote(out.string()) + " 2>/dev/null";
+    (void)std::system(cmd.c_str());
+    EXPECT_EQ(readFile(out), "first -1\nsecond\n");
+}
+
 TEST_F(QvbsTest, NamedArgumentsAndStandardInput) {
     write("args.vbs",
           "Set a = WScript.Arguments\n"
@@ -153,7 +164,7 @@ TEST_F(QvbsTest, NamedArgumentsAndStandardInput) {
           "WScript.Echo\n");
     // A native path is not a named argument, however it begins.
     RunResult r = run({"args.vbs", "--", "/out:/tmp/r.txt", "/v", "/tmp/in.txt", "x:y", "/Mode:a:b"});
-    EXPECT_EQ(r.out, "5 3 2 /tmp/in.txt x:y\n/tmp/r.txt True True False True\nout=/tmp/r.txt;v=;Mode=a:b;\n");
+    EXPECT_EQ(r.out, "5 3 2 /tmp/in.txt x:y\n/tmp/r.txt -1 -1 0 -1\nout=/tmp/r.txt;v=;Mode=a:b;\n");
     EXPECT_EQ(r.err, "");
 
     write("stdin.vbs", "Set i = WScript.StdIn\n"
@@ -170,8 +181,8 @@ TEST_F(QvbsTest, NamedArgumentsAndStandardInput) {
         const char* out;
     } cases[] = {
         // CR LF, a lone LF, an empty line and a last line without a break.
-        {"ab\r\nskipped\n\nlast", "ab 3 True\n[] 2\n[]\n[last]\n62\n54\n[]\n"},
-        {"abcd\nx\n", "ab 3 False\n[cd] 2\n62\n54\n[]\n"},
+        {"ab\r\nskipped\n\nlast", "ab 3 -1\n[] 2\n[]\n[last]\n62\n54\n[]\n"},
+        {"abcd\nx\n", "ab 3 0\n[cd] 2\n62\n54\n[]\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -181,7 +192,7 @@ TEST_F(QvbsTest, NamedArgumentsAndStandardInput) {
     write("all.vbs", "s = WScript.StdIn.ReadAll\nWScript.Echo Len(s), InStr(s, \"\u00e9\"), "
                      "WScript.StdIn.AtEndOfStream\n");
     r = run({"all.vbs"}, "caf\xc3\xa9\nline 2\n");
-    EXPECT_EQ(r.out, "12 4 True\n");
+    EXPECT_EQ(r.out, "12 4 -1\n");
     // InputBox and StdIn read from one buffer, in turn; InputBox gives its default at the end.
     write("ask.vbs", "a = InputBox(\"Name?\", \"T\", \"def\")\nb = WScript.StdIn.ReadLine\n"
                      "c = InputBox(\"Again?\", \"T\", \"def\")\nWScript.Echo a, b, c\n");

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (v > 255) std::abort();
     };
     try {
-        if (qv::imaging::isGreyTga(bytes)) check(qv::imaging::decodeGreyTga(bytes, 1 << 22));
+        if (qv::imaging::isOwnTga(bytes)) check(qv::imaging::decodeTga(bytes, 1 << 22));
     } catch (const qv::imaging::CodecError&) {
     }
     for (int entry = 0; entry < 2; ++entry) {

@@ -1,0 +1,105 @@
+// PhotoView: loading with deferred decoding and the reduction to the view's size at paint time.
+#include "photoview.h"
+
+#include "imaging/magickengine.h"
+#include "paths.h"
+
+namespace qv::workspace {
+
+namespace {
+
+std::shared_ptr<imaging::ImagingEngine> makeViewEngine() {
+    auto engine = std::make_shared<imaging::MagickEngine>();
+    engine->setInitSetting(imaging::InitSetting::DeferredDecode, true);
+    return engine;
+}
+
+} // namespace
+
+PhotoView::PhotoView(QWidget* parent) : ImagingView(makeViewEngine(), parent) {}
+
+bool PhotoView::loadPhoto(const QString& systemPath) {
+    m_path.clear();
+    m_photoSize = {};
+    m_decodedFor = {};
+    m_uniqueColors = -1;
+    m_needsFit = false;
+    bool shown = false;
+    try {
+        engine().setFileName(systemPath.isEmpty() ? std::string()
+                                                  : support::toNativePath(systemPath).toStdString());
+        shown = !systemPath.isEmpty();
+    } catch (const std::exception&) {
+        try {
+            engine().setFileName(std::string());
+        } catch (const std::exception&) {
+        }
+    }
+    if (shown) {
+        m_path = systemPath;
+        m_photoSize = QSize(engine().width(), engine().height());
+        m_needsFit = true;
+    }
+    imageChanged();
+    return shown;
+}
+
+int PhotoView::uniqueColors() {
+    if (m_uniqueColors >= 0) return m_uniqueColors;
+    if (m_path.isEmpty()) return 0;
+    if (m_decodedFor.isEmpty()) {
+        try {
+            m_uniqueColors = engine().uniqueColors();
+        } catch (const std::exception&) {
+            m_uniqueColors = 0;
+        }
+        return m_uniqueColors;
+    }
+    // The view holds a reduced picture: count on the full photo in an engine of its own.
+    imaging::MagickEngine full;
+    try {
+        full.setFileName(support::toNativePath(m_path).toStdString());
+        m_uniqueColors = full.uniqueColors();
+    } catch (const std::exception&) {
+        m_uniqueColors = 0;
+    }
+    return m_uniqueColors;
+}
+
+void PhotoView::fitToView() {
+    m_needsFit = false;
+    if (m_path.isEmpty() || width() <= 0 || height() <= 0) return;
+    const QSize target = m_photoSize.scaled(size(), Qt::KeepAspectRatio);
+    if (target.width() >= m_photoSize.width() || target.height() >= m_photoSize.height()) {
+        if (m_decodedFor.isEmpty()) return;
+        // Grown to full size: the reduced picture is not enough any more.
+    } else if (!m_decodedFor.isEmpty() && m_decodedFor.width() >= target.width() &&
+               m_decodedFor.height() >= target.height()) {
+        return;
+    }
+    try {
+        if (!m_decodedFor.isEmpty() || engine().width() != m_photoSize.width() ||
+            engine().height() != m_photoSize.height())
+            engine().setFileName(support::toNativePath(m_path).toStdString());
+        m_decodedFor = {};
+        if (target.width() < m_photoSize.width() && target.height() < m_photoSize.height()) {
+            engine().resize(std::max(target.width(), 1), std::max(target.height(), 1));
+            m_decodedFor = target;
+        }
+    } catch (const std::exception&) {
+        // The view keeps whatever the engine holds; a failed reduction only costs speed.
+    }
+    imageChanged();
+}
+
+void PhotoView::paintEvent(QPaintEvent* event) {
+    if (m_needsFit) fitToView();
+    ImagingView::paintEvent(event);
+}
+
+void PhotoView::resizeEvent(QResizeEvent* event) {
+    ImagingView::resizeEvent(event);
+    if (!m_path.isEmpty()) m_needsFit = true;
+}
+
+} // namespace qv::workspace

@@ -1,0 +1,78 @@
+// uCaptionBar: layout on resize, painting of the background strip, and the double-click event.
+#include "ucaptionbar.h"
+
+#include "twips.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace qv::workspace {
+
+namespace {
+
+constexpr int CaptionLeftTwips = 120;
+
+QLabel* makeLabel(QWidget* parent, const char* name, bool bold, Qt::Alignment alignment) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(9.75);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    // Clicks go to the bar, so a double-click on either text is a double-click on the bar.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+} // namespace
+
+uCaptionBar::uCaptionBar(QWidget* parent)
+    : QWidget(parent), m_imgCap(QStringLiteral(":/workspace/images/captionbar.png")),
+      m_lblCap(makeLabel(this, "lblCap", true, Qt::AlignLeft)),
+      m_lblStat(makeLabel(this, "lblStat", false, Qt::AlignRight)) {
+    setObjectName(QStringLiteral("uCaptionBar"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(m_imgCap.height());
+}
+
+void uCaptionBar::setCaption(const QString& text) {
+    m_lblCap->setText(text);
+    setAccessibleName(text);
+}
+
+void uCaptionBar::setStatus(const QString& text) {
+    m_lblStat->setText(text);
+    m_lblStat->setAccessibleName(text);
+}
+
+QSize uCaptionBar::sizeHint() const {
+    return {m_imgCap.width(), m_imgCap.height()};
+}
+
+QSize uCaptionBar::minimumSizeHint() const {
+    return {0, m_imgCap.height()};
+}
+
+void uCaptionBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawPixmap(QRect(0, 0, width(), m_imgCap.height()), m_imgCap);
+}
+
+void uCaptionBar::resizeEvent(QResizeEvent*) {
+    // The bitmap fixes the height whatever size the host gave; the two labels overlap rather than
+    // wrap: the caption starts at its left edge, the right-aligned status ends as far from the right
+    // edge as the caption starts from the left.
+    if (height() != m_imgCap.height()) setFixedHeight(m_imgCap.height());
+    const int left = twipsToPixels(this, CaptionLeftTwips);
+    m_lblCap->setGeometry(left, 0, width(), height());
+    m_lblStat->setGeometry(0, 0, std::max(width() - left, 0), height());
+}
+
+void uCaptionBar::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+    emit CaptionDblClick();
+}
+
+} // namespace qv::workspace

@@ -1,0 +1,43 @@
+// uCaptionBar: the one-line title strip of every pane — a caption on the left and a status text on the
+// right over a background bitmap whose height fixes the bar's height. A double-click anywhere on it
+// raises CaptionDblClick (hosts enlarge or restore their pane with it).
+#pragma once
+
+#include <QLabel>
+#include <QPixmap>
+#include <QWidget>
+
+namespace qv::workspace {
+
+class uCaptionBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit uCaptionBar(QWidget* parent = nullptr);
+
+    QString Caption() const { return m_lblCap->text(); }
+    void setCaption(const QString& text);
+    QString Status() const { return m_lblStat->text(); }
+    void setStatus(const QString& text);
+    // Passive control: nothing to re-read; the cascade stops here.
+    void LoadInitSettings() {}
+
+    QLabel* lblCap() const { return m_lblCap; }
+    QLabel* lblStat() const { return m_lblStat; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void CaptionDblClick();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QPixmap m_imgCap;
+    QLabel* m_lblCap;
+    QLabel* m_lblStat;
+};
+
+} // namespace qv::workspace
