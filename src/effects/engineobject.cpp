@@ -20,7 +20,7 @@ using vbs::Variant;
 namespace {
 
 Variant systemPathValue(const std::string& nativePath) {
-    return Variant::fromString(support::toSystemPath(QString::fromStdString(nativePath)).toStdU16String());
+    return Variant::fromString(support::fromNativeBytes(nativePath).toStdU16String());
 }
 
 } // namespace

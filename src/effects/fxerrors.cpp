@@ -16,7 +16,7 @@ namespace qv::effects {
 namespace {
 
 vbs::String systemPath(const std::string& nativePath) {
-    return support::toSystemPath(QString::fromStdString(nativePath)).toStdU16String();
+    return support::fromNativeBytes(nativePath).toStdU16String();
 }
 
 vbs::ScriptError fxError(int number, const std::string& reason) {

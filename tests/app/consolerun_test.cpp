@@ -14,6 +14,10 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+
 #include "qstringprinter.h"
 #include "../sharedcorpus.h"
 
@@ -308,6 +312,23 @@ TEST_F(ConsoleRun, WindowedRunEndsAfterTheRunAndAnUnusableDisplayMeansConsoleMod
     EXPECT_EQ(c.code, 0) << c.err.toStdString();
     EXPECT_TRUE(c.err.contains(QStringLiteral("Done: 1 photo processed"))) << c.err.toStdString();
     EXPECT_EQ(sizeOf(photos.native(QStringLiteral("a.jpg"))), QSize(20, 10));
+}
+
+// A file name that is not valid UTF-8 (Latin-1 "café.jpg") is listed, loaded and saved under its own
+// bytes, not skipped.
+TEST_F(ConsoleRun, FileNamesThatAreNotUtf8AreProcessed) {
+    photos.addPhoto(QStringLiteral("plain.jpg"));
+    const std::string latin1 = (photos.dir.path() + QStringLiteral("/caf")).toStdString() + "\xe9.jpg";
+    ASSERT_EQ(std::rename(photos.native(QStringLiteral("plain.jpg")).toStdString().c_str(), latin1.c_str()), 0);
+    const Result r = run(QStringLiteral("/folder:%1 /fx.Resize 30, 20 /fx.SaveFile /exit").arg(photos.system()));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("1 photo processed, 1 file"))) << r.err.toStdString();
+    Magick::Image image;
+    image.ping(latin1);
+    EXPECT_EQ(QSize(int(image.columns()), int(image.rows())), QSize(30, 20));
+    const auto names = std::filesystem::directory_iterator(photos.dir.path().toStdString());
+    EXPECT_EQ(std::distance(std::filesystem::begin(names), std::filesystem::end(names)), 1)
+        << "no temporary file is left";
 }
 
 TEST_F(ConsoleRun, CtrlCInterruptsTheScriptAndExits130) {

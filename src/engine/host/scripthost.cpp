@@ -230,7 +230,7 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
             return answer ? toVbsString(*answer) : vbs::String();
         });
     engine->setPathMapper(
-        [](const vbs::String& path) { return support::toNativePath(toQString(path)).toStdString(); });
+        [](const vbs::String& path) { return support::toNativeBytes(toQString(path)); });
     installEngine(engine.get());
 
     std::optional<ScriptFailure> failure;
