@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+class QByteArrayView;
+class QString;
+
 namespace qv::support {
 
 // Thrown when a file could not be written; the old file is unchanged and no temporary file is left.
@@ -46,6 +49,8 @@ private:
 // Throws AtomicWriteError on failure.
 void writeFileAtomically(const std::string& nativePath, std::span<const std::byte> data);
 void writeFileAtomically(const std::string& nativePath, std::string_view data);
+// The same on a native path given as QString (defined in qv_support, which has Qt).
+void writeFileAtomically(const QString& nativePath, QByteArrayView data);
 
 // The name prefix of the named temporary files, so that sweeps and tests recognise them.
 inline constexpr std::string_view kTemporaryPrefix = ".qv3-";

@@ -3,7 +3,6 @@
 
 #include "userinterface.h"
 
-#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -53,9 +52,6 @@ QString ReadScriptFile(const QString& path);
 // Replaces the file with text followed by CR LF, written as UTF-8 through writeFileAtomically.
 // Returns empty text; throws AtomicWriteError when the file cannot be written (the old one stays).
 QString WriteTextFile(const QString& path, const QString& text);
-
-// writeFileAtomically (atomicfile.h) on a native path given as QString.
-void writeFileAtomically(const QString& nativePath, QByteArrayView data);
 
 // The program version, "3.0.0.36" for this release.
 QString AppVersionText();

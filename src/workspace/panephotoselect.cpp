@@ -94,7 +94,8 @@ panePhotoSelect::panePhotoSelect(QWidget* parent) : QWidget(parent) {
     m_lblExtension = makeButton(m_pHold, "lblExtension", QStringLiteral("Filter Options >>"));
     m_lblExtension->setFlat(true);
     m_lblExtension->setCursor(Qt::PointingHandCursor);
-    m_lblExtension->setStyleSheet(QStringLiteral("color: palette(link); text-decoration: underline; border: none;"));
+    m_lblExtension->setStyleSheet(
+        QStringLiteral("color: palette(link); text-decoration: underline; border: none;"));
     auto* hold = new QGridLayout(m_pHold);
     hold->setContentsMargins(0, 4, 0, 0);
     hold->setHorizontalSpacing(6);
@@ -146,7 +147,8 @@ panePhotoSelect::panePhotoSelect(QWidget* parent) : QWidget(parent) {
 
     m_popupFilter = new QMenu(this);
     m_popupFilter->setObjectName(QStringLiteral("popupFilter"));
-    m_popupFilter->addAction(QStringLiteral("Select File Extensions to Use..."), this, [this] { ShowCustomFilter(); })
+    m_popupFilter
+        ->addAction(QStringLiteral("Select File Extensions to Use..."), this, [this] { ShowCustomFilter(); })
         ->setObjectName(QStringLiteral("mnufilterCustom"));
     m_popupFilter->addSeparator()->setObjectName(QStringLiteral("mnuBarfilter"));
     m_mnuFileType = m_popupFilter->addMenu(QStringLiteral("Remove Files With The"));
@@ -221,10 +223,11 @@ void panePhotoSelect::addFiles(const QStringList& paths, bool fixList) {
 void panePhotoSelect::tellRefused(const QStringList& refused) {
     if (refused.isEmpty() || !m_owner) return;
     const QString why = QStringLiteral("a file name holding \";\" cannot be passed in the run's file list");
-    m_owner->showStatusMessage(
-        refused.size() == 1
-            ? QStringLiteral("Not added: %1 (%2).").arg(refused.first(), why)
-            : QStringLiteral("%1 files not added, the first %2 (%3).").arg(refused.size()).arg(refused.first(), why));
+    m_owner->showStatusMessage(refused.size() == 1
+                                   ? QStringLiteral("Not added: %1 (%2).").arg(refused.first(), why)
+                                   : QStringLiteral("%1 files not added, the first %2 (%3).")
+                                         .arg(refused.size())
+                                         .arg(refused.first(), why));
 }
 
 void panePhotoSelect::FixList() {
@@ -240,6 +243,7 @@ void panePhotoSelect::FixList() {
 void panePhotoSelect::ClearAll() {
     m_lstFiles.clear();
     m_keys.clear();
+    m_widths.clear();
     UpdateList();
 }
 
@@ -320,14 +324,24 @@ QStringList panePhotoSelect::extensions() const {
 
 void panePhotoSelect::setExtensionChecked(const QString& ext, bool checked) {
     for (int i = 0; i < m_lstExt->count(); ++i)
-        if (m_lstExt->item(i)->text() == ext) m_lstExt->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        if (m_lstExt->item(i)->text() == ext)
+            m_lstExt->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+int panePhotoSelect::pathWidth(const QString& path) const {
+    auto found = m_widths.constFind(path);
+    if (found != m_widths.constEnd()) return *found;
+    if (m_widths.size() > 2 * m_lstFiles.size() + 1024) m_widths.clear(); // forget removed entries
+    const int width = m_lstShowFiles->fontMetrics().horizontalAdvance(path);
+    m_widths.insert(path, width);
+    return width;
 }
 
 QString panePhotoSelect::ShortenPath(const QString& path) const {
     const QFontMetrics metrics(m_lstShowFiles->font());
     const int w = m_lstShowFiles->width();
     auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
-    if (width(path) < w - twipsToPixels(m_lstShowFiles, 200)) return path;
+    if (pathWidth(path) < w - twipsToPixels(m_lstShowFiles, 200)) return path;
     const QString dir = support::SplitPath(path, 1);
     const QString file = support::SplitPath(path, 2);
     const QString cut = QStringLiteral("...\\") + file;
@@ -352,9 +366,9 @@ void panePhotoSelect::AddFiles() {
     const QString start = support::ReadSetting(SettingsSection, AddFilesDirectoryKey, QString()).toString();
     // The dialog's paths are taken one by one (not as the joined text), so that a name holding ";"
     // can be refused by name instead of being split.
-    const support::DialogFlags flags = support::AllowMultiSelect | support::ExplorerStyle | support::LongNames |
-                                       support::NoDereferenceLinks | support::CreatePrompt |
-                                       support::HideReadOnly;
+    const support::DialogFlags flags = support::AllowMultiSelect | support::ExplorerStyle |
+                                       support::LongNames | support::NoDereferenceLinks |
+                                       support::CreatePrompt | support::HideReadOnly;
     const QStringList chosen = support::userInterface().openFileDialog(
         support::imageFilter(), QString(), support::toNativePath(start), flags, 999999);
     QStringList entries;
@@ -419,9 +433,8 @@ void panePhotoSelect::tipTick(int row) {
     QString tip;
     if (row >= 0 && row < m_lstFiles.size()) {
         const QString& full = m_lstFiles[row];
-        const QFontMetrics metrics(m_lstShowFiles->font());
         if (m_showModel->index(row).data().toString() != full ||
-            metrics.horizontalAdvance(full) > m_lstShowFiles->width() - twipsToPixels(m_lstShowFiles, 200))
+            pathWidth(full) > m_lstShowFiles->width() - twipsToPixels(m_lstShowFiles, 200))
             tip = full;
     }
     m_listToolTip = tip;
@@ -430,6 +443,7 @@ void panePhotoSelect::tipTick(int row) {
 
 bool panePhotoSelect::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_lstShowFiles) {
+        if (event->type() == QEvent::FontChange) m_widths.clear();
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_A) {
@@ -578,7 +592,8 @@ void panePhotoSelect::layoutPane() {
     placeTwips(m_lstShowFiles, hc, hc, listW, listH);
     placeTwips(m_pHold, hc, hc + std::max(listH, 0), std::max(holdW, listW), holdH);
     placeTwips(m_pExt, hc, hc, listW, std::max(listH, 0) + holdH);
-    const int wTwips = pixelsToTwips(this, QFontMetrics(m_lstShowFiles->font()).horizontalAdvance(QLatin1Char('W')));
+    const int wTwips =
+        pixelsToTwips(this, QFontMetrics(m_lstShowFiles->font()).horizontalAdvance(QLatin1Char('W')));
     m_charsFit = wTwips > 0 ? double(listW) / wTwips - 1 : 0;
 
     // The preview column: its caption, then a 4:3 box with the photo's caption and view.
@@ -611,7 +626,8 @@ void panePhotoSelect::layoutPane() {
             m_updating = true;
             m_showModel->setStringList(shown);
             for (const QModelIndex& index : selected)
-                m_lstShowFiles->selectionModel()->select(m_showModel->index(index.row()), QItemSelectionModel::Select);
+                m_lstShowFiles->selectionModel()->select(m_showModel->index(index.row()),
+                                                         QItemSelectionModel::Select);
             if (current >= 0)
                 m_lstShowFiles->selectionModel()->setCurrentIndex(m_showModel->index(current),
                                                                   QItemSelectionModel::NoUpdate);

@@ -7,6 +7,7 @@
 
 #include "workspaceowner.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
@@ -50,12 +51,12 @@ public:
     QString ShortenPath(const QString& path) const;
 
     // ---- What the buttons, menus and keys do ----
-    void AddFiles();                   // cmdAddFiles, Ctrl+O: the multi-select file dialog
-    void AddFolder(bool subfolders);   // mnuAddByFolder / mnuAddByFolderS: the folder dialog
+    void AddFiles();                 // cmdAddFiles, Ctrl+O: the multi-select file dialog
+    void AddFolder(bool subfolders); // mnuAddByFolder / mnuAddByFolderS: the folder dialog
     void addFolder(const QString& folder, bool subfolders); // the part after the dialog
     // Adds files not yet listed (letter case ignored); a name holding ";" is refused with a status
     // message. fixList: drop what names no file (the file-dialog path). Then UpdateList.
-    void addFiles(const QStringList& paths, bool fixList);
+    void addFiles(const QStringList& paths, bool fixList = true);
     void SelectAllFiles();
     void RemoveFilesWithExtension(const QString& ext);   // "Remove Files With The" > item
     void KeepOnlyFilesWithExtension(const QString& ext); // "Keep Only Files With The" > item
@@ -98,10 +99,14 @@ private:
     void rebuildKeys();
     void dropUrls(const QList<QUrl>& urls);
     void tellRefused(const QStringList& refused);
+    // The width of a whole path in the list's font, measured once per path: display names are
+    // rebuilt on every resize, and most paths only need this one figure.
+    int pathWidth(const QString& path) const;
 
     WorkspaceOwner* m_owner = nullptr;
-    QStringList m_lstFiles;    // the model: full paths, sorted without regard to case
-    QSet<QString> m_keys;      // m_lstFiles case-folded, for the duplicate test
+    QStringList m_lstFiles; // the model: full paths, sorted without regard to case
+    QSet<QString> m_keys;   // m_lstFiles case-folded, for the duplicate test
+    mutable QHash<QString, int> m_widths;
     double m_charsFit = 0;
     QString m_listToolTip;
     int m_tipRow = -1;

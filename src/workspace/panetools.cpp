@@ -42,7 +42,9 @@ paneTools::paneTools(QWidget* parent) : QWidget(parent) {
     m_pVsplit->hide();
 
     bool ok = false;
-    m_t = support::ReadSetting(SettingsSection, SplitterKey, QString::number(DesignSplitTop)).toString().toInt(&ok);
+    m_t = support::ReadSetting(SettingsSection, SplitterKey, QString::number(DesignSplitTop))
+              .toString()
+              .toInt(&ok);
     if (!ok) m_t = DesignSplitTop;
     m_barTop = m_t;
     resize(300, 600);
@@ -51,7 +53,8 @@ paneTools::paneTools(QWidget* parent) : QWidget(parent) {
 void paneTools::LoadInitSettings() {
     m_preview->LoadInitSettings();
     // A reference pane offers LoadInitSettings as an invokable; a placeholder has none.
-    QMetaObject::invokeMethod(m_ref, "LoadInitSettings");
+    if (m_ref->metaObject()->indexOfMethod("LoadInitSettings()") >= 0)
+        QMetaObject::invokeMethod(m_ref, "LoadInitSettings");
 }
 
 void paneTools::SetOwner(WorkspaceOwner* owner) {
@@ -146,15 +149,11 @@ void paneTools::ReferenceCaptionDblClick() {
 bool paneTools::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_pSplit) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        beginSplitDrag();
-        return true;
+    case QEvent::MouseButtonPress: beginSplitDrag(); return true;
     case QEvent::MouseMove:
         dragSplitTo(pixelsToTwips(this, int(static_cast<QMouseEvent*>(event)->position().y())));
         return true;
-    case QEvent::MouseButtonRelease:
-        endSplitDrag();
-        return true;
+    case QEvent::MouseButtonRelease: endSplitDrag(); return true;
     default: return false;
     }
 }

@@ -58,11 +58,11 @@ private:
     uPreview* m_preview;
     QWidget* m_pSplit;
     QWidget* m_pVsplit;
-    int m_t;                  // the stored splitter position (the bar's tag)
-    int m_barTop;             // where the bar is now
-    int m_vsplitTop = 0;      // the drag indicator's top while dragging
-    int m_previewTag = 0;     // the position before the preview was enlarged
-    int m_referenceTag = 0;   // the position before the reference was enlarged
+    int m_t;                // the stored splitter position (the bar's tag)
+    int m_barTop;           // where the bar is now
+    int m_vsplitTop = 0;    // the drag indicator's top while dragging
+    int m_previewTag = 0;   // the position before the preview was enlarged
+    int m_referenceTag = 0; // the position before the reference was enlarged
 };
 
 } // namespace qv::workspace

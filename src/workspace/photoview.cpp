@@ -8,6 +8,8 @@ namespace qv::workspace {
 
 namespace {
 
+constexpr int ReductionFactor = 8;
+
 std::shared_ptr<imaging::ImagingEngine> makeViewEngine() {
     auto engine = std::make_shared<imaging::MagickEngine>();
     engine->setInitSetting(imaging::InitSetting::DeferredDecode, true);
@@ -70,7 +72,12 @@ void PhotoView::fitToView() {
     m_needsFit = false;
     if (m_path.isEmpty() || width() <= 0 || height() <= 0) return;
     const QSize target = m_photoSize.scaled(size(), Qt::KeepAspectRatio);
-    if (target.width() >= m_photoSize.width() || target.height() >= m_photoSize.height()) {
+    // The engine decodes at a reduced JPEG scale leaving at least twice the target, then filters down.
+    // That pays only when the decode can go to a quarter scale or below (the photo at least eight
+    // times the view): at half scale the extra filter pass costs more than the smaller decode saves
+    // (bench/panes). Otherwise the view is filled from the full decode.
+    if (target.width() * ReductionFactor > m_photoSize.width() ||
+        target.height() * ReductionFactor > m_photoSize.height()) {
         if (m_decodedFor.isEmpty()) return;
         // Grown to full size: the reduced picture is not enough any more.
     } else if (!m_decodedFor.isEmpty() && m_decodedFor.width() >= target.width() &&
@@ -82,7 +89,8 @@ void PhotoView::fitToView() {
             engine().height() != m_photoSize.height())
             engine().setFileName(support::toNativePath(m_path).toStdString());
         m_decodedFor = {};
-        if (target.width() < m_photoSize.width() && target.height() < m_photoSize.height()) {
+        if (target.width() * ReductionFactor <= m_photoSize.width() &&
+            target.height() * ReductionFactor <= m_photoSize.height()) {
             engine().resize(std::max(target.width(), 1), std::max(target.height(), 1));
             m_decodedFor = target;
         }

@@ -111,8 +111,8 @@ uPreview::uPreview(QWidget* parent) : QWidget(parent) {
     m_mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
     m_mnuMakeDefault = m_mnuPopup->addAction(QString(), this, [this] { MakeDefault(); });
     m_mnuMakeDefault->setObjectName(QStringLiteral("mnuMakeDefault"));
-    m_mnuRestore =
-        m_mnuPopup->addAction(QStringLiteral("Restore 'example.jpg' as Preview"), this, [this] { RestoreDefault(); });
+    m_mnuRestore = m_mnuPopup->addAction(QStringLiteral("Restore 'example.jpg' as Preview"), this,
+                                         [this] { RestoreDefault(); });
     m_mnuRestore->setObjectName(QStringLiteral("mnuRestore"));
     m_mnuPopup->addSeparator()->setObjectName(QStringLiteral("bar1"));
     m_mnuPopup->addAction(QStringLiteral("Select Preview Image..."), this, [this] { SelectPreviewImage(); })
@@ -180,7 +180,8 @@ void uPreview::SetPreviewImage(QString& sImage) {
     m_uNormal->setStatus(name);
     m_uPreviewBar->setStatus(name);
     m_mnuMakeDefault->setText(QStringLiteral("Make '") + name + QStringLiteral("' the Default Example"));
-    const QString defaultExample = support::ReadSetting(SettingsSection, ExamplePhotoKey, supplied).toString();
+    const QString defaultExample =
+        support::ReadSetting(SettingsSection, ExamplePhotoKey, supplied).toString();
     m_mnuMakeDefault->setEnabled(defaultExample != sImage);
     m_mnuMakeDefault->setData(defaultExample != sImage ? sImage : QString());
     m_mnuRestore->setVisible(defaultExample != supplied);
@@ -199,8 +200,9 @@ QString uPreview::previewCommandLine(const QString& strCommandLine) const {
 }
 
 QString uPreview::DoPreview(const QString& strCommandLine) {
-    const QString advice = QStringLiteral("\n\nRight-Click the Scripting Box (Editor)\nand Select 'Run Preview'.\n\n"
-                                          "Optionally Press CTRL+Q");
+    const QString advice =
+        QStringLiteral("\n\nRight-Click the Scripting Box (Editor)\nand Select 'Run Preview'.\n\n"
+                       "Optionally Press CTRL+Q");
     QString result;
     if (isCollapsed()) {
         printMessage(QStringLiteral("No Preview Available...") + advice);
@@ -266,9 +268,10 @@ void uPreview::SelectPreviewImage() {
     // The preview run receives the photo in a ";"-separated file list: such a name cannot travel.
     if (chosen.contains(QLatin1Char(';'))) {
         if (m_owner)
-            m_owner->showStatusMessage(QStringLiteral("Not used as the example: %1 (a file name holding \";\" "
-                                                      "cannot be passed in the run's file list).")
-                                           .arg(chosen));
+            m_owner->showStatusMessage(
+                QStringLiteral("Not used as the example: %1 (a file name holding \";\" "
+                               "cannot be passed in the run's file list).")
+                    .arg(chosen));
         return;
     }
     support::WriteSetting(SettingsSection, PreviewFolderKey, support::SplitPath(chosen, 1));
@@ -322,7 +325,8 @@ bool uPreview::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ToolTip:
         if (watched == m_ixO || watched == m_ixP) {
             const QString tip = watched == m_ixO ? originalToolTip() : previewToolTip();
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, static_cast<QWidget*>(watched));
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip,
+                               static_cast<QWidget*>(watched));
             return true;
         }
         return false;
@@ -376,7 +380,8 @@ void uPreview::fitView(QWidget* frame, PhotoView* view, QWidget* tools) {
         placeTwips(view, 0, 0, fw, fh);
     } else {
         QSize size(pixelsToTwips(this, photo.width()), pixelsToTwips(this, photo.height()));
-        if (size.width() > fw || size.height() > fh) size.scale(std::max(fw, 1), std::max(fh, 1), Qt::KeepAspectRatio);
+        if (size.width() > fw || size.height() > fh)
+            size.scale(std::max(fw, 1), std::max(fh, 1), Qt::KeepAspectRatio);
         placeTwips(view, (fw - size.width()) / 2, 0, size.width(), size.height());
     }
     const QSize strip = tools->sizeHint();

@@ -8,15 +8,19 @@
 #include "settingsstore.h"
 #include "ucaptionbar.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -34,8 +38,8 @@ public:
         ASSERT_TRUE(m_dir.isValid());
         qv::support::useSettingsFolder(m_dir.filePath(QStringLiteral("settings")));
         m_root = m_dir.filePath(QStringLiteral("photos"));
-        for (const char* name : {"a.jpg", "B.png", "c.gif", "d.JPG", "notes.txt", "sub/e.jpg", "sub/deep/f.bmp",
-                                 "sub/deep/g.png", "semi;colon.jpg"})
+        for (const char* name : {"a.jpg", "B.png", "c.gif", "d.JPG", "notes.txt", "sub/e.jpg",
+                                 "sub/deep/f.bmp", "sub/deep/g.png", "semi;colon.jpg"})
             touch(QString::fromLatin1(name));
         m_pane.resize(1000, 500); // wide: display names are the full paths
         m_pane.SetOwner(&m_owner);
@@ -82,11 +86,15 @@ TEST_F(PhotoSelect, ModelAndDisplayStayAlignedThroughEveryChange) {
     };
     const std::vector<Step> steps = {
         {"add four files",
-         [](PhotoSelect& t) { t.m_pane.addFiles(t.sys({"d.JPG", "a.jpg", "c.gif", "B.png"}), true); },
+         [](PhotoSelect& t) {
+             t.m_pane.addFiles(t.sys({"d.JPG", "a.jpg", "c.gif", "B.png"}), true);
+         },
          {"a.jpg", "B.png", "c.gif", "d.JPG"},
          {"gif", "jpg", "png"}},
         {"the same file in another letter case is not added again",
-         [](PhotoSelect& t) { t.m_pane.addFiles({t.sys("A.JPG"), t.sys("a.jpg")}, true); },
+         [](PhotoSelect& t) {
+             t.m_pane.addFiles({t.sys("A.JPG"), t.sys("a.jpg")}, true);
+         },
          {"a.jpg", "B.png", "c.gif", "d.JPG"},
          {"gif", "jpg", "png"}},
         {"a missing file is dropped by FixList",
@@ -147,7 +155,8 @@ TEST_F(PhotoSelect, FilterMenuItemsFollowTheExtensionList) {
             captions << item->text();
             tags << item->data().toString();
         }
-        EXPECT_EQ(captions, (QStringList{"BMP Extension.", "GIF Extension.", "JPG Extension.", "PNG Extension."}));
+        EXPECT_EQ(captions,
+                  (QStringList{"BMP Extension.", "GIF Extension.", "JPG Extension.", "PNG Extension."}));
         EXPECT_EQ(tags, (QStringList{"bmp", "gif", "jpg", "png"}));
     }
     m_pane.mnufilterKeep()->actions().at(2)->trigger();
@@ -171,8 +180,8 @@ TEST_F(PhotoSelect, FolderAddsWithAndWithoutSubfolders) {
     EXPECT_EQ(m_pane.files().size(), 4);
 
     m_pane.addFolder(sys("sub"), true);
-    EXPECT_EQ(m_pane.files(), sys({"a.jpg", "B.png", "c.gif", "d.JPG", "sub/deep/f.bmp", "sub/deep/g.png",
-                                   "sub/e.jpg"}));
+    EXPECT_EQ(m_pane.files(),
+              sys({"a.jpg", "B.png", "c.gif", "d.JPG", "sub/deep/f.bmp", "sub/deep/g.png", "sub/e.jpg"}));
 }
 
 TEST_F(PhotoSelect, ANameHoldingASemicolonIsRefusedWithAStatusMessage) {
@@ -181,6 +190,21 @@ TEST_F(PhotoSelect, ANameHoldingASemicolonIsRefusedWithAStatusMessage) {
     ASSERT_EQ(m_owner.statusMessages.size(), 1);
     EXPECT_TRUE(m_owner.statusMessages.first().contains(sys("semi;colon.jpg")));
     EXPECT_TRUE(m_owner.statusMessages.first().contains(QStringLiteral("\";\"")));
+}
+
+TEST_F(PhotoSelect, DroppedPhotosAndFoldersAreAdded) {
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(m_root + "/a.jpg"), QUrl::fromLocalFile(m_root + "/notes.txt"),
+                   QUrl::fromLocalFile(m_root + "/sub")});
+    QWidget* viewport = m_pane.lstShowFiles()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+    // The photo as through the file dialog (the text file is no image), the folder with its subfolders.
+    EXPECT_EQ(m_pane.files(), sys({"a.jpg", "sub/deep/f.bmp", "sub/deep/g.png", "sub/e.jpg"}));
+    delete mime;
 }
 
 TEST_F(PhotoSelect, AddFilesThroughTheDialog) {
@@ -227,10 +251,12 @@ TEST_F(PhotoSelect, ShortenPathAndTooltips) {
     EXPECT_LE(metrics.horizontalAdvance(shown), w);
 
     const QString wideName = dir + QString(300, 'W') + QStringLiteral(".jpg");
-    EXPECT_EQ(m_pane.ShortenPath(wideName), QStringLiteral("...\\") + QString(300, 'W') + QStringLiteral(".jpg"));
+    EXPECT_EQ(m_pane.ShortenPath(wideName),
+              QStringLiteral("...\\") + QString(300, 'W') + QStringLiteral(".jpg"));
 
     // Tooltips: the full path for an entry shown shortened, none for one shown in full or past the end.
-    const QString deepFolder = m_root + QLatin1Char('/') + QString(60, 'x') + QLatin1Char('/') + QString(60, 'y');
+    const QString deepFolder =
+        m_root + QLatin1Char('/') + QString(60, 'x') + QLatin1Char('/') + QString(60, 'y');
     QDir().mkpath(deepFolder);
     QFile(deepFolder + "/z.jpg").open(QIODevice::WriteOnly);
     m_pane.addFiles({sys("a.jpg"), toSystemPath(deepFolder + "/z.jpg")}, true);

@@ -129,7 +129,8 @@ TEST_F(PreviewPane, TheScriptsOwnSaveNameAndSavesDoNotTakeEffect) {
 
 TEST_F(PreviewPane, AFailingScriptShowsItsErrorTextInPlaceOfTheView) {
     makePane();
-    for (const QString& script : {QStringLiteral(" /fx.NoSuchMember 1"), QStringLiteral(" /fx.Resize 30,, (")}) {
+    for (const QString& script :
+         {QStringLiteral(" /fx.NoSuchMember 1"), QStringLiteral(" /fx.Resize 30,, (")}) {
         SCOPED_TRACE(script.toStdString());
         const QString result = m_pane->DoPreview(script);
         ASSERT_FALSE(result.isEmpty());
@@ -146,7 +147,8 @@ TEST_F(PreviewPane, NoneAndACollapsedPaneRunNothing) {
     makePane();
     const qsizetype runs = m_owner.commandLines.size();
     EXPECT_EQ(m_pane->DoPreview(QStringLiteral("none")), QString());
-    EXPECT_TRUE(m_pane->message().startsWith(QStringLiteral("Dynamic Preview is not enabled...\n\nRight-Click")));
+    EXPECT_TRUE(
+        m_pane->message().startsWith(QStringLiteral("Dynamic Preview is not enabled...\n\nRight-Click")));
     EXPECT_TRUE(m_pane->message().endsWith(QStringLiteral("Optionally Press CTRL+Q")));
     EXPECT_FALSE(m_pane->ixP()->isVisibleTo(m_pane.get()));
 
@@ -169,7 +171,8 @@ TEST_F(PreviewPane, ExamplePhotoAndItsMenu) {
     EXPECT_EQ(m_pane->uNormal()->Caption(), QStringLiteral("Original Photo:"));
     EXPECT_EQ(m_pane->uNormal()->Status(), QStringLiteral("example.jpg"));
     EXPECT_TRUE(m_pane->mnuRestore()->isVisible()); // the stored default is not the supplied photo
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^File Size: 342 KB \\(350,477 Bytes\\)  \\|  Unique Colors: [1-9]\\d*$"))
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^File Size: 342 KB \\(350,477 Bytes\\)  \\|  Unique Colors: [1-9]\\d*$"))
                     .match(m_pane->originalToolTip())
                     .hasMatch())
         << m_pane->originalToolTip().toStdString();
@@ -179,7 +182,8 @@ TEST_F(PreviewPane, ExamplePhotoAndItsMenu) {
     m_owner.ui.queueFiles({support::toNativePath(other)});
     m_pane->SelectPreviewImage();
     EXPECT_EQ(m_pane->examplePath(), other);
-    EXPECT_EQ(support::ReadSetting("Settings", "PreviewExampleImage").toString(), support::SplitPath(other, 1));
+    EXPECT_EQ(support::ReadSetting("Settings", "PreviewExampleImage").toString(),
+              support::SplitPath(other, 1));
     EXPECT_EQ(m_pane->mnuMakeDefault()->text(), QStringLiteral("Make 'other.jpg' the Default Example"));
     EXPECT_TRUE(m_pane->mnuMakeDefault()->isEnabled());
     EXPECT_NE(support::ReadSetting("Settings", "ExamplePhoto").toString(), other);
@@ -286,6 +290,10 @@ TEST_F(ToolsPane, CaptionDoubleClicksEnlargeAndRestore) {
     emit reference->CaptionDblClick();
     EXPECT_EQ(tools->splitTop(), paneTools::DesignSplitTop);
     EXPECT_EQ(support::ReadSetting("Settings", "paneToolsSplitter").toString(), QStringLiteral("3600"));
+
+    // The hint under the preview's caption acts as the caption.
+    QTest::mouseDClick(tools->uPre()->lblInfo(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(tools->splitTop(), paneTools::Margin);
 }
 
 } // namespace
