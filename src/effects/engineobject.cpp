@@ -33,10 +33,11 @@ void installConsoleDefaults(imaging::ImagingEngine& engine) {
     engine.setFileWriter(atomicFileWriter());
     // The "Imaging" settings: the memory budget in MB (default 2048) and GraphicsMagick's worker
     // threads (0 = the default of 4).
-    engine.setMemoryBudget(int64_t(std::max(64, support::ReadSetting(QStringLiteral("Imaging"),
-                                                                    QStringLiteral("MemoryBudgetMB"), 2048)
-                                                   .toInt()))
-                           << 20);
+    engine.setMemoryBudget(
+        int64_t(std::max(
+            64,
+            support::ReadSetting(QStringLiteral("Imaging"), QStringLiteral("MemoryBudgetMB"), 2048).toInt()))
+        << 20);
     imaging::setWorkerThreads(
         std::max(0, support::ReadSetting(QStringLiteral("Imaging"), QStringLiteral("Threads"), 0).toInt()));
     engine.setClipboard(&processClipboard());

@@ -50,7 +50,8 @@ std::string cleanMagickMessage(const std::string& text) {
 }
 
 void throwIfInterrupted(const std::string& file) {
-    if (interruptRequested()) throw ImagingError(ErrorCategory::Interrupted, file, "the operation was interrupted");
+    if (interruptRequested())
+        throw ImagingError(ErrorCategory::Interrupted, file, "the operation was interrupted");
 }
 
 void rethrowAsImagingError(const std::string& file, ErrorCategory fallback) {

@@ -40,7 +40,8 @@ std::vector<uint8_t> readImageFile(const std::string& path, int64_t maxBytes,
         return bytes;
     } catch (const support::FileReadError& e) {
         const int err = e.errorNumber();
-        ErrorCategory cat = err == EISDIR || err == ENODEV ? ErrorCategory::PathAccess : categoryFromErrno(err);
+        ErrorCategory cat =
+            err == EISDIR || err == ENODEV ? ErrorCategory::PathAccess : categoryFromErrno(err);
         if (err == ENOENT) {
             namespace fs = std::filesystem;
             const fs::path parent = fs::path(path).parent_path();
@@ -59,9 +60,9 @@ void writeFileReplacing(const std::string& path, std::span<const uint8_t> bytes)
     } catch (const support::AtomicWriteError& e) {
         const int err = e.errorNumber();
         // Writing never needs the target itself to exist, so "no such file" means a missing folder.
-        const ErrorCategory category = err == ENOENT                  ? ErrorCategory::PathNotFound
+        const ErrorCategory category = err == ENOENT               ? ErrorCategory::PathNotFound
                                        : err == ENODEV || err == 0 ? ErrorCategory::PathAccess
-                                                                      : categoryFromErrno(err);
+                                                                   : categoryFromErrno(err);
         throw ImagingError(category, path, e.reason());
     }
 }

@@ -236,9 +236,9 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
             fail(ErrorCategory::InvalidFormat, "the file holds no image");
         m->requireLoadFits(nameHint, int64_t(header.columns()), int64_t(header.rows()));
         if (m->init[int(InitSetting::AutoOrient)])
-            orientation = storedOrientation(header, bytes, detected.code != FormatUnknown
-                                                               ? detected.code
-                                                               : formatFromMagick(header.magick(), 0));
+            orientation = storedOrientation(
+                header, bytes,
+                detected.code != FormatUnknown ? detected.code : formatFromMagick(header.magick(), 0));
     } catch (const ImagingError&) {
         throw; // our own findings (size, limit) say what they mean already
     } catch (...) {

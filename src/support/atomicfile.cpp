@@ -117,7 +117,8 @@ void writeAll(int fd, const std::byte* data, size_t size, const std::string& tar
 
 // Gives the new file the old one's owner (where allowed; only a privileged process may change it) and
 // permission bits; a set-id bit is only kept when the owner could be kept too. Then writes and flushes.
-void fillTemporary(int fd, const std::string& target, const struct stat* old, std::span<const std::byte> data) {
+void fillTemporary(int fd, const std::string& target, const struct stat* old,
+                   std::span<const std::byte> data) {
     if (old) {
         const bool sameOwner = fchown(fd, old->st_uid, old->st_gid) == 0;
         const mode_t mode = old->st_mode & (sameOwner ? 07777 : 0777);

@@ -14,8 +14,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -60,7 +60,8 @@ QStringList listFolder(const std::string& nativeFolder, bool wantFolders) {
         if (entry->d_name[0] == '.') continue;
         struct stat st {};
         if (::stat((nativeFolder + "/" + entry->d_name).c_str(), &st) != 0) continue;
-        if (wantFolders ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) names.append(decodeFileName(entry->d_name));
+        if (wantFolders ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))
+            names.append(decodeFileName(entry->d_name));
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
@@ -249,7 +250,8 @@ QString ReadTextFile(const QString& path) {
     } catch (const FileReadError&) {
         return {};
     }
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
     // Stateless: a sequence cut off at the end counts as an error instead of waiting for more bytes.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);

@@ -131,7 +131,8 @@ std::string encodeFileName(const QString& name) {
             out += char(u - 0xDC00); // a byte kept from a name that was not UTF-8
             continue;
         }
-        if (QChar::isHighSurrogate(u) && i + 1 < name.size() && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
+        if (QChar::isHighSurrogate(u) && i + 1 < name.size() &&
+            QChar::isLowSurrogate(name.at(i + 1).unicode())) {
             cp = QChar::surrogateToUcs4(u, name.at(i + 1).unicode());
             ++i;
         } else if (QChar::isSurrogate(u)) {

@@ -319,8 +319,10 @@ TEST_F(ConsoleRun, WindowedRunEndsAfterTheRunAndAnUnusableDisplayMeansConsoleMod
 TEST_F(ConsoleRun, FileNamesThatAreNotUtf8AreProcessed) {
     photos.addPhoto(QStringLiteral("plain.jpg"));
     const std::string latin1 = (photos.dir.path() + QStringLiteral("/caf")).toStdString() + "\xe9.jpg";
-    ASSERT_EQ(std::rename(photos.native(QStringLiteral("plain.jpg")).toStdString().c_str(), latin1.c_str()), 0);
-    const Result r = run(QStringLiteral("/folder:%1 /fx.Resize 30, 20 /fx.SaveFile /exit").arg(photos.system()));
+    ASSERT_EQ(std::rename(photos.native(QStringLiteral("plain.jpg")).toStdString().c_str(), latin1.c_str()),
+              0);
+    const Result r =
+        run(QStringLiteral("/folder:%1 /fx.Resize 30, 20 /fx.SaveFile /exit").arg(photos.system()));
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("1 photo processed, 1 file"))) << r.err.toStdString();
     Magick::Image image;

@@ -54,7 +54,8 @@ TEST(TempFolder, TemporaryFilesGoToAFolderOfTheProcessThatIsSweptAndRemoved) {
     EXPECT_EQ(fs::path(std::getenv("MAGICK_TMPDIR")), mine);
     EXPECT_TRUE(fs::is_directory(mine));
     EXPECT_FALSE(fs::exists(stale)) << "swept at start";
-    // With too little heap for a 512 KB image, GM keeps the pixels of an image in a cache file: it goes there.
+    // With too little heap for a 512 KB image, GM keeps the pixels of an image in a cache file: it goes
+    // there.
     {
         qv::imaging::MagickEngine other;
         const auto heap = GetMagickResourceLimit(MemoryResource);
@@ -65,7 +66,8 @@ TEST(TempFolder, TemporaryFilesGoToAFolderOfTheProcessThatIsSweptAndRemoved) {
     }
 
     // The font map is kept in the per-user cache, not in the temporary folder.
-    if (fs::is_directory("/usr/share/fonts/type1/urw-base35") && !fs::is_directory("/usr/share/fonts/type1/gsfonts")) {
+    if (fs::is_directory("/usr/share/fonts/type1/urw-base35") &&
+        !fs::is_directory("/usr/share/fonts/type1/gsfonts")) {
         EXPECT_TRUE(fs::exists(cache / "quorvex" / "imaging" / "type.mgk"));
         ASSERT_NE(std::getenv("MAGICK_CONFIGURE_PATH"), nullptr);
         EXPECT_EQ(fs::path(std::getenv("MAGICK_CONFIGURE_PATH")), cache / "quorvex" / "imaging");

@@ -86,11 +86,11 @@ TEST(PathsTest, FileNamesKeepTheirBytesThroughText) {
         {"plain.jpg", QStringLiteral("plain.jpg")},
         {"caf\xc3\xa9.jpg", QStringLiteral("caf\u00e9.jpg")},
         {"\xf0\x9f\x98\x80.png", QString::fromUtf8("\xf0\x9f\x98\x80.png")},
-        {"caf\xe9.jpg", QString()},          // Latin-1
-        {"\xff\xfe\x80", QString()},        // bytes that never start a sequence
-        {"\xc0\xaf", QString()},             // an overlong "/"
-        {"\xed\xa0\x80x", QString()},       // an encoded surrogate
-        {"\xe2\x82", QString()},             // a sequence cut short
+        {"caf\xe9.jpg", QString()},   // Latin-1
+        {"\xff\xfe\x80", QString()},  // bytes that never start a sequence
+        {"\xc0\xaf", QString()},      // an overlong "/"
+        {"\xed\xa0\x80x", QString()}, // an encoded surrogate
+        {"\xe2\x82", QString()},      // a sequence cut short
     };
     for (const auto& c : cases) {
         const QString text = decodeFileName(c.bytes);

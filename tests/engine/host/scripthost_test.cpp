@@ -277,17 +277,20 @@ TEST_F(HostFixture, ProgressMoveWithExtremeValuesKeepsAValidRectangle) {
         const char* call;
         QString expected;
     } cases[] = {
-        {"Progress.Move 2147483647, -2147483648, 2147483647, 2147483647", QStringLiteral("2147483647,-2147483648,1,2147483647")},
+        {"Progress.Move 2147483647, -2147483648, 2147483647, 2147483647",
+         QStringLiteral("2147483647,-2147483648,1,2147483647")},
         {"Progress.Move -2147483648, 0, -2147483648, 10", QStringLiteral("-2147483648,0,1,10")},
-        {"Progress.Move 100, 100, 300, 200 : Progress.Left = 2147483647", QStringLiteral("2147483647,100,1,200")},
-        {"Progress.Move 0, 0, 300, 200 : Progress.Width = -2147483648", QStringLiteral("0,0,-2147483647,200")},
+        {"Progress.Move 100, 100, 300, 200 : Progress.Left = 2147483647",
+         QStringLiteral("2147483647,100,1,200")},
+        {"Progress.Move 0, 0, 300, 200 : Progress.Width = -2147483648",
+         QStringLiteral("0,0,-2147483647,200")},
     };
     for (const auto& c : cases) {
-        const QString result = host.runScript(
-            lines({"Function Main()", c.call,
-                   "Main = Progress.Left & \",\" & Progress.Top & \",\" & Progress.Width & \",\" & Progress.Height",
-                   "End Function"}),
-            false);
+        const QString result = host.runScript(lines({"Function Main()", c.call,
+                                                     "Main = Progress.Left & \",\" & Progress.Top & \",\" & "
+                                                     "Progress.Width & \",\" & Progress.Height",
+                                                     "End Function"}),
+                                              false);
         EXPECT_EQ(result, c.expected) << c.call;
     }
 }
