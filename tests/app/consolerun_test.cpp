@@ -351,6 +351,24 @@ TEST_F(ConsoleRun, CtrlCInterruptsTheScriptAndExits130) {
     EXPECT_EQ(sizeOf(photos.native(QStringLiteral("a.jpg"))), QSize(40, 30));
 }
 
+// An operation that reports progress rarely (a motion blur 32767 pixels long spends minutes on a
+// photo) does not keep the program from ending on Ctrl+C; the photo stays as it was.
+TEST_F(ConsoleRun, CtrlCEndsTheRunDuringALongOperation) {
+    photos.addPhoto(QStringLiteral("a.jpg"), {2400, 1800});
+    const QByteArray before = bytesOf(photos.native(QStringLiteral("a.jpg")));
+    QProcess p;
+    startQuorvex(
+        p, {QStringLiteral("--console"), QStringLiteral("/files:%1 /fx.MBlur 32767, 10, 0 /fx.SaveFile /exit")
+                                             .arg(photos.system(QStringLiteral("a.jpg")))});
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::msleep(1500);
+    ::kill(pid_t(p.processId()), SIGINT);
+    const Result r = finish(p);
+    EXPECT_EQ(r.code, 130) << r.err.toStdString();
+    EXPECT_EQ(bytesOf(photos.native(QStringLiteral("a.jpg"))), before);
+    EXPECT_EQ(photos.entries(), QStringList{QStringLiteral("a.jpg")}) << "no temporary file is left";
+}
+
 TEST_F(ConsoleRun, EverySampleScriptRunsOnARealPhoto) {
     struct Case {
         const char* script;

@@ -25,12 +25,14 @@
 #include <QLibraryInfo>
 
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 #include <netdb.h>
@@ -50,18 +52,31 @@ void write(std::FILE* to, const QString& text) {
 // The host of the run in progress, for the signal watcher thread.
 std::atomic<ScriptHost*> g_runningHost{nullptr};
 
-void onSignal(int) {
-    ScriptHost* host = g_runningHost.load();
-    if (host && host->isRunning()) {
-        // Stopped at the next statement: a save in progress completes its rename first, so no
-        // temporary file is left behind.
-        host->interrupt();
-        return;
-    }
-    // Nothing is being written: waiting for an answer, or between runs.
+void exitInterrupted() {
     static const char message[] = "\nquorvex: interrupted\n";
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message, sizeof message - 1);
     std::_Exit(130);
+}
+
+void onSignal(int) {
+    ScriptHost* host = g_runningHost.load();
+    if (host && host->isRunning()) {
+        // Stopped at the next statement, or at the imaging operation's next progress step: a save in
+        // progress completes its rename first, so no temporary file is left behind.
+        host->interrupt();
+        // Some operations report progress rarely (a long motion blur spends a minute on a row of a
+        // photo): a run still going after a second ends here. That is safe for the photos, as every
+        // file is written unnamed and takes its name only once complete, and the temporary folder
+        // of GraphicsMagick is swept at the next start.
+        // The host is not touched again: it may be gone by then; the run is over once it is unset.
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (g_runningHost.load()) exitInterrupted();
+        }).detach();
+        return;
+    }
+    // Nothing is being written: waiting for an answer, or between runs.
+    exitInterrupted();
 }
 
 bool connects(int family, const sockaddr* address, socklen_t length) {
