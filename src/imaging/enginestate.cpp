@@ -300,7 +300,10 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
     // A result the size of the image, next to the image kept for undo, must fit the memory budget.
     requireWithinLimit(operation, width, height);
     NumericLocaleGuard locale;
-    Magick::Image before = image;
+    // The previous image shares its pixels until the operation writes them; holding it costs a copy
+    // of the image for operations that work in place, so it is held only for Undo.
+    std::optional<Magick::Image> before;
+    if (keepUndo) before = image;
     try {
         const int32_t iw = int32_t(image.columns()), ih = int32_t(image.rows());
         const int32_t x0 = std::clamp(areaX, 0, iw), y0 = std::clamp(areaY, 0, ih);
@@ -329,7 +332,7 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
             requireWithinLimit(operation, int64_t(image.columns()), int64_t(image.rows()));
         }
     } catch (...) {
-        image = before;
+        if (before) image = *before;
         try {
             rethrowAsImagingError(fileName, ErrorCategory::InvalidArgument);
         } catch (const ImagingError& e) {
@@ -348,7 +351,7 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
 }
 
 void EngineState::replaceImage(Magick::Image next) {
-    if (hasImage && decoded)
+    if (hasImage && decoded && keepUndo)
         undo = image;
     else
         undo.reset();

@@ -102,6 +102,13 @@ struct EngineState {
     int pendingOrientation = 1;
     std::optional<Magick::Image> undo;
     int undoBpp = 0; // bits per pixel of the undo copy
+    // Whether operations keep the previous image for Undo. Off when the caller knows Undo cannot be
+    // asked for (a script that never names it): an operation that changes pixels in place then costs
+    // no copy of the image, and a failing one may leave the image as the failure left it.
+    bool keepUndo = true;
+    // Whether a JPEG's facts come from its markers and a first downscale of a JPEG not yet decoded
+    // takes the direct 8-bit path (jpegreader.h, directdownscale.h); off only to compare the paths.
+    bool directJpeg = true;
     int32_t imageId = 0;
 
     // Colour separation: the image separated and the model; planes are made when selected.

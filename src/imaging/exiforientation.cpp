@@ -55,7 +55,9 @@ struct TiffView {
     uint32_t u16(size_t at) const {
         return big ? (uint32_t(t[at]) << 8 | t[at + 1]) : (uint32_t(t[at + 1]) << 8 | t[at]);
     }
-    uint32_t u32(size_t at) const { return big ? (u16(at) << 16 | u16(at + 2)) : (u16(at + 2) << 16 | u16(at)); }
+    uint32_t u32(size_t at) const {
+        return big ? (u16(at) << 16 | u16(at + 2)) : (u16(at + 2) << 16 | u16(at));
+    }
     void put16(size_t at, uint32_t v) {
         t[at + (big ? 0 : 1)] = uint8_t(v >> 8);
         t[at + (big ? 1 : 0)] = uint8_t(v);

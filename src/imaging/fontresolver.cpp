@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 namespace qv::imaging {
 
@@ -25,6 +26,26 @@ std::string substituteFamily(const std::string& family) {
     return family;
 }
 
+std::string lowered(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+bool isGeneric(const std::string& lowerFamily) {
+    for (const char* g : {"sans-serif", "sans", "serif", "monospace", "mono", "cursive", "fantasy",
+                          "system-ui", "emoji", "math"})
+        if (lowerFamily == g) return true;
+    return false;
+}
+
+std::vector<std::string> familiesOf(FcPattern* p) {
+    std::vector<std::string> out;
+    FcChar8* f = nullptr;
+    for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &f) == FcResultMatch; ++i)
+        out.push_back(lowered(reinterpret_cast<const char*>(f)));
+    return out;
+}
+
 std::string lookUp(const std::string& family, bool bold, bool italic) {
     static std::once_flag initOnce;
     std::call_once(initOnce, [] { FcInit(); });
@@ -37,12 +58,38 @@ std::string lookUp(const std::string& family, bool bold, bool italic) {
     // Only scalable fonts: GraphicsMagick renders them through FreeType.
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    // The family and its aliases (Arial -> Liberation Sans) come before the list that a generic family
+    // expands to, which fontconfig appends for any name; a match outside them is another font.
+    static const std::vector<std::string> genericHeads = [] {
+        std::vector<std::string> heads;
+        for (const char* g : {"sans-serif", "serif", "monospace"}) {
+            FcPattern* p = FcPatternCreate();
+            FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(g));
+            FcConfigSubstitute(nullptr, p, FcMatchPattern);
+            const auto families = familiesOf(p);
+            if (!families.empty()) heads.push_back(families.front());
+            FcPatternDestroy(p);
+        }
+        return heads;
+    }();
+    const auto families = familiesOf(pattern);
+    std::vector<std::string> accepted;
+    for (size_t i = 0; i < families.size(); ++i) {
+        if (i > 0 && std::find(genericHeads.begin(), genericHeads.end(), families[i]) != genericHeads.end())
+            break;
+        accepted.push_back(families[i]);
+    }
+    const bool anyFont = isGeneric(lowered(name)); // a generic family takes whatever it maps to
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     std::string path;
     FcChar8* file = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+    bool sameFamily = anyFont;
+    if (match)
+        for (const std::string& f : familiesOf(match))
+            sameFamily = sameFamily || std::find(accepted.begin(), accepted.end(), f) != accepted.end();
+    if (match && sameFamily && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
         path = reinterpret_cast<const char*>(file);
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);

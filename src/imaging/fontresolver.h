@@ -6,7 +6,8 @@
 namespace qv::imaging {
 
 // The path of the installed font that best matches; Windows names with no installed face map to
-// metric-compatible families ("Arial" to Liberation Sans and so on). Empty when fontconfig finds none.
+// metric-compatible families ("Arial" to Liberation Sans and so on). Empty when no installed font is
+// that family or one of its aliases (fontconfig would otherwise answer with its default font).
 std::string resolveFontFile(const std::string& family, bool bold, bool italic);
 
 } // namespace qv::imaging

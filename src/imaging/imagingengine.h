@@ -122,8 +122,8 @@ public:
     virtual int32_t imagHeight() const = 0;
     virtual int bitsPerPixel() const = 0;
     virtual int64_t fileSize() const = 0;
-    virtual int fileFormat() const = 0; // FormatCode of the loaded file
-    virtual int lastError() const = 0;  // 0, or the script error number of the last failed operation
+    virtual int fileFormat() const = 0;        // FormatCode of the loaded file
+    virtual int lastError() const = 0;         // 0, or the script error number of the last failed operation
     virtual void setLastError(int number) = 0; // the caller's record of its last call (FX keeps ImagError)
     virtual int32_t uniqueColors() = 0;
     virtual std::vector<FormatInfo> formatTable() const = 0;
@@ -172,6 +172,9 @@ public:
     virtual void copy() = 0;
     virtual void paste() = 0;
     virtual void undo() = 0;
+    // Whether operations keep the previous image for Undo (on by default). A caller that knows Undo
+    // will not be asked for switches it off, so that operations need no copy of the image.
+    virtual void setUndoKept(bool on) { (void)on; }
 
     // ---- Image operations (argument order as the FX members) ----
     virtual void autoContrast() = 0;

@@ -81,13 +81,15 @@ static void drawShape(EngineState& s, const char* op, std::list<Magick::Drawable
         [&](Magick::Image& img) {
             const bool useMask = d.mode != kCopyPen;
             Magick::Image target =
-                useMask ? Magick::Image(Magick::Geometry(img.columns(), img.rows()), Magick::Color("black"))
+                useMask ? Magick::Image(Magick::Geometry(img.columns(), img.rows()), Magick::Color("white"))
                         : img;
-            const Magick::Color strokeColour = useMask ? Magick::Color("white") : pen;
+            const Magick::Color strokeColour = useMask ? Magick::Color("black") : pen;
             std::list<Magick::Drawable> list;
-            // Raster modes draw aliased: a partly covered pixel would make XOR drawing irreversible.
-            list.push_back(Magick::DrawableStrokeAntialias(!useMask));
-            target.antiAlias(!useMask);
+            // The raster modes' mask is drawn exactly as copy mode draws, black on white (GM's aliased
+            // thin lines have gaps); every pixel copy mode would change, however little, is then
+            // combined whole with the pen, so XOR drawing stays reversible.
+            list.push_back(Magick::DrawableStrokeAntialias(true));
+            target.antiAlias(true);
             if (d.style == 5)
                 list.push_back(Magick::DrawableStrokeColor(Magick::Color()));
             else
@@ -105,10 +107,10 @@ static void drawShape(EngineState& s, const char* op, std::list<Magick::Drawable
                 list.push_back(Magick::DrawableFillColor(Magick::Color()));
             } else if (d.fillStyle == 0) {
                 list.push_back(
-                    Magick::DrawableFillColor(useMask ? Magick::Color("white") : colorFromLong(d.fillColor)));
+                    Magick::DrawableFillColor(useMask ? Magick::Color("black") : colorFromLong(d.fillColor)));
             } else {
                 target.fillPattern(
-                    hatchTile(d.fillStyle, useMask ? Magick::Color("white") : colorFromLong(d.fillColor)));
+                    hatchTile(d.fillStyle, useMask ? Magick::Color("black") : colorFromLong(d.fillColor)));
             }
             list.splice(list.end(), shape);
             target.draw(list);
@@ -125,7 +127,7 @@ static void drawShape(EngineState& s, const char* op, std::list<Magick::Drawable
                 const Magick::PixelPacket* m = target.getConstPixels(0, y, w, 1);
                 Magick::PixelPacket* p = img.getPixels(0, y, w, 1);
                 for (unsigned x = 0; x < w; ++x) {
-                    if (m[x].red < MaxRGB / 2) continue;
+                    if (m[x].red == MaxRGB) continue; // not touched by the shape
                     p[x].red = rasterOp(d.mode, p[x].red, pr);
                     p[x].green = rasterOp(d.mode, p[x].green, pg);
                     p[x].blue = rasterOp(d.mode, p[x].blue, pb);
@@ -138,7 +140,6 @@ static void drawShape(EngineState& s, const char* op, std::list<Magick::Drawable
 
 // Drawing honours the processing area by putting back everything outside it.
 static void confineToArea(EngineState& s, const Magick::Image& before) {
-    if (!s.areaOn || !s.undo) return;
     const int iw = int(before.columns()), ih = int(before.rows());
     const int x0 = std::clamp(s.areaX, 0, iw), y0 = std::clamp(s.areaY, 0, ih);
     const int x1 = std::clamp(s.areaX + s.areaW, 0, iw), y1 = std::clamp(s.areaY + s.areaH, 0, ih);
@@ -182,9 +183,13 @@ namespace {
 template <typename F> void drawConfined(EngineState& s, F&& draw) {
     s.requireImage("Draw");
     s.ensureDecoded();
-    const Magick::Image before = s.image;
+    // Only a drawing confined to the area needs the picture as it was (holding it costs a copy).
+    std::optional<Magick::Image> before;
+    if (s.areaOn) before = s.image;
+    const int32_t id = s.imageId;
     draw();
-    confineToArea(s, before);
+    // A drawing that changed nothing (nothing to draw) leaves the image as it is.
+    if (before && s.imageId != id) confineToArea(s, *before);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // colour separation and the picture export.
 #include "imaging/magickengine.h"
 
+#include "imaging/animatedwebp.h"
 #include "imaging/codecs/losslessjpeg.h"
 #include "imaging/codecs/metafilereader.h"
 #include "imaging/enginestate.h"
@@ -13,6 +14,7 @@
 #include "imaging/icoreader.h"
 #include "imaging/interrupt.h"
 #include "imaging/magicktemp.h"
+#include "imaging/jpegreader.h"
 #include "imaging/pixelbridge.h"
 #include "imaging/readerfixes.h"
 #include "imaging/tgareader.h"
@@ -203,6 +205,11 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
         loadWithOwnDecoder(std::move(bytes), nameHint, FormatIco);
         return;
     }
+    // GM's WebP coder returns no data for an animation.
+    if (detected.code == FormatWebp && isAnimatedWebp(bytes)) {
+        loadWithOwnDecoder(std::move(bytes), nameHint, FormatWebp);
+        return;
+    }
     // Formats GM can only fail on with a generic message get a reason that says what is wrong.
     if ((detected.code == FormatJpeg || detected.code == FormatJif) && jpegSamplePrecision(bytes) > 8)
         fail(ErrorCategory::InvalidFormat,
@@ -223,22 +230,30 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
     applyResourceLimits(m->pixelLimit, m->memoryBudget);
     Magick::Image header;
     int orientation = 1;
+    // A JPEG's facts come from its markers: GM's header read starts a full decompression, which for a
+    // progressive file decodes the whole photo. GM reads the files the marker walk cannot vouch for.
+    std::optional<JpegFacts> jpeg;
+    if (m->directJpeg && (detected.code == FormatJpeg || detected.code == FormatJif))
+        jpeg = readJpegFacts(bytes);
     try {
         if (!detected.magickHint.empty()) header.magick(detected.magickHint);
         if (detected.code == FormatWmf) header.density(Magick::Geometry(96, 96));
         const Magick::Blob blob(bytes.data(), bytes.size());
         try {
-            header.ping(blob);
+            if (!jpeg) header.ping(blob);
         } catch (const Magick::Warning&) {
             // Warnings about the body (a truncated JPEG) surface when the pixels are decoded.
         }
-        if (header.columns() == 0 || header.rows() == 0)
-            fail(ErrorCategory::InvalidFormat, "the file holds no image");
-        m->requireLoadFits(nameHint, int64_t(header.columns()), int64_t(header.rows()));
+        const auto columns = jpeg ? unsigned(jpeg->width) : unsigned(header.columns());
+        const auto rows = jpeg ? unsigned(jpeg->height) : unsigned(header.rows());
+        if (columns == 0 || rows == 0) fail(ErrorCategory::InvalidFormat, "the file holds no image");
+        m->requireLoadFits(nameHint, int64_t(columns), int64_t(rows));
         if (m->init[int(InitSetting::AutoOrient)])
-            orientation = storedOrientation(
-                header, bytes,
-                detected.code != FormatUnknown ? detected.code : formatFromMagick(header.magick(), 0));
+            orientation = jpeg ? jpeg->orientation
+                               : storedOrientation(header, bytes,
+                                                   detected.code != FormatUnknown
+                                                       ? detected.code
+                                                       : formatFromMagick(header.magick(), 0));
     } catch (const ImagingError&) {
         throw; // our own findings (size, limit) say what they mean already
     } catch (...) {
@@ -280,10 +295,13 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
     m->fileSize = size;
     m->format = code;
     m->saveFileType = code;
-    m->bpp = bitsPerPixelOf(header, code);
+    // A JPEG read by GM is 8 bits a sample, grey ones as a grey palette.
+    m->bpp = jpeg ? (jpeg->grey ? 8 : 24) : bitsPerPixelOf(header, code);
     const bool turned = orientation >= 5;
-    m->width = int32_t(turned ? header.rows() : header.columns());
-    m->height = int32_t(turned ? header.columns() : header.rows());
+    const auto columns = jpeg ? int32_t(jpeg->width) : int32_t(header.columns());
+    const auto rows = jpeg ? int32_t(jpeg->height) : int32_t(header.rows());
+    m->width = turned ? rows : columns;
+    m->height = turned ? columns : rows;
     m->refreshFacts(); // a decoded page other than the first has its own size
     m->undo.reset();
     m->separationSource.reset();
@@ -295,7 +313,7 @@ void MagickEngine::loadWithOwnDecoder(std::vector<uint8_t> bytes, const std::str
     // Our own decoders: GM's JPEG coder has no lossless process, its metafile renderer resamples
     // the one bitmap of a bitmap-only metafile, its TGA coder mishandles grey+alpha, right-to-left and
     // 32-bit images, and its
-    // icon coder drops the alpha of 32-bit entries.
+    // icon coder drops the alpha of 32-bit entries, and its WebP coder reads no animation.
     try {
         PixelBuffer decoded;
         int bpp = 24;
@@ -311,6 +329,9 @@ void MagickEngine::loadWithOwnDecoder(std::vector<uint8_t> bytes, const std::str
         } else if (code == FormatIco) {
             decoded = decodeTrueColourIcoEntry(bytes, m->pageNbr, size_t(m->pixelLimit));
             bpp = 32;
+        } else if (code == FormatWebp) {
+            decoded = decodeAnimatedWebp(bytes, m->pageNbr, size_t(m->pixelLimit));
+            bpp = 8 * decoded.channels;
         } else if (code == FormatTga) {
             decoded = decodeTga(bytes, size_t(m->pixelLimit));
             bpp = 8 * decoded.channels;
@@ -716,6 +737,15 @@ void MagickEngine::captureWindow(int32_t handle) {
         m->refuse("window capture is not available (no display, or no window " + std::to_string(handle) +
                   ")");
     importRgba8(*picture);
+}
+
+void MagickEngine::setUndoKept(bool on) {
+    m->keepUndo = on;
+    if (!on) m->undo.reset();
+}
+
+void MagickEngine::setDirectJpeg(bool on) {
+    m->directJpeg = on;
 }
 
 void MagickEngine::undo() {

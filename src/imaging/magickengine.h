@@ -125,6 +125,10 @@ public:
     void copy() override;
     void paste() override;
     void undo() override;
+    void setUndoKept(bool on) override;
+    // Reads JPEG facts from the markers and takes the direct 8-bit path for a first downscale (on by
+    // default); off, both go through GraphicsMagick. For tests and benchmarks that compare the two.
+    void setDirectJpeg(bool on);
     void autoContrast() override;
     void blur() override;
     void diffuse() override;

@@ -102,7 +102,8 @@ Magick::Color nearestPaletteColour(const Magick::Image& image, int32_t named) {
     int64_t bestDistance = INT64_MAX;
     for (unsigned long i = 0; i < raw->colors; ++i) {
         const MagickLib::PixelPacket& c = raw->colormap[i];
-        const int64_t d = (c.red - r) * (c.red - r) + (c.green - g) * (c.green - g) + (c.blue - b) * (c.blue - b);
+        const int64_t d =
+            (c.red - r) * (c.red - r) + (c.green - g) * (c.green - g) + (c.blue - b) * (c.blue - b);
         if (d < bestDistance) {
             bestDistance = d;
             best = &c;
@@ -232,6 +233,8 @@ std::vector<uint8_t> encodeModern(const Magick::Image& image, int code, const Sa
     mo.exif = profileOf(image, "EXIF");
     mo.icc = profileOf(image, "ICM");
     mo.xmp = profileOf(image, "XMP");
+    // Pixels not turned on load (auto-orientation off) keep their orientation in the codestream.
+    mo.orientation = exifOrientation(mo.exif);
     const bool alpha = image.matte();
     const int w = int(image.columns()), h = int(image.rows());
     if (code == FormatWebp) {
@@ -301,7 +304,8 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
     // lengths) and corrupt memory on palette images of more than 256 colours.
     if (code == FormatPcx) return pcxPage(image);
     // Grey and 1-bit images as 8-bit grey Targa (GM writes 1-bit ones with a depth other readers refuse).
-    if (code == FormatTga && !image.matte() && isGrey(image)) return codecs::encodeGreyTga(toPixelBuffer(image, 8, 1));
+    if (code == FormatTga && !image.matte() && isGrey(image))
+        return codecs::encodeGreyTga(toPixelBuffer(image, 8, 1));
     if (code == FormatDcx) {
         std::vector<std::vector<uint8_t>> pages;
         if (!existing.empty()) {
@@ -350,9 +354,11 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
         throw ImagingError(ErrorCategory::InvalidFormat, fileName,
                            "the ." + info->extension + " encoder produced no data");
     // PNG metadata where readers look for it: EXIF as eXIf, XMP as iTXt "XML:com.adobe.xmp".
-    if (code == FormatPng) return codecs::withPngMetadata(toBytes(blob), profileOf(image, "EXIF"), profileOf(image, "XMP"));
+    if (code == FormatPng)
+        return codecs::withPngMetadata(toBytes(blob), profileOf(image, "EXIF"), profileOf(image, "XMP"));
     // TIFF: GM leaves EXIF out; its tags go into the first page's directory and an EXIF sub-directory.
-    if (code == FormatTiff && existing.empty()) return codecs::tiffWithExif(toBytes(blob), profileOf(image, "EXIF"));
+    if (code == FormatTiff && existing.empty())
+        return codecs::tiffWithExif(toBytes(blob), profileOf(image, "EXIF"));
     return toBytes(blob);
 }
 

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -28,9 +28,9 @@ uint32_t le32(std::span<const uint8_t> b, size_t at) {
     return at + 4 <= b.size() ? le16(b, at) | le16(b, at + 2) << 16 : 0;
 }
 uint32_t be32(std::span<const uint8_t> b, size_t at) {
-    return at + 4 <= b.size() ? uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 |
-                                    b[at + 3]
-                              : 0;
+    return at + 4 <= b.size()
+               ? uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]
+               : 0;
 }
 
 // The data of the first PNG chunk of the given type, if any.
@@ -145,7 +145,8 @@ void fixPngColourKey(Magick::Image& img, std::span<const uint8_t> b) {
         const uint32_t maxV = (1u << std::min(depth, 16)) - 1;
         return MagickLib::Quantum(std::min(v, maxV) * 65535u / maxV);
     };
-    const MagickLib::Quantum r = sample(0), g = colourType == 2 ? sample(1) : r, bl = colourType == 2 ? sample(2) : r;
+    const MagickLib::Quantum r = sample(0), g = colourType == 2 ? sample(1) : r,
+                             bl = colourType == 2 ? sample(2) : r;
     img.modifyImage();
     img.matte(true);
     MagickLib::Image* raw = img.image();
@@ -206,7 +207,9 @@ void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 
 // One CIE L*a*b* colour (D50, as TIFF stores it) as 8-bit sRGB (D65, adapted with Bradford).
 std::array<uint16_t, 3> labToSrgb(double l, double a, double b) {
-    const auto finv = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
+    const auto finv = [](double t) {
+        return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29);
+    };
     const double fy = (l + 16) / 116;
     const double x = 0.9642 * finv(fy + a / 500), y = finv(fy), z = 0.8249 * finv(fy - b / 200);
     const double x65 = 0.9555766 * x - 0.0230393 * y + 0.0631636 * z;
@@ -242,7 +245,8 @@ void fixCieLabTiff(Magick::Image& img, std::span<const uint8_t> b, int page) {
         TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits) &&
         TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples) &&
         TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar) && (bits == 8 || bits == 16) &&
-        samples >= 3 && planar == PLANARCONFIG_CONTIG && size_t(TIFFScanlineSize(tif)) >= size_t(w) * samples * bits / 8) {
+        samples >= 3 && planar == PLANARCONFIG_CONTIG &&
+        size_t(TIFFScanlineSize(tif)) >= size_t(w) * samples * bits / 8) {
         std::vector<uint8_t> line(size_t(TIFFScanlineSize(tif)));
         out.emplace(int(w), int(h), 3, 8);
         for (uint32_t y = 0; y < h && out; ++y) {
@@ -281,6 +285,7 @@ void fixCieLabTiff(Magick::Image& img, std::span<const uint8_t> b, int page) {
 
 int storedOrientation(const Magick::Image& header, std::span<const uint8_t> bytes, int code) {
     switch (code) {
+    case FormatJxl: // GM's JPEG XL reader keeps the codestream's orientation and reports it
     case FormatTiff: {
         const int o = int(header.orientation());
         return o >= 1 && o <= 8 ? o : 1;
@@ -293,22 +298,19 @@ int storedOrientation(const Magick::Image& header, std::span<const uint8_t> byte
         if (const auto exif = riffChunk(bytes, "EXIF")) return exifOrientation(*exif);
         return 1;
     case FormatHeic:
-    case FormatAvif:
-    case FormatJxl: return 1;
+    case FormatAvif: return 1;
     default: return exifOrientation(profileOf(header, "EXIF"));
     }
 }
 
 bool decoderTurnsPixels(int code) {
-    return code == FormatHeic || code == FormatAvif || code == FormatJxl;
+    return code == FormatHeic || code == FormatAvif;
 }
 
 void correctDecodedImage(Magick::Image& img, std::span<const uint8_t> bytes, int code, int page) {
     switch (code) {
     case FormatBmp:
-    case FormatDib:
-        fixBmpDirect(img, bytes);
-        break;
+    case FormatDib: fixBmpDirect(img, bytes); break;
     case FormatPng:
         fixPngColourKey(img, bytes);
         // GM's PNG reader skips the eXIf chunk: keep it as the image's EXIF block, so that saving keeps it.

@@ -13,8 +13,8 @@
 namespace qv::imaging {
 
 // How the stored pixels must be turned to stand upright (EXIF/TIFF orientation 1..8): the EXIF block
-// of JPEG and WebP, the TIFF tag, the eXIf chunk of PNG. HEIC, AVIF and JPEG XL decoders turn the
-// pixels themselves, so they give 1. header is GM's ping of the file.
+// of JPEG and WebP, the TIFF tag, the eXIf chunk of PNG, the JPEG XL codestream's orientation. libheif
+// turns HEIC and AVIF pixels itself (their transformations), so they give 1. header is GM's ping.
 int storedOrientation(const Magick::Image& header, std::span<const uint8_t> bytes, int code);
 
 // Whether the decoder of this type has already turned the pixels by the file's orientation.

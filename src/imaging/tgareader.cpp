@@ -122,7 +122,8 @@ PixelBuffer decodeTga(std::span<const uint8_t> data, size_t maxPixels) {
     PixelBuffer opaque(h.width, h.height, channels - 1, 8);
     for (size_t i = 0; i < pixels; ++i)
         for (int c = 0; c < channels - 1; ++c)
-            opaque.samples[i * size_t(channels - 1) + size_t(c)] = out.samples[i * size_t(channels) + size_t(c)];
+            opaque.samples[i * size_t(channels - 1) + size_t(c)] =
+                out.samples[i * size_t(channels) + size_t(c)];
     return opaque;
 }
 

@@ -112,8 +112,10 @@ std::vector<uint8_t> encodeJxl(std::span<const uint8_t> pixels, int width, int h
     info.num_color_channels = channels <= 2 ? 1 : 3;
     info.num_extra_channels = alpha ? 1 : 0;
     info.alpha_bits = alpha ? uint32_t(bits) : 0;
-    // A profile other than the decoder's default must be kept exactly; lossless keeps the samples as they are.
+    // A profile other than the decoder's default must be kept exactly; lossless keeps the samples as they
+    // are.
     info.uses_original_profile = lossless || !o.icc.empty() ? JXL_TRUE : JXL_FALSE;
+    info.orientation = JxlOrientation(std::clamp(o.orientation, 1, 8));
     check(JxlEncoderSetBasicInfo(enc.get(), &info), "basic info");
     if (alpha) {
         JxlExtraChannelInfo extra;
@@ -144,7 +146,8 @@ std::vector<uint8_t> encodeJxl(std::span<const uint8_t> pixels, int width, int h
         box.insert(box.end(), exif.begin(), exif.end());
         check(JxlEncoderAddBox(enc.get(), "Exif", box.data(), box.size(), JXL_FALSE), "EXIF box");
     }
-    if (!o.xmp.empty()) check(JxlEncoderAddBox(enc.get(), "xml ", o.xmp.data(), o.xmp.size(), JXL_FALSE), "XMP box");
+    if (!o.xmp.empty())
+        check(JxlEncoderAddBox(enc.get(), "xml ", o.xmp.data(), o.xmp.size(), JXL_FALSE), "XMP box");
     JxlEncoderCloseInput(enc.get());
 
     std::vector<uint8_t> out(65536);

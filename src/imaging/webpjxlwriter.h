@@ -13,6 +13,7 @@ struct ModernWriteOptions {
     std::span<const uint8_t> exif; // with or without the "Exif\0\0" header
     std::span<const uint8_t> icc;
     std::span<const uint8_t> xmp;
+    int orientation = 1; // JPEG XL: the codestream's orientation (1..8), which its readers apply
 };
 
 // pixels: 8-bit RGB (channels 3) or RGBA (4), row-major. Throws std::runtime_error.

@@ -190,7 +190,36 @@ void writeNamed(const std::string& folder, const std::string& target, const stru
     }
 }
 
+void syncFolder(const std::string& folder) {
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+
+// The folders whose renames wait for the end of the running batches.
+std::mutex g_batchMutex;
+int g_batches = 0;
+std::set<std::string> g_pendingFolders;
+
 } // namespace
+
+FolderSyncBatch::FolderSyncBatch() {
+    std::lock_guard lock(g_batchMutex);
+    ++g_batches;
+}
+
+FolderSyncBatch::~FolderSyncBatch() {
+    std::set<std::string> folders;
+    {
+        std::lock_guard lock(g_batchMutex);
+        if (--g_batches > 0) return;
+        folders.swap(g_pendingFolders);
+    }
+    for (const auto& folder : folders)
+        syncFolder(folder);
+}
 
 void writeFileAtomically(const std::string& nativePath, std::span<const std::byte> data) {
     if (nativePath.empty()) fail("", "cannot write a file without a name", ENOENT);
@@ -215,12 +244,16 @@ void writeFileAtomically(const std::string& nativePath, std::span<const std::byt
         unlink(tempPath.c_str());
         failErrno(target, "cannot replace the file", err);
     }
-    // Make the rename itself durable; a failure here leaves a complete file, so it is not reported.
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
+    // Make the rename itself durable (now, or once per folder at the end of a batch); a failure here
+    // leaves a complete file, so it is not reported.
+    {
+        std::lock_guard lock(g_batchMutex);
+        if (g_batches > 0) {
+            g_pendingFolders.insert(folder);
+            return;
+        }
     }
+    syncFolder(folder);
 }
 
 void writeFileAtomically(const std::string& nativePath, std::string_view data) {

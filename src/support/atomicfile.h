@@ -52,6 +52,19 @@ void writeFileAtomically(const std::string& nativePath, std::string_view data);
 // The same on a native path given as QString (defined in qv_support, which has Qt).
 void writeFileAtomically(const QString& nativePath, QByteArrayView data);
 
+// While one of these exists (on any thread), writeFileAtomically makes each rename durable once per
+// folder instead of once per file: the folders written to are flushed when the last batch ends. Each
+// file's contents are still flushed before its rename, so a file holds its old or its new contents at
+// any moment; only the rename of a file written during the batch may reach the disk as late as the
+// batch's end. A script run keeps one for its whole length.
+class FolderSyncBatch {
+public:
+    FolderSyncBatch();
+    ~FolderSyncBatch();
+    FolderSyncBatch(const FolderSyncBatch&) = delete;
+    FolderSyncBatch& operator=(const FolderSyncBatch&) = delete;
+};
+
 // The name prefix of the named temporary files, so that sweeps and tests recognise them.
 inline constexpr std::string_view kTemporaryPrefix = ".qv3-";
 

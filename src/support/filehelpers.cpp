@@ -295,4 +295,8 @@ QString AppVersionText() {
     return QStringLiteral("%1.%2.0.%3").arg(QV_VERSION_MAJOR).arg(QV_VERSION_MINOR).arg(QV_VERSION_REVISION);
 }
 
+AppVersion appVersion() {
+    return {QV_VERSION_MAJOR, QV_VERSION_MINOR, QV_VERSION_REVISION};
+}
+
 } // namespace qv::support

@@ -74,6 +74,10 @@ QString applicationTitle() {
     return QStringLiteral("Quorvex 3 Scripting Edition");
 }
 
+QString companyName() {
+    return QStringLiteral("Nordacle");
+}
+
 QString toNativePath(const QString& systemPath) {
     if (std::optional<QString> rest = dataRelativePart(systemPath)) return resolveInDataFolder(*rest);
     QString native = systemPath;
@@ -85,6 +89,43 @@ QString toSystemPath(const QString& nativePath) {
     QString system = nativePath;
     system.replace(QLatin1Char('/'), QLatin1Char('\\'));
     return system;
+}
+
+QString terminalSafe(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != 0x7F && !(u >= 0x80 && u < 0xA0)) {
+            out += c;
+            continue;
+        }
+        switch (u) {
+        case u'\t': out += QLatin1String("\\t"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case 0x1B: out += QLatin1String("\\e"); break;
+        default:
+            out += u < 0x80 ? QString::asprintf("\\x%02X", unsigned(u))
+                            : QString::asprintf("\\u%04X", unsigned(u));
+        }
+    }
+    return out;
+}
+
+QString terminalSafeLines(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) continue;
+        out += c == QLatin1Char('\n') || c == QLatin1Char('\t') ? QString(c) : terminalSafe(QString(c));
+    }
+    return out;
+}
+
+QString displayPath(const QString& systemPath) {
+    return terminalSafe(toNativePath(systemPath));
 }
 
 QString decodeFileName(const std::string& bytes) {
@@ -182,6 +223,10 @@ QString dataFolder() {
 
 void setDataFolder(const QString& nativeFolder) {
     g_dataFolderOverride = nativeFolder;
+}
+
+QString scriptsFolder() {
+    return QDir::cleanPath(dataFolder() + QStringLiteral("/../scripts"));
 }
 
 QString dataFilePath(const QString& relativeSystemPath) {

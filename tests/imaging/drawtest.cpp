@@ -133,6 +133,35 @@ TEST(Draw, XorModeTwiceRestores) {
     EXPECT_EQ(pixel(e.exportRgba8(), 15, 15)[2], 255 - 64);
 }
 
+TEST(Draw, RasterModesDrawThePixelsCopyModeDraws) {
+    // Black on white in copy mode and inverting in mode 6 must touch the same pixels: no gaps in a
+    // thin sloped line.
+    MagickEngine e;
+    std::vector<bool> copied, inverted;
+    for (const int mode : {13, 6}) {
+        e.importRgba8(solid(220, 40, 255, 255, 255));
+        e.setDrawMode(mode);
+        e.drawLine(10, 10, 200, 20, 0x000000, std::nullopt, std::nullopt);
+        const Rgba8Image img = e.exportRgba8();
+        auto& touched = mode == 13 ? copied : inverted;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 220; ++x)
+                touched.push_back(pixel(img, x, y)[0] != 255);
+    }
+    int differing = 0;
+    for (size_t i = 0; i < copied.size(); ++i)
+        differing += copied[i] != inverted[i];
+    EXPECT_EQ(differing, 0);
+    int emptyColumns = 0;
+    for (int x = 10; x <= 200; ++x) {
+        bool any = false;
+        for (int y = 0; y < 40; ++y)
+            any = any || inverted[size_t(y) * 220 + size_t(x)];
+        emptyColumns += any ? 0 : 1;
+    }
+    EXPECT_EQ(emptyColumns, 0);
+}
+
 TEST(Draw, TextInTheCurrentFont) {
     MagickEngine e;
     e.importRgba8(solid(200, 60, 255, 255, 255));
@@ -185,6 +214,19 @@ TEST(Draw, FontNamesResolveToInstalledFiles) {
               std::string::npos);
     EXPECT_FALSE(resolveFontFile("MS Sans Serif", false, false).empty());
     EXPECT_FALSE(resolveFontFile("Verdana", false, true).empty());
+    EXPECT_FALSE(resolveFontFile("DejaVu Sans", false, false).empty());
+    EXPECT_FALSE(resolveFontFile("courier new", false, false).empty());
+    // A font that is not installed is not silently replaced by another.
+    EXPECT_TRUE(resolveFontFile("No Such Font 42", false, false).empty());
+    MagickEngine e;
+    e.importRgba8(solid(60, 20, 255, 255, 255));
+    e.setFontName("No Such Font 42");
+    try {
+        e.drawText(2, 2, "x", 0);
+        FAIL() << "no error";
+    } catch (const ImagingError& err) {
+        EXPECT_EQ(err.vbNumber(), 5);
+    }
 }
 
 } // namespace

@@ -16,7 +16,7 @@ bool haveFidelityCorpus() {
     return fs::is_directory(kFidelity);
 }
 
-#define REQUIRE_FIDELITY_CORPUS()                                                                  \
+#define REQUIRE_FIDELITY_CORPUS()                                                                            \
     if (!haveFidelityCorpus()) GTEST_SKIP() << "no fidelity corpus at " << kFidelity
 
 struct ReadCase {
@@ -38,7 +38,11 @@ TEST(Fidelity, CorpusFilesReadAsOtherReadersReadThem) {
         {"junk_jpeg_header.jpg", 1024, 768, {{{512, 384}, {146, 130, 117, 255}}}, 3},
         {"rgb32rle_top_right.tga", 199, 199, {{{0, 0}, {255, 255, 255, 0}}, {{99, 99}, {255, 0, 0, 249}}}, 0},
         {"g4_orientation_6.tif", 590, 88, {}, 0},
-        {"hopper_orientation_6.webp", 128, 128, {{{0, 0}, {22, 20, 62, 255}}, {{127, 127}, {134, 156, 205, 255}}}, 12},
+        {"hopper_orientation_6.webp",
+         128,
+         128,
+         {{{0, 0}, {22, 20, 62, 255}}, {{127, 127}, {134, 156, 205, 255}}},
+         12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -63,6 +67,106 @@ TEST(Fidelity, CorpusFilesReadAsOtherReadersReadThem) {
     }
 }
 
+// A bottom-up BMP of w x h with a BITMAPINFOHEADER, `bits` 16 or 32, BI_RGB, every pixel `value`.
+std::vector<uint8_t> plainBmp(int w, int h, int bits, uint32_t value) {
+    const size_t stride = (size_t(w) * size_t(bits / 8) + 3) & ~size_t(3);
+    std::vector<uint8_t> b = {'B', 'M'};
+    auto le = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b.push_back(uint8_t(v >> (8 * i)));
+    };
+    le(uint32_t(54 + stride * size_t(h)), 4);
+    le(0, 4);
+    le(54, 4);
+    le(40, 4);
+    le(uint32_t(w), 4);
+    le(uint32_t(h), 4);
+    le(1, 2);
+    le(uint32_t(bits), 2);
+    le(0, 4);
+    le(uint32_t(stride * size_t(h)), 4);
+    le(2835, 4);
+    le(2835, 4);
+    le(0, 4);
+    le(0, 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            le(value, bits / 8);
+        for (size_t pad = size_t(w) * size_t(bits / 8); pad < stride; ++pad)
+            b.push_back(0);
+    }
+    return b;
+}
+
+TEST(Fidelity, DirectColourBmpsReadAtFullRangeAndOpaqueWithoutAnAlphaMask) {
+    TempDir dir;
+    struct Case {
+        int bits;
+        uint32_t value;
+        std::array<int, 4> want;
+    };
+    const Case cases[] = {
+        {32, 0x00FFFFFF, {255, 255, 255, 255}},     // fourth bytes all zero: padding, opaque
+        {32, 0x80102030, {0x10, 0x20, 0x30, 0x80}}, // fourth bytes hold something: alpha
+        {16, 0x7FFF, {255, 255, 255, 255}},         // 5-5-5 white
+        {16, 0x4210, {132, 132, 132, 255}},         // 5-5-5 mid grey: 16 of 31
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        writeBytes(dir.file("d.bmp"), plainBmp(5, 3, c.bits, c.value));
+        MagickEngine e;
+        e.setFileName(dir.file("d.bmp"));
+        EXPECT_EQ(pixel(e.exportRgba8(), 2, 1), c.want);
+    }
+}
+
+// A two-frame animated WebP (8 x 6, red then blue) as Pillow writes it.
+const std::vector<uint8_t> kAnimatedWebp = {
+    0x52, 0x49, 0x46, 0x46, 0x84, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50, 0x56, 0x50, 0x38, 0x58,
+    0x0a, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x05, 0x00, 0x00, 0x41, 0x4e,
+    0x49, 0x4d, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x41, 0x4e, 0x4d, 0x46,
+    0x28, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x05, 0x00, 0x00,
+    0x64, 0x00, 0x00, 0x02, 0x56, 0x50, 0x38, 0x4c, 0x0f, 0x00, 0x00, 0x00, 0x2f, 0x07, 0x40, 0x01,
+    0x00, 0x07, 0x10, 0xfd, 0x8f, 0xfe, 0x07, 0x22, 0xa2, 0xff, 0x01, 0x00, 0x41, 0x4e, 0x4d, 0x46,
+    0x28, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x05, 0x00, 0x00,
+    0x64, 0x00, 0x00, 0x00, 0x56, 0x50, 0x38, 0x4c, 0x0f, 0x00, 0x00, 0x00, 0x2f, 0x07, 0x40, 0x01,
+    0x00, 0x07, 0x10, 0xd1, 0xff, 0xfe, 0x07, 0x22, 0xa2, 0xff, 0x01, 0x00};
+
+TEST(Fidelity, DecoderWarningsAndAnimationsStillLoad) {
+    TempDir dir;
+    writeBytes(dir.file("anim.webp"), kAnimatedWebp);
+    MagickEngine e;
+    e.setFileName(dir.file("anim.webp"));
+    EXPECT_EQ(pixel(e.exportRgba8(), 4, 3), (std::array<int, 4>{255, 0, 0, 255}));
+    e.setPageNbr(1);
+    e.setFileName(dir.file("anim.webp"));
+    EXPECT_EQ(pixel(e.exportRgba8(), 4, 3), (std::array<int, 4>{0, 0, 255, 255}));
+    e.setPageNbr(0);
+    // A JPEG with extraneous bytes before a marker: libjpeg warns and decodes it, so do we.
+    std::vector<uint8_t> rgb(7 * 5 * 3, 128);
+    std::vector<uint8_t> jpeg = encodeJpeg(rgb, 7, 5, 3, JpegWriteOptions{});
+    const uint8_t dqt[] = {0xFF, 0xDB};
+    jpeg.insert(std::search(jpeg.begin(), jpeg.end(), std::begin(dqt), std::end(dqt)), {0, 0, 0, 0, 0});
+    writeBytes(dir.file("junk.jpg"), jpeg);
+    ASSERT_NO_THROW(e.setFileName(dir.file("junk.jpg")));
+    EXPECT_NEAR(pixel(e.exportRgba8(), 3, 2)[0], 128, 2);
+    // A PNG whose chunk checksums are wrong loads, as libpng's own tools read it.
+    e.importRgba8(gradient(7, 5));
+    e.setSaveFileType(FormatPng);
+    e.setSaveFileName(dir.file("good.png"));
+    e.saveFile();
+    auto png = readBytes(dir.file("good.png"));
+    for (const char* chunk : {"IHDR", "IDAT"}) {
+        const auto at = std::search(png.begin(), png.end(), chunk, chunk + 4) - png.begin();
+        const size_t len = size_t(png[size_t(at) - 4]) << 24 | size_t(png[size_t(at) - 3]) << 16 |
+                           size_t(png[size_t(at) - 2]) << 8 | png[size_t(at) - 1];
+        png[size_t(at) + 4 + len] ^= 0x5A;
+    }
+    writeBytes(dir.file("badcrc.png"), png);
+    MagickEngine bad;
+    ASSERT_NO_THROW(bad.setFileName(dir.file("badcrc.png")));
+    EXPECT_EQ(maxDifference(bad.exportRgba8(), gradient(7, 5)), 0);
+}
 
 // ---- Writing ----
 
@@ -82,7 +186,10 @@ long tiffTagOf(const std::vector<uint8_t>& b, uint16_t tag) {
     if (b.size() < 8) return -1;
     const bool big = b[0] == 'M';
     auto u16 = [&](size_t at) { return big ? b[at] << 8 | b[at + 1] : b[at + 1] << 8 | b[at]; };
-    auto u32 = [&](size_t at) { return big ? uint32_t(u16(at)) << 16 | uint32_t(u16(at + 2)) : uint32_t(u16(at + 2)) << 16 | uint32_t(u16(at)); };
+    auto u32 = [&](size_t at) {
+        return big ? uint32_t(u16(at)) << 16 | uint32_t(u16(at + 2))
+                   : uint32_t(u16(at + 2)) << 16 | uint32_t(u16(at));
+    };
     const size_t ifd = u32(4);
     for (int i = 0; i < u16(ifd); ++i) {
         const size_t e = ifd + 2 + size_t(i) * 12;
@@ -97,9 +204,10 @@ std::vector<uint8_t> photoWithMetadata(const Rgba8Image& img, int orientation) {
     for (size_t i = 0; i < img.pixels.size(); i += 4)
         rgb.insert(rgb.end(), {img.pixels[i], img.pixels[i + 1], img.pixels[i + 2]});
     // IFD0: Make "Cam", Orientation.
-    const std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 2,
-                                       0x01, 0x0F, 0, 2, 0, 0, 0, 4, 'C', 'a', 'm', 0,
-                                       0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, uint8_t(orientation), 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> exif = {
+        'E', 'x', 'i', 'f', 0, 0,   'M', 'M', 0, 42,   0,    0, 0, 8, 0, 2, 0x01, 0x0F, 0,
+        2,   0,   0,   0,   4, 'C', 'a', 'm', 0, 0x01, 0x12, 0, 3, 0, 0, 0, 1,    0,    uint8_t(orientation),
+        0,   0,   0,   0,   0, 0};
     static const std::string xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">oracle</x:xmpmeta>";
     JpegWriteOptions o;
     o.lumQuality = o.chromQuality = 98;
@@ -132,14 +240,17 @@ TEST(Fidelity, TurnedPhotosSayOrientationOneInEveryTypeThatCarriesIt) {
         }
         MagickEngine again;
         again.setFileName(dir.file("out" + std::to_string(type)));
-        EXPECT_LE(maxDifference(again.exportRgba8(), upright), type == FormatTiff || type == FormatPng ? 0 : 40);
+        EXPECT_LE(maxDifference(again.exportRgba8(), upright),
+                  type == FormatTiff || type == FormatPng ? 0 : 40);
     }
-    // Without turning, PNG and WebP keep Orientation 6 in their EXIF, and reading turns them.
+    // Without turning, PNG and WebP keep Orientation 6 in their EXIF, JPEG XL in its codestream, and
+    // reading turns them.
     MagickEngine asStored;
     asStored.setInitSetting(InitSetting::AutoOrient, false);
     asStored.setFileName(dir.file("o6.jpg"));
     ASSERT_EQ(asStored.width(), 9);
-    for (const int type : {FormatPng, FormatWebp}) {
+    asStored.setSaveJpgLumFactor(100); // lossless WebP and JPEG XL
+    for (const int type : {FormatPng, FormatWebp, FormatJxl}) {
         SCOPED_TRACE(type);
         saved(asStored, dir, type, "stored" + std::to_string(type));
         MagickEngine again;
@@ -176,10 +287,12 @@ TEST(Fidelity, WrittenFilesSayWhatTheyHoldAsOtherReadersExpect) {
     // TIFF: alpha as unassociated alpha, grey as MinIsBlack (16-bit grey stays 16-bit).
     e.importRgba8(alphaRamp(17, 9));
     EXPECT_EQ(tiffTagOf(saved(e, dir, FormatTiff, "a.tif"), 338), 2);
-    e.setFileName(kShared + "/corpus/valid/png/basn0g16.png");
-    const auto grey16 = saved(e, dir, FormatTiff, "g.tif");
-    EXPECT_EQ(tiffTagOf(grey16, 262), 1);
-    EXPECT_EQ(tiffTagOf(grey16, 258), 16);
+    if (fs::is_directory(kShared + "/corpus/valid")) { // the 16-bit grey source is in the shared corpus
+        e.setFileName(kShared + "/corpus/valid/png/basn0g16.png");
+        const auto grey16 = saved(e, dir, FormatTiff, "g.tif");
+        EXPECT_EQ(tiffTagOf(grey16, 262), 1);
+        EXPECT_EQ(tiffTagOf(grey16, 258), 16);
+    }
 
     // PCX as ZSoft describes it: encoding 1, even BytesPerLine, 3 planes for RGB.
     e.importRgba8(gradient(13, 5));
@@ -229,6 +342,24 @@ TEST(Fidelity, TypesWithoutAlphaShowTransparencyOverBackColor) {
     }
 }
 
+TEST(Fidelity, GreyPaletteImagesKeepTheirTransparencyAsPng) {
+    TempDir dir;
+    MagickEngine e;
+    Rgba8Image bw = halves(8, 4);
+    for (int y = 0; y < 4; ++y)
+        bw.pixels[(size_t(y) * 8 + 7) * 4 + 3] = 0; // the last column transparent
+    e.importRgba8(bw);
+    saved(e, dir, FormatGif, "bw.gif"); // a grey palette with a transparent entry
+    e.setFileName(dir.file("bw.gif"));
+    saved(e, dir, FormatPng, "bw.png");
+    MagickEngine again;
+    again.setFileName(dir.file("bw.png"));
+    const Rgba8Image got = again.exportRgba8();
+    EXPECT_EQ(pixel(got, 7, 2)[3], 0);
+    EXPECT_EQ(pixel(got, 1, 2), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(got, 5, 2), (std::array<int, 4>{255, 255, 255, 255}));
+}
+
 TEST(Fidelity, GifTransparencyTakesThePaletteEntryNearestTheNamedColour) {
     TempDir dir;
     MagickEngine e;
@@ -251,15 +382,14 @@ TEST(Fidelity, GifTransparencyTakesThePaletteEntryNearestTheNamedColour) {
 
 TEST(Fidelity, ExifAfterAnEditTellsTheNewSizeAndDropsTheThumbnail) {
     // IFD0: ExifIFD pointer, next IFD1 (a thumbnail); the EXIF directory has PixelX/YDimension.
-    std::vector<uint8_t> exif = {'M', 'M', 0, 42, 0, 0, 0, 8,
-                                 0, 1, 0x87, 0x69, 0, 4, 0, 0, 0, 1, 0, 0, 0, 26, 0, 0, 0, 56,
-                                 0, 2, 0xA0, 0x02, 0, 3, 0, 0, 0, 1, 0x0F, 0xA0, 0, 0,
-                                 0xA0, 0x03, 0, 3, 0, 0, 0, 1, 0x0B, 0xB8, 0, 0, 0, 0, 0, 0,
-                                 0, 0};
+    std::vector<uint8_t> exif = {'M', 'M', 0, 42,   0,    0, 0,    8,    0, 1, 0x87, 0x69, 0, 4,    0,
+                                 0,   0,   1, 0,    0,    0, 26,   0,    0, 0, 56,   0,    2, 0xA0, 0x02,
+                                 0,   3,   0, 0,    0,    1, 0x0F, 0xA0, 0, 0, 0xA0, 0x03, 0, 3,    0,
+                                 0,   0,   1, 0x0B, 0xB8, 0, 0,    0,    0, 0, 0,    0,    0};
     const auto fixed = exifForEditedImage(exif, 120, 90);
     auto u16 = [&](size_t at) { return fixed[at] << 8 | fixed[at + 1]; };
     auto u32 = [&](size_t at) { return uint32_t(u16(at)) << 16 | uint32_t(u16(at + 2)); };
-    EXPECT_EQ(u32(22), 0u);  // IFD0 points to no IFD1
+    EXPECT_EQ(u32(22), 0u); // IFD0 points to no IFD1
     EXPECT_EQ(u32(26 + 2 + 8), 120u);
     EXPECT_EQ(u32(26 + 14 + 8), 90u);
     EXPECT_EQ(exifForEditedImage(std::vector<uint8_t>{1, 2, 3}, 1, 1), (std::vector<uint8_t>{1, 2, 3}));

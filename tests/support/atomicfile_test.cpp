@@ -70,6 +70,25 @@ TEST_F(AtomicFileTest, NewFileGetsTheUsualPermissions) {
     EXPECT_EQ(contents(path("new.txt")), QByteArray("x"));
 }
 
+TEST_F(AtomicFileTest, WritesInABatchAreCompleteAtOnceAndBatchesNest) {
+    put(path("a.jpg"), "old");
+    {
+        FolderSyncBatch outer;
+        {
+            FolderSyncBatch inner;
+            writeFileAtomically(path("a.jpg"), QByteArrayView("new"));
+            writeFileAtomically(path("b.jpg"), QByteArrayView("bee"));
+        }
+        EXPECT_EQ(contents(path("a.jpg")), QByteArray("new"));
+        writeFileAtomically(path("a.jpg"), QByteArrayView("newer"));
+    }
+    writeFileAtomically(path("c.jpg"), QByteArrayView("sea")); // after the batches: flushed at once
+    EXPECT_EQ(contents(path("a.jpg")), QByteArray("newer"));
+    EXPECT_EQ(contents(path("b.jpg")), QByteArray("bee"));
+    EXPECT_EQ(entries(m_dir.path()),
+              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+}
+
 TEST_F(AtomicFileTest, WritesThroughASymbolicLink) {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("real")));
     put(path("real/target.txt"), "old");

@@ -22,6 +22,20 @@ TEST(PathsTest, ConvertsBetweenSystemAndNativeForm) {
     EXPECT_EQ(applicationTitle(), QStringLiteral("Quorvex 3 Scripting Edition"));
 }
 
+TEST(PathsTest, ConsoleMessagesShowNativePathsWithControlCharactersEscaped) {
+    const struct {
+        QString system;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("\\home\\me\\a b.jpg"), QStringLiteral("/home/me/a b.jpg")},
+        {QStringLiteral("\\p\\\x1b]0;owned\a.jpg"), QStringLiteral("/p/\\e]0;owned\\x07.jpg")},
+        {QStringLiteral("\\p\\a\tb\r\n\x7f.jpg"), QStringLiteral("/p/a\\tb\\r\\n\\x7F.jpg")},
+        {QStringLiteral("\\p\\\u009b2J\u00e9.jpg"), QStringLiteral("/p/\\u009B2J\u00e9.jpg")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(displayPath(c.system), c.shown);
+}
+
 class DataFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {

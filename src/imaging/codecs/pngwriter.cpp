@@ -46,7 +46,8 @@ std::vector<uint8_t> withPngMetadata(const std::vector<uint8_t>& png, std::span<
     size_t at = 8;
     bool added = false;
     while (at + 12 <= png.size()) {
-        const size_t len = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+        const size_t len =
+            size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
         if (len > png.size() - at - 12) throw CodecError("the PNG file is truncated");
         const std::string type(png.begin() + ptrdiff_t(at + 4), png.begin() + ptrdiff_t(at + 8));
         const std::span<const uint8_t> data(png.data() + at + 8, len);
@@ -61,7 +62,8 @@ std::vector<uint8_t> withPngMetadata(const std::vector<uint8_t>& png, std::span<
             }
             added = true;
         }
-        const bool drop = type == "eXIf" || ((type == "iTXt" || type == "zTXt" || type == "tEXt") && isMetadataText(data));
+        const bool drop =
+            type == "eXIf" || ((type == "iTXt" || type == "zTXt" || type == "tEXt") && isMetadataText(data));
         if (!drop) out.insert(out.end(), png.begin() + ptrdiff_t(at), png.begin() + ptrdiff_t(at + 12 + len));
         at += 12 + len;
     }

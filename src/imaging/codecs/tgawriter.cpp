@@ -8,7 +8,8 @@ namespace qv::imaging::codecs {
 std::vector<uint8_t> encodeGreyTga(const PixelBuffer& grey) {
     validate(grey, "Targa");
     if (grey.channels != 1) throw CodecError("grey Targa writer needs a one-channel image");
-    if (grey.width > 65535 || grey.height > 65535) throw CodecError("Targa cannot hold an image of this size");
+    if (grey.width > 65535 || grey.height > 65535)
+        throw CodecError("Targa cannot hold an image of this size");
     std::vector<uint8_t> out = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     putLe16(out, uint32_t(grey.width));
     putLe16(out, uint32_t(grey.height));

@@ -20,8 +20,10 @@ struct Order {
         return big ? u16(b, at) << 16 | u16(b, at + 2) : u16(b, at + 2) << 16 | u16(b, at);
     }
     void put16(std::vector<uint8_t>& o, uint32_t v) const {
-        if (big) o.insert(o.end(), {uint8_t(v >> 8), uint8_t(v)});
-        else o.insert(o.end(), {uint8_t(v), uint8_t(v >> 8)});
+        if (big)
+            o.insert(o.end(), {uint8_t(v >> 8), uint8_t(v)});
+        else
+            o.insert(o.end(), {uint8_t(v), uint8_t(v >> 8)});
     }
     void put32(std::vector<uint8_t>& o, uint32_t v) const {
         put16(o, big ? v >> 16 : v & 0xFFFF);
@@ -45,10 +47,19 @@ struct Entry {
 
 size_t typeSize(uint32_t type) {
     switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: case 11: case 13: return 4;
-    case 5: case 10: case 12: return 8;
+    case 1:
+    case 2:
+    case 6:
+    case 7: return 1;
+    case 3:
+    case 8: return 2;
+    case 4:
+    case 9:
+    case 11:
+    case 13: return 4;
+    case 5:
+    case 10:
+    case 12: return 8;
     default: return 0;
     }
 }
@@ -97,8 +108,8 @@ uint32_t writeIfd(std::vector<uint8_t>& out, Order o, std::vector<Entry> entries
         o.put16(out, e.type);
         o.put32(out, e.count);
         if (e.raw) {
-            out.insert(out.end(), {uint8_t(e.rawValue >> 24), uint8_t(e.rawValue >> 16), uint8_t(e.rawValue >> 8),
-                                   uint8_t(e.rawValue)});
+            out.insert(out.end(), {uint8_t(e.rawValue >> 24), uint8_t(e.rawValue >> 16),
+                                   uint8_t(e.rawValue >> 8), uint8_t(e.rawValue)});
         } else if (e.value.size() <= 4) {
             std::vector<uint8_t> v = e.value;
             v.resize(4, 0);
@@ -136,7 +147,11 @@ std::vector<uint8_t> tiffWithExif(const std::vector<uint8_t>& tiff, std::span<co
     std::map<uint32_t, bool> present;
     for (uint32_t i = 0; i < count; ++i) {
         const size_t e = ifd0 + 2 + size_t(i) * 12;
-        Entry en{uint16_t(to.u16(t, e)), uint16_t(to.u16(t, e + 2)), to.u32(t, e + 4), {}, true,
+        Entry en{uint16_t(to.u16(t, e)),
+                 uint16_t(to.u16(t, e + 2)),
+                 to.u32(t, e + 4),
+                 {},
+                 true,
                  uint32_t(t[e + 8]) << 24 | uint32_t(t[e + 9]) << 16 | uint32_t(t[e + 10]) << 8 | t[e + 11]};
         if (en.tag == 0x8769 || en.tag == 0x8825) continue; // replaced below
         present[en.tag] = true;

@@ -42,6 +42,14 @@ def check(ok, what):
         print("FAIL", what)
 
 
+def guarded(step, *args):
+    """Runs one group of checks; a file so wrong that a reader raises counts as a failed check."""
+    try:
+        step(*args)
+    except Exception as e:  # the independent reader refused our file
+        check(False, "%s: %s: %s" % (step.__name__, type(e).__name__, e))
+
+
 def have(tool):
     if shutil.which(tool):
         return True
@@ -169,7 +177,16 @@ def independent_read(path, ext, tmp):
         ok = r.returncode == 0 and b"<svg" in r.stdout and b"image" in r.stdout
         return "parsed" if ok else "wpg2svg failed"
     if ext == "ljp":
-        return None
+        # GDCM's lossless JPEG codec: wrapped in DICOM, decoded to raw, written as PNM.
+        if not (have("gdcmimg") and have("gdcmconv")):
+            return None
+        jpg, dcm, raw, pnm = path + ".jpg", path + ".dcm", path + ".raw.dcm", path + ".pnm"
+        shutil.copy(path, jpg)
+        for cmd in (["gdcmimg", "-i", jpg, "-o", dcm], ["gdcmconv", "--raw", dcm, raw],
+                    ["gdcmimg", "-i", raw, "-o", pnm]):
+            if subprocess.run(cmd, capture_output=True, timeout=60).returncode != 0:
+                return "GDCM failed: %s" % " ".join(cmd[:2])
+        return rgba(Image.open(pnm))
     try:
         im = Image.open(path)
         im.load()
@@ -185,7 +202,7 @@ def check_writes(engine, tmp, srcs):
     for name, src in srcs.items():
         want_src = expected_of(src)
         for ext in ["bmp", "dib", "gif", "jpg", "jif", "tif", "ico", "dcx", "pcx", "pgm", "ppm", "png",
-                    "rle", "tga", "webp", "jxl", "wmf", "wpg", "pbm"]:
+                    "rle", "tga", "webp", "jxl", "wmf", "wpg", "pbm", "ljp"]:
             dst = os.path.join(tmp, "out_%s.%s" % (name, ext))
             ok, err = engine.save(src, dst, ext)
             check(ok, "write %s as %s: %s" % (name, ext, err))
@@ -226,9 +243,9 @@ def check_writes(engine, tmp, srcs):
                 tol_max = 2
             res, detail = compare(got, want, tol_max, tol_mean)
             check(res, "%s.%s read elsewhere differs: %s" % (name, ext, detail))
-    check_tiff_layout(tmp, srcs)
-    check_pcx_layout(tmp)
-    check_tga_layout(tmp)
+    guarded(check_tiff_layout, tmp, srcs)
+    guarded(check_pcx_layout, tmp)
+    guarded(check_tga_layout, tmp)
     if have("pngcheck"):
         ours = [f for f in glob.glob(os.path.join(tmp, "*.png")) if os.path.basename(f).startswith(("out_", "meta_out"))
                 and os.path.basename(f).count(".") == 1]
@@ -319,7 +336,17 @@ def check_orientation(engine, tmp):
         p = os.path.join(tmp, "o%d.tif" % o)
         stored.save(p, tiffinfo={0x0112: o})
         samples["tif"] = p
+        if have("cjxl"):
+            # cjxl turns the JPEG's EXIF orientation into the codestream's.
+            p = os.path.join(tmp, "o%d.jxl" % o)
+            if subprocess.run(["cjxl", samples["jpg"], p], capture_output=True, timeout=60).returncode == 0:
+                samples["jxl"] = p
         for ext, path in samples.items():
+            if ext == "jxl":
+                got, err = engine.read(path)
+                ok, detail = compare(got, want, 40, 3)
+                check(ok, "orientation %d of jxl read upright: %s %s" % (o, detail, err))
+                continue
             ref = rgba(upright(Image.open(path)))
             check(compare(ref, want, 40, 3)[0], "Pillow's own reading of the %s sample %d" % (ext, o))
             got, err = engine.read(path)
@@ -500,12 +527,12 @@ def main():
     try:
         engine = Engine(args.tool, tmp)
         srcs = sources(tmp)
-        check_writes(engine, tmp, srcs)
-        check_orientation(engine, tmp)
-        check_metadata(engine, tmp)
-        check_gif_transparency(engine, tmp)
+        guarded(check_writes, engine, tmp, srcs)
+        guarded(check_orientation, engine, tmp)
+        guarded(check_metadata, engine, tmp)
+        guarded(check_gif_transparency, engine, tmp)
         if args.shared and os.path.isdir(args.shared):
-            check_corpus(engine, args.shared)
+            guarded(check_corpus, engine, args.shared)
         else:
             print("oracle: no shared corpus; reader suites not compared")
     finally:

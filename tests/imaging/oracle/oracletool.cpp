@@ -42,7 +42,8 @@ int run(int argc, char** argv) {
         return out ? 0 : 1;
     }
     if (mode != "save" || argc < 5) {
-        std::cerr << "usage: oracletool read <file> <out.rgba> | save <file> <out> <type> [option=value...]\n";
+        std::cerr
+            << "usage: oracletool read <file> <out.rgba> | save <file> <out> <type> [option=value...]\n";
         return 2;
     }
     std::vector<std::pair<std::string, std::string>> options;
