@@ -231,13 +231,6 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments) {
 }
 
 int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
-    if (arguments.request == Request::OpenScript) {
-        write(stderr, QStringLiteral("quorvex: the main window is not part of this version; open %1 with "
-                                     "quorvex '/files:... /loadqv3script:%2 /exit'\n")
-                          .arg(support::terminalSafe(arguments.scriptFile),
-                               support::terminalSafe(support::toSystemPath(arguments.scriptFile))));
-        return 2;
-    }
     QApplication app(argc, argv);
     nameTheApplication();
     std::setlocale(LC_NUMERIC, "C");
@@ -272,7 +265,8 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
         g_runningHost = &host;
         const DispatchOutcome outcome = dispatcher.startUp(arguments.commandLine);
         g_runningHost = nullptr;
-        if (outcome.branch == Branch::Window || outcome.branch == Branch::Assembled) {
+        if (outcome.branch == Branch::Window || outcome.branch == Branch::Assembled ||
+            arguments.request == Request::OpenScript) {
             write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
             return 2;
         }
@@ -299,7 +293,10 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
                               if (window) window->endProgram();
                           }});
     g_runningHost = &host;
-    const DispatchOutcome outcome = dispatcher.startUp(arguments.commandLine);
+    // A script file given alone (as a desktop launch gives it) opens the window with it in the editor.
+    const bool openScript = arguments.request == Request::OpenScript;
+    const DispatchOutcome outcome = dispatcher.startUp(openScript ? QString() : arguments.commandLine);
+    if (openScript && window) window->openScriptFile(support::toSystemPath(arguments.scriptFile));
     if (outcome.ended || !window) {
         g_runningHost = nullptr;
         return statusOf(host);
