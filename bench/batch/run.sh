@@ -53,6 +53,8 @@ for ((c = 1; c <= COPIES; c++)); do
     for f in "${photos[@]}"; do cp "$f" "$TMP/src/$c-$(basename "$f")"; done
 done
 COUNT=$(ls "$TMP/src" | wc -l)
+# The shared originals are read-only; the copies are saved over, which a write-protected file refuses.
+chmod u+w "$TMP"/src/*
 WORK=$TMP/work
 # The program's paths use "\" as folder separator ("/" starts a switch).
 WORK_SYS=$(printf '%s' "$WORK" | tr '/' '\\')

@@ -508,6 +508,7 @@ void MagickEngine::merge(bool stretch, std::optional<std::string> file, std::opt
         MagickEngine other;
         other.setInitSetting(InitSetting::AutoOrient, m->init[size_t(InitSetting::AutoOrient)]);
         other.setPixelLimit(m->pixelLimit);
+        other.setMemoryBudget(m->memoryBudget);
         other.setFileName(*file);
         other.m->ensureDecoded();
         overlay = other.m->image;

@@ -31,6 +31,7 @@
 #include <QLibraryInfo>
 
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstddef>
@@ -38,6 +39,7 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 #include <netdb.h>
@@ -59,19 +61,32 @@ std::atomic<ScriptHost*> g_runningHost{nullptr};
 // The signal that stopped the run (SIGINT or SIGTERM): the exit status is 128 + its number.
 std::atomic<int> g_stopSignal{SIGINT};
 
+void exitInterrupted(int signal) {
+    static const char message[] = "\nquorvex: interrupted\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message, sizeof message - 1);
+    std::_Exit(128 + signal);
+}
+
 void onSignal(int signal) {
     g_stopSignal = signal;
     ScriptHost* host = g_runningHost.load();
     if (host && host->isRunning()) {
-        // Stopped at the next statement: a save in progress completes its rename first, so no
-        // temporary file is left behind.
+        // Stopped at the next statement, or at the imaging operation's next progress step: a save in
+        // progress completes its rename first, so no temporary file is left behind.
         host->interrupt();
+        // Some operations report progress rarely (a long motion blur spends a minute on a row of a
+        // photo): a run still going after a second ends here. That is safe for the photos, as every
+        // file is written unnamed and takes its name only once complete, and the temporary folder
+        // of GraphicsMagick is swept at the next start.
+        // The host is not touched again: it may be gone by then; the run is over once it is unset.
+        std::thread([signal] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (g_runningHost.load()) exitInterrupted(signal);
+        }).detach();
         return;
     }
     // Nothing is being written: waiting for an answer, or between runs.
-    static const char message[] = "\nquorvex: interrupted\n";
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message, sizeof message - 1);
-    std::_Exit(128 + signal);
+    exitInterrupted(signal);
 }
 
 bool connects(int family, const sockaddr* address, socklen_t length) {

@@ -6,6 +6,7 @@
 
 #include "atomicfile.h"
 #include "errors.h"
+#include "imaging/interrupt.h"
 #include "filesystem.h"
 #include "paths.h"
 #include "settingsstore.h"
@@ -220,6 +221,8 @@ void ScriptHost::interrupt() {
     std::lock_guard lock(m_engineMutex);
     m_interruptRequested = true;
     if (m_engine) m_engine->interrupt();
+    // An imaging operation in progress (a long blur) stops too, leaving its image unchanged.
+    imaging::requestInterrupt();
 }
 
 void ScriptHost::installEngine(vbs::Engine* engine) {
@@ -231,6 +234,7 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     m_lastFailed = m_lastInterrupted = false;
     // An interrupt belongs to the run it arrived in; one left from an earlier moment does not count.
     m_interruptRequested = false;
+    imaging::clearInterrupt();
     m_running = true;
     struct RunningFlag {
         std::atomic<bool>& flag;
@@ -281,7 +285,7 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
             return answer ? toVbsString(*answer) : vbs::String();
         });
     engine->setPathMapper(
-        [](const vbs::String& path) { return support::toNativePath(toQString(path)).toStdString(); });
+        [](const vbs::String& path) { return support::toNativeBytes(toQString(path)); });
     // Previews act while the user types: their FileSystemObject only reads.
     const auto filesRefused = std::make_shared<std::atomic<bool>>(false);
     if (preview && m_previewFilesReadOnly)
@@ -327,6 +331,8 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     limit.reset();
     installEngine(nullptr);
     engine.reset();
+    // Imaging outside a run (views, the preview's own loads) must not inherit the request.
+    imaging::clearInterrupt();
 
     if (timedOut) {
         m_interruptRequested = false;
