@@ -3,6 +3,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+
 namespace qv::engine {
 
 namespace {
@@ -20,6 +23,70 @@ std::optional<QString> switchValue(const QString& commandLine, const QString& na
     const qsizetype start = at + name.size();
     const qsizetype end = commandLine.indexOf(QLatin1Char('/'), start);
     return commandLine.mid(start, end < 0 ? -1 : end - start);
+}
+
+bool hasKnownSwitch(const QString& text) {
+    static const char* const names[] = {"/files:",
+                                        "/folder:",
+                                        "/folderall:",
+                                        "/fx.",
+                                        "/progress.",
+                                        "/cmd:",
+                                        "/func.",
+                                        "/scriptfile:",
+                                        "/loadcmdscript:",
+                                        "/loadqv3script:",
+                                        "/showscriptwindow",
+                                        "/exit"};
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](const char* name) { return containsNoCase(text, QLatin1String(name)); });
+}
+
+QString slashPathNote(const QString& name, const QString& rest) {
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    if (slash < 0 || !rest.left(slash).trimmed().isEmpty()) return {};
+    // "/files: /fx.Resize ..." lacks its value; it is no path written with "/".
+    const QString path = rest.mid(slash).section(QLatin1Char(' '), 0, 0);
+    if (path.size() < 2 || hasKnownSwitch(path.section(QLatin1Char('/'), 0, 1) + QLatin1Char('/'))) return {};
+    QString written = path;
+    written.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return QStringLiteral("the value of %1 is empty: paths inside a CommandLine are written with \"\\\" "
+                          "(%1%2), because \"/\" starts a new switch")
+        .arg(name, written);
+}
+
+QList<InactiveLine> inactiveScriptLines(const QString& script) {
+    QList<InactiveLine> out;
+    const QStringList lines = script.split(CrLf);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || line.startsWith(QLatin1String("//")) ||
+            line.startsWith(QLatin1String("\\\\")) || trimmed.startsWith(QLatin1Char('\'')) ||
+            trimmed.compare(QLatin1String("rem"), Qt::CaseInsensitive) == 0 ||
+            trimmed.startsWith(QLatin1String("rem "), Qt::CaseInsensitive))
+            continue;
+        const bool statement = line.left(3).compare(QLatin1String("fx."), Qt::CaseInsensitive) == 0 ||
+                               line.left(9).compare(QLatin1String("progress."), Qt::CaseInsensitive) == 0 ||
+                               line.left(4).compare(QLatin1String("cmd:"), Qt::CaseInsensitive) == 0;
+        if (!statement)
+            out.append({int(i) + 1, line, false});
+        else if (line.contains(QLatin1Char('/')))
+            out.append({int(i) + 1, line, true});
+    }
+    return out;
+}
+
+QString inactiveLineNote(const QString& file, const InactiveLine& line) {
+    const QString where = QStringLiteral("%1 line %2").arg(file).arg(line.line);
+    if (line.cutBySlash)
+        return QStringLiteral("%1: \"/\" ends the statement there, because it starts a new switch: %2\n"
+                              "  write a \"/\" in text as Chr(47), a division as \\ (whole numbers) or * 0.5")
+            .arg(where, line.text.trimmed());
+    return QStringLiteral("%1 takes no part in a run (only fx., progress. and cmd: lines do): %2\n"
+                          "  write it on one cmd: line, statements joined by \":\", for example "
+                          "cmd:If fx.ImagWidth > 2000 Then fx.ResizePercent 50")
+        .arg(where, line.text.trimmed());
 }
 
 QString CommandLineToScript(const QString& commandLine) {

@@ -3,6 +3,9 @@
 
 #include "commandline.h"
 #include "filehelpers.h"
+#include "paths.h"
+
+#include <QSet>
 
 namespace qv::engine {
 
@@ -12,9 +15,39 @@ namespace {
 
 const QString ShowScriptWindow = QStringLiteral("/showscriptwindow");
 
-struct IncludeBudget {
+struct IncludeState {
     int expansions = 0;
+    NoteSink note;               // console mode: what matched nothing, and script lines a run leaves out
+    QSet<QString> reportedLines; // "file:line" told already
 };
+
+void tell(const IncludeState& budget, const QString& text) {
+    if (budget.note) budget.note(QStringLiteral("quorvex: ") + text);
+}
+
+// Console notes for an include that brought nothing in, and for the lines of an included script file
+// that take no part in a run.
+void tellInclude(IncludeState& budget, const QString& text, const QString& option, const QString& path,
+                 qint64 length, bool convertScript, const QString& content) {
+    if (!budget.note) return;
+    if (path.trimmed().isEmpty()) {
+        const QString note =
+            slashPathNote(option, text.mid(text.indexOf(option, 0, Qt::CaseInsensitive) + option.size()));
+        tell(budget, note.isEmpty() ? QStringLiteral("%1 names no file").arg(option) : note);
+    } else if (length < 0) {
+        tell(budget, QStringLiteral("no include file %1 (%2)").arg(displayPath(path.trimmed()), option));
+    } else if (content.isEmpty()) {
+        tell(budget,
+             QStringLiteral("include file %1 is empty or too large").arg(displayPath(path.trimmed())));
+    } else if (convertScript) {
+        for (const InactiveLine& line : inactiveScriptLines(content)) {
+            const QString key = path.trimmed() + QLatin1Char(':') + QString::number(line.line);
+            if (budget.reportedLines.contains(key)) continue;
+            budget.reportedLines.insert(key);
+            tell(budget, inactiveLineNote(displayPath(path.trimmed()), line));
+        }
+    }
+}
 
 // Replaces every occurrence of option (any letter case) directly followed by path (exact) with
 // replacement, left to right, as one pass over text.
@@ -55,7 +88,7 @@ qsizetype countInclude(const QString& text, const QString& option, const QString
 
 // Expands one kind of include option until none is left. Text brought in is scanned again; once the
 // budget is spent, or an expansion would make the text too large, every include left is dropped.
-QString expandIncludes(QString text, const QString& option, bool convertScript, IncludeBudget& budget) {
+QString expandIncludes(QString text, const QString& option, bool convertScript, IncludeState& budget) {
     for (;;) {
         const std::optional<QString> path = switchValue(text, option);
         if (!path) return text;
@@ -63,14 +96,17 @@ QString expandIncludes(QString text, const QString& option, bool convertScript, 
         bool expand = false;
         // A file too large to fit the bound is not even read (a UTF-8 character takes at most 4 bytes).
         const qint64 length = fileLength(*path);
+        QString content;
         if (budget.expansions < Dispatcher::MaxIncludeExpansions && length >= 0 &&
             length <= 4 * Dispatcher::MaxExpandedLength) {
-            const QString content = ReadScriptFile(*path);
+            content = ReadScriptFile(*path);
             if (!content.isEmpty()) {
                 replacement = convertScript ? ScriptToCommandLine(content) : content;
                 expand = true;
             }
         }
+        if (budget.expansions < Dispatcher::MaxIncludeExpansions)
+            tellInclude(budget, text, option, *path, length, convertScript, content);
         if (expand) {
             // An expansion that would pass the size bound ends all expansion, as the 64th does.
             const qsizetype growth = replacement.size() - (option.size() + path->size());
@@ -94,7 +130,8 @@ PreparedCommandLine Dispatcher::prepare(const QString& commandLine) const {
     if (text.startsWith(QLatin1Char('"'))) text.remove(0, 1);
     if (text.endsWith(QLatin1Char('"'))) text.chop(1);
 
-    IncludeBudget budget;
+    IncludeState budget;
+    budget.note = m_options.note;
     text = expandIncludes(text, QStringLiteral("/loadcmdscript:"), false, budget);
     text = expandIncludes(text, QStringLiteral("/loadqv3script:"), true, budget);
     text.remove(QStringLiteral("\r\n"));
@@ -131,12 +168,13 @@ DispatchOutcome Dispatcher::dispatch(const QString& commandLine, bool preview) {
         return {QString(), Branch::Assembled, false};
     }
     const QString result = m_runner.runAssembled(run, preview);
+    const bool nothingMatched = run.listsPhotos && run.photoCount == 0;
     if (containsNoCase(text, QStringLiteral("/exit"))) {
         m_ui.endProgram();
-        return {QString(), Branch::Run, true};
+        return {QString(), Branch::Run, true, nothingMatched};
     }
     m_ui.showMainWindow();
-    return {result, Branch::Run, false};
+    return {result, Branch::Run, false, nothingMatched};
 }
 
 DispatchOutcome Dispatcher::startUp(const QString& arguments) {

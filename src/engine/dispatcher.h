@@ -21,6 +21,9 @@ struct DispatchOutcome {
     QString result; // the run result: empty, or a preview run's error summary
     Branch branch = Branch::Nothing;
     bool ended = false; // the text held "/exit": the program was told to end after the run
+    // The CommandLine named photos ("/files:", "/folder:", "/folderall:") but none of them matched:
+    // the run processed nothing.
+    bool nothingMatched = false;
 };
 
 // What a dispatch makes of a CommandLine before anything is shown or run.

@@ -5,6 +5,8 @@
 #include "filehelpers.h"
 #include "paths.h"
 
+#include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 namespace qv::engine {
@@ -25,36 +27,86 @@ QString saveQuestionText() {
            CrLf + QStringLiteral("Would you like to automatically add /fx.savefile to the command line now?");
 }
 
-// The image files of the folders listed in the value of switchName, each followed by ";".
-QString expandFolders(const QString& cmd, const QString& switchName, bool recursive) {
-    QString out;
+void tell(const AssemblyOptions& options, const QString& text) {
+    if (options.note) options.note(QStringLiteral("quorvex: ") + text);
+}
+
+// slashPathNote for the first occurrence of the value switch name in cmd.
+QString valueNote(const QString& cmd, const QString& name) {
+    const qsizetype at = cmd.indexOf(name, 0, Qt::CaseInsensitive);
+    return at < 0 ? QString() : slashPathNote(name, cmd.mid(at + name.size()));
+}
+
+// The files a folder scan takes: the image types of the list, then the further types the imaging engine
+// reads.
+QString folderScanTypes() {
+    return imageTypeList() + QStringLiteral(";*.webp;*.heic;*.avif;*.jxl");
+}
+
+// The canonical path of an existing file (system form), the key under which it is listed once.
+QString fileKey(QString path) {
+    while (path.endsWith(QLatin1Char(' '))) // trailing blanks are no part of a path
+        path.chop(1);
+    return QFileInfo(toNativePath(path)).canonicalFilePath();
+}
+
+// The image files of the folders listed in the value of switchName, in order, each file once.
+void expandFolders(const QString& cmd, const QString& switchName, bool recursive, QStringList& out,
+                   QSet<QString>& listed, const AssemblyOptions& options) {
     const std::optional<QString> value = switchValue(cmd, switchName);
-    if (!value) return out;
+    if (!value) return;
+    if (const QString note = valueNote(cmd, switchName); !note.isEmpty()) tell(options, note);
     for (const QString& piece : value->split(QLatin1Char(';'))) {
         const QString folder = piece.trimmed();
-        if (!DirExists(folder)) continue;
-        for (const QString& path : FindFiles(folder, imageTypeList(), recursive))
-            out += path + QLatin1Char(';');
+        if (!DirExists(folder)) {
+            if (!folder.isEmpty()) tell(options, QStringLiteral("no folder %1").arg(displayPath(folder)));
+            continue;
+        }
+        for (const QString& path : FindFiles(folder, folderScanTypes(), recursive)) {
+            const QString key = fileKey(path);
+            if (listed.contains(key)) continue;
+            listed.insert(key);
+            if (SplitPath(path, 2).contains(QLatin1Char(';')))
+                tell(options,
+                     QStringLiteral("left out %1: a \";\" in a file name cannot stand in the file list")
+                         .arg(displayPath(path)));
+            else
+                out.append(path);
+        }
     }
-    return out;
 }
 
 // One ProcessEffects line per existing file of the list; a name that is no file by itself is looked
-// up in the folder of the entry before it.
-QString buildMainCode(const QString& list, int& photoCount) {
+// up in the folder of the entry before it. The folder files follow, those the list named left out.
+QString buildMainCode(const QString& list, const QStringList& folderFiles, int& photoCount,
+                      const AssemblyOptions& options) {
     QString mainCode;
     QString lastFolder;
+    QSet<QString> listed;
+    const auto add = [&](const QString& entry) {
+        mainCode += QStringLiteral("ProcessEffects ") + scriptStringLiteral(entry) + CrLf;
+        ++photoCount;
+    };
     for (QString entry : (list + QLatin1Char(';')).split(QLatin1Char(';'))) {
+        const QString written = entry;
         if (!FileExists(entry)) {
             const QString candidate = AddBackslash(lastFolder) + entry;
             entry = FileExists(candidate) ? candidate : QString();
         }
         if (!entry.isEmpty()) lastFolder = SplitPath(entry, 1);
         if (FileExists(entry)) {
-            mainCode += QStringLiteral("ProcessEffects ") + scriptStringLiteral(entry) + CrLf;
-            ++photoCount;
+            listed.insert(fileKey(entry));
+            add(entry);
+        } else if (!written.trimmed().isEmpty()) {
+            tell(options, QStringLiteral("no photo %1%2")
+                              .arg(displayPath(written.trimmed()),
+                                   lastFolder.isEmpty() || written.startsWith(QLatin1Char('\\'))
+                                       ? QString()
+                                       : QStringLiteral(" (nor in %1)").arg(displayPath(lastFolder))));
         }
     }
+    for (const QString& path : folderFiles)
+        if (!listed.contains(fileKey(path))) add(path);
     return mainCode;
 }
 
@@ -99,9 +151,15 @@ AssembledRun AssembleRunScript(const QString& commandLine, UserInterface& ui,
     QString cmd = commandLine;
 
     QString templateText;
-    if (const std::optional<QString> file = switchValue(cmd, QStringLiteral("/scriptfile:"));
-        file && FileExists(*file))
-        templateText = ReadScriptFile(*file);
+    if (const std::optional<QString> file = switchValue(cmd, QStringLiteral("/scriptfile:"))) {
+        if (FileExists(*file))
+            templateText = ReadScriptFile(*file);
+        else if (const QString note = valueNote(cmd, QStringLiteral("/scriptfile:")); !note.isEmpty())
+            tell(options, note);
+        else
+            tell(options, QStringLiteral("no template file %1: the default template is used")
+                              .arg(displayPath(file->trimmed())));
+    }
 
     if (!containsNoCase(cmd, QStringLiteral("/cmd:progress.")) &&
         !containsNoCase(cmd, QStringLiteral("/progress.")))
@@ -114,20 +172,23 @@ AssembledRun AssembleRunScript(const QString& commandLine, UserInterface& ui,
         if (FileExists(path)) templateText = ReadScriptFile(path);
     }
 
-    const QString folderFiles = expandFolders(cmd, QStringLiteral("/folder:"), false) +
-                                expandFolders(cmd, QStringLiteral("/folderall:"), true);
+    QStringList folderFiles;
+    QSet<QString> folderListed;
+    expandFolders(cmd, QStringLiteral("/folder:"), false, folderFiles, folderListed, options);
+    expandFolders(cmd, QStringLiteral("/folderall:"), true, folderFiles, folderListed, options);
 
     const bool hasMainMarker = containsNoCase(templateText, MainMarker);
     const bool hasEffectsMarker = containsNoCase(templateText, EffectsMarker);
 
     QString mainCode;
     const std::optional<QString> files = switchValue(cmd, QStringLiteral("/files:"));
+    if (files)
+        if (const QString note = valueNote(cmd, QStringLiteral("/files:")); !note.isEmpty())
+            tell(options, note);
+    run.listsPhotos = files || switchValue(cmd, QStringLiteral("/folder:")) ||
+                      switchValue(cmd, QStringLiteral("/folderall:"));
     const bool writeMain = hasMainMarker && (files || !folderFiles.isEmpty());
-    if (writeMain) {
-        QString list = files.value_or(QString());
-        if (!folderFiles.isEmpty()) list += QLatin1Char(';') + folderFiles;
-        mainCode = buildMainCode(list, run.photoCount);
-    }
+    if (writeMain) mainCode = buildMainCode(files.value_or(QString()), folderFiles, run.photoCount, options);
 
     QString effects;
     if (hasEffectsMarker) {

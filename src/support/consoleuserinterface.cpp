@@ -41,9 +41,9 @@ const char* wordOf(const QList<Choice>& choices, Answer answer) {
     return "?";
 }
 
+// Control characters a message may carry (a file name in an error text) reach the terminal escaped.
 void print(std::FILE* out, const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    bytes.replace("\r\n", "\n");
+    const QByteArray bytes = terminalSafeLines(text).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
     std::fflush(out);
 }

@@ -12,10 +12,26 @@ namespace qv::workspace {
 
 namespace layout = engine::progresslayout;
 
+QString elideCaption(const QString& text, const QFontMetrics& font, int width) {
+    if (font.horizontalAdvance(text) <= width) return text;
+    const qsizetype first = text.indexOf(QLatin1Char('\\'));
+    const qsizetype last = text.lastIndexOf(QLatin1Char('\\'));
+    if (first >= 0) {
+        const QString before = text.left(first);
+        const QString folder = text.mid(first, last - first + 1);
+        const QString name = text.mid(last + 1);
+        const int room = width - font.horizontalAdvance(before) - font.horizontalAdvance(name);
+        const QString ellipsis(QChar(0x2026));
+        if (room >= font.horizontalAdvance(ellipsis + QStringLiteral("\\")))
+            return before + font.elidedText(folder, Qt::ElideMiddle, room) + name;
+    }
+    return font.elidedText(text, Qt::ElideLeft, width);
+}
+
 ConvProgressWindow::ConvProgressWindow(std::shared_ptr<imaging::ImagingEngine> imagingEngine,
                                        std::function<vbs::Object()> engineObject, QWidget* parent)
-    : QWidget(parent), m_label(new QLabel(QString::fromLatin1(layout::LabelCaption), this)),
-      m_view(new ImagingView(std::move(imagingEngine), this)),
+    : QWidget(parent), m_labelCaption(QString::fromLatin1(layout::LabelCaption)),
+      m_label(new QLabel(m_labelCaption, this)), m_view(new ImagingView(std::move(imagingEngine), this)),
       m_engineObjectFactory(std::move(engineObject)) {
     setObjectName(QStringLiteral("frmConvProgress"));
     m_label->setObjectName(QStringLiteral("Label1"));
@@ -27,6 +43,13 @@ ConvProgressWindow::ConvProgressWindow(std::shared_ptr<imaging::ImagingEngine> i
     };
     place(m_label, layout::Label1);
     place(m_view, layout::EngineView);
+}
+
+void ConvProgressWindow::setLabelCaption(const QString& caption) {
+    m_labelCaption = caption;
+    const QString shown = elideCaption(caption, m_label->fontMetrics(), m_label->contentsRect().width());
+    m_label->setText(shown);
+    m_label->setToolTip(shown == caption ? QString() : caption);
 }
 
 double ConvProgressWindow::twipsPerPixel() const {

@@ -5,12 +5,18 @@
 #include "imagingview.h"
 #include "progress.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QWidget>
 
 #include <functional>
 
 namespace qv::workspace {
+
+// text fitted into width pixels of font: a path's folders give way in the middle, so the text in
+// front of the path ("Now Converting: ") and the file name stay readable; when even those do not fit,
+// the text is cut at its start, keeping the end of the file name.
+QString elideCaption(const QString& text, const QFontMetrics& font, int width);
 
 class ConvProgressWindow : public QWidget, public engine::Progress {
 public:
@@ -23,8 +29,9 @@ public:
     bool isVisible() const override { return QWidget::isVisible(); }
     QString caption() const override { return windowTitle(); }
     void setCaption(const QString& caption) override { setWindowTitle(caption); }
-    QString labelCaption() const override { return m_label->text(); }
-    void setLabelCaption(const QString& caption) override { m_label->setText(caption); }
+    // The caption as the script set it; the label shows it elided to its width (elideCaption).
+    QString labelCaption() const override { return m_labelCaption; }
+    void setLabelCaption(const QString& caption) override;
     QRect geometryTwips() const override;
     void setGeometryTwips(const QRect& rect) override;
     void doEvents() override;
@@ -39,6 +46,7 @@ private:
     int toPixels(int twips) const;
     int toTwips(int pixels) const;
 
+    QString m_labelCaption;
     QLabel* m_label;
     ImagingView* m_view;
     std::function<vbs::Object()> m_engineObjectFactory;

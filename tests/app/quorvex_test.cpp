@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "qstringprinter.h"
+
 #include "../sharedcorpus.h"
 
 namespace {

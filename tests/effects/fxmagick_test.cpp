@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+
 #include "../sharedcorpus.h"
 
 namespace qv::effects::test {

@@ -81,4 +81,30 @@ TEST(SwitchValueTest, TakesTheFirstOccurrenceUpToTheNextSlash) {
         EXPECT_EQ(switchValue(QLatin1String(c.text), QLatin1String(c.name)), c.expected) << c.text;
 }
 
+TEST(InactiveScriptLinesTest, ListsStatementLinesARunLeavesOut) {
+    const QString script = QStringLiteral(
+        "// comment\r\n\\\\ comment\r\n' note\r\nRem note\r\n\r\n   \r\nfx.Blur\r\nDim a\r\n  fx.Sharpen "
+        "5\r\n"
+        "progress.show\r\nCMD:If a Then fx.Blur\r\nfunc.x\r\nfx.Resize fx.ImagWidth / 2, 10\r\n");
+    const QList<InactiveLine> lines = inactiveScriptLines(script);
+    QStringList got;
+    for (const InactiveLine& l : lines)
+        got << QStringLiteral("%1%2:%3").arg(l.cutBySlash ? "cut " : "").arg(l.line).arg(l.text);
+    EXPECT_EQ(got, (QStringList{QStringLiteral("8:Dim a"), QStringLiteral("9:  fx.Sharpen 5"),
+                                QStringLiteral("12:func.x"),
+                                QStringLiteral("cut 13:fx.Resize fx.ImagWidth / 2, 10")}));
+}
+
+TEST(SlashPathNoteTest, OnlyAnEmptyValueFollowedByAPath) {
+    EXPECT_FALSE(
+        slashPathNote(QStringLiteral("/files:"), QStringLiteral("/home/me/a.jpg /fx.Blur")).isEmpty());
+    EXPECT_FALSE(slashPathNote(QStringLiteral("/folder:"), QStringLiteral(" /photos")).isEmpty());
+    EXPECT_TRUE(slashPathNote(QStringLiteral("/files:"), QStringLiteral(" /fx.Blur")).isEmpty());
+    EXPECT_TRUE(slashPathNote(QStringLiteral("/files:"), QStringLiteral("/EXIT")).isEmpty());
+    EXPECT_TRUE(slashPathNote(QStringLiteral("/files:"), QStringLiteral("\\a.jpg /fx.Blur")).isEmpty());
+    EXPECT_TRUE(slashPathNote(QStringLiteral("/files:"), QString()).isEmpty());
+    EXPECT_TRUE(hasKnownSwitch(QStringLiteral("x /FX.Blur")));
+    EXPECT_FALSE(hasKnownSwitch(QStringLiteral("/home/me/photo.jpg")));
+}
+
 } // namespace

@@ -184,6 +184,36 @@ TEST_F(DispatcherTest, IncludesExpand) {
         EXPECT_EQ(prepared(c.text), c.expected) << c.text.toStdString();
 }
 
+TEST_F(DispatcherTest, IncludesThatBringNothingAreTold) {
+    put("empty.txt", "");
+    put("loop.qv3", "For i = 1 To 2\r\nfx.Blur\r\nNext\r\n");
+    QStringList notes;
+    m_options.note = [&notes](const QString& note) { notes << note; };
+    Dispatcher dispatcher(m_ui, m_runner, m_options);
+    dispatcher.prepare(
+        QStringLiteral("/loadcmdscript:%1 /loadcmdscript:%2 /loadqv3script:%3/loadqv3script:%3 "
+                       "/loadqv3script:/home/me/s.qv3")
+            .arg(sys("missing.txt"), sys("empty.txt"), sys("loop.qv3")));
+    ASSERT_EQ(notes.size(), 5) << notes.join(u'\n').toStdString();
+    EXPECT_EQ(
+        notes[0],
+        QStringLiteral("quorvex: no include file %1 (/loadcmdscript:)").arg(displayPath(sys("missing.txt"))));
+    EXPECT_EQ(
+        notes[1],
+        QStringLiteral("quorvex: include file %1 is empty or too large").arg(displayPath(sys("empty.txt"))));
+    // Each line of the script file once, though it is included twice.
+    EXPECT_TRUE(notes[2].contains(QStringLiteral("line 1 takes no part"))) << notes[2].toStdString();
+    EXPECT_TRUE(notes[3].contains(QStringLiteral("line 3 takes no part"))) << notes[3].toStdString();
+    EXPECT_TRUE(notes[4].contains(QStringLiteral("(/loadqv3script:\\home\\me\\s.qv3)")))
+        << notes[4].toStdString();
+
+    // Without a sink (the window program) nothing is told and nothing else changes.
+    notes.clear();
+    m_options.note = nullptr;
+    Dispatcher(m_ui, m_runner, m_options).prepare(QStringLiteral("/loadcmdscript:") + sys("missing.txt"));
+    EXPECT_TRUE(notes.isEmpty());
+}
+
 TEST_F(DispatcherTest, SelfIncludingFilesAreBounded) {
     // One file includes itself; another includes itself twice, which doubles the text each round.
     put("self.txt", (QStringLiteral("/fx.a /loadcmdscript:") + sys("self.txt")).toUtf8());

@@ -140,6 +140,64 @@ TEST_F(AssemblyTest, FoldersExpandInPatternOrder) {
         EXPECT_EQ(mainLines(assemble(c.cmd).script), c.expected) << c.cmd.toStdString();
 }
 
+TEST_F(AssemblyTest, FolderExpansionTakesEachFileOnceAndLeavesOutSemicolonNames) {
+    for (const char* name : {"f/b.jpg", "f/a;b.jpg", "f/c.webp", "f/d.jxl", "f/e.heic", "f/f.avif"})
+        put(name);
+    QStringList notes;
+    m_options.note = [&notes](const QString& note) { notes << note; };
+    // The same folder through two switches, written twice, and a file the list names as well.
+    const AssembledRun run = assemble(
+        QStringLiteral("/files:%1 /folder:%2;%2\\ /folderall:%2 /fx.Blur").arg(sys("f\\d.jxl"), sys("f")));
+    EXPECT_EQ(mainLines(run.script),
+              (QStringList{call(sys("f\\d.jxl ")), call(sys("f\\b.jpg")), call(sys("f\\c.webp")),
+                           call(sys("f\\e.heic")), call(sys("f\\f.avif"))}));
+    EXPECT_EQ(notes,
+              QStringList{QStringLiteral("quorvex: left out %1: a \";\" in a file name cannot stand in the "
+                                         "file list")
+                              .arg(displayPath(sys("f\\a;b.jpg")))});
+}
+
+TEST_F(AssemblyTest, NotesNameWhatMatchedNothing) {
+    put("p/a.jpg");
+    QStringList notes;
+    m_options.note = [&notes](const QString& note) { notes << note; };
+    const struct {
+        QString cmd;
+        QStringList notes;
+        bool listsPhotos;
+        int photos;
+    } cases[] = {
+        {QStringLiteral("/files:%1;gone.jpg;;%2 /fx.Blur").arg(sys("p\\a.jpg"), sys("none.jpg")),
+         {QStringLiteral("quorvex: no photo gone.jpg (nor in %1/)").arg(displayPath(sys("p"))),
+          QStringLiteral("quorvex: no photo %1").arg(displayPath(sys("none.jpg")))},
+         true,
+         1},
+        {QStringLiteral("/folder:%1 ; /folderall:%2").arg(sys("nothere"), sys("p")),
+         {QStringLiteral("quorvex: no folder %1").arg(displayPath(sys("nothere")))},
+         true,
+         1},
+        {QStringLiteral("/files:/home/me/a.jpg /fx.Blur"),
+         {QStringLiteral(
+             "quorvex: the value of /files: is empty: paths inside a CommandLine are written with "
+             "\"\\\" (/files:\\home\\me\\a.jpg), because \"/\" starts a new switch")},
+         true,
+         0},
+        {QStringLiteral("/files: /fx.Blur"), {}, true, 0},
+        {QStringLiteral("/scriptfile:%1 /fx.Blur").arg(sys("t.txt")),
+         {QStringLiteral("quorvex: no template file %1: the default template is used")
+              .arg(displayPath(sys("t.txt")))},
+         false,
+         0},
+    };
+    for (const auto& c : cases) {
+        notes.clear();
+        const AssembledRun run = assemble(c.cmd);
+        EXPECT_EQ(notes, c.notes) << c.cmd.toStdString();
+        EXPECT_EQ(run.listsPhotos, c.listsPhotos) << c.cmd.toStdString();
+        EXPECT_EQ(run.photoCount, c.photos) << c.cmd.toStdString();
+    }
+}
+
 TEST_F(AssemblyTest, PathsBecomeExactStringLiterals) {
     // Names that would end the string literal early, and one holding a marker's text.
     putNative(m_dir.filePath(QStringLiteral("q/say \"hi\".jpg")));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
 #include "../sharedcorpus.h"
 
 namespace qv::imaging::codecs {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
 #include "../sharedcorpus.h"
 
 namespace qv::imaging::codecs {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
 #include "../sharedcorpus.h"
 
 namespace qv::imaging::codecs {

@@ -287,10 +287,12 @@ TEST(Fidelity, WrittenFilesSayWhatTheyHoldAsOtherReadersExpect) {
     // TIFF: alpha as unassociated alpha, grey as MinIsBlack (16-bit grey stays 16-bit).
     e.importRgba8(alphaRamp(17, 9));
     EXPECT_EQ(tiffTagOf(saved(e, dir, FormatTiff, "a.tif"), 338), 2);
-    e.setFileName(kShared + "/corpus/valid/png/basn0g16.png");
-    const auto grey16 = saved(e, dir, FormatTiff, "g.tif");
-    EXPECT_EQ(tiffTagOf(grey16, 262), 1);
-    EXPECT_EQ(tiffTagOf(grey16, 258), 16);
+    if (fs::is_directory(kShared + "/corpus/valid")) { // the 16-bit grey source is in the shared corpus
+        e.setFileName(kShared + "/corpus/valid/png/basn0g16.png");
+        const auto grey16 = saved(e, dir, FormatTiff, "g.tif");
+        EXPECT_EQ(tiffTagOf(grey16, 262), 1);
+        EXPECT_EQ(tiffTagOf(grey16, 258), 16);
+    }
 
     // PCX as ZSoft describes it: encoding 1, even BytesPerLine, 3 planes for RGB.
     e.importRgba8(gradient(13, 5));

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <functional>
+
 #include "../sharedcorpus.h"
 
 namespace qv::imaging::test {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <map>
+
 #include "../sharedcorpus.h"
 
 namespace qv::imaging::test {

@@ -72,4 +72,11 @@ TEST(ConsoleUserInterfaceTest, RecordsWindowRequestsAndUsesTheApplicationTitle) 
     EXPECT_EQ(console.ui.inputBox(QStringLiteral("Name?"), QString(), QStringLiteral("x")), std::nullopt);
 }
 
+TEST(ConsoleUserInterfaceTest, MessagesKeepTheirLinesButNoControlCharacters) {
+    Console console("", false);
+    console.ui.messageBox(QStringLiteral("\\p\\a\x1b[31m.jpg: bad\r\nnext line\tend"),
+                          QStringLiteral("Oops\a"), Buttons::Ok, Icon::None);
+    EXPECT_EQ(console.written(), "[Oops\\x07]\n\\p\\a\\e[31m.jpg: bad\nnext line\tend\n");
+}
+
 } // namespace

@@ -22,6 +22,20 @@ TEST(PathsTest, ConvertsBetweenSystemAndNativeForm) {
     EXPECT_EQ(applicationTitle(), QStringLiteral("Quorvex 3 Scripting Edition"));
 }
 
+TEST(PathsTest, ConsoleMessagesShowNativePathsWithControlCharactersEscaped) {
+    const struct {
+        QString system;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("\\home\\me\\a b.jpg"), QStringLiteral("/home/me/a b.jpg")},
+        {QStringLiteral("\\p\\\x1b]0;owned\a.jpg"), QStringLiteral("/p/\\e]0;owned\\x07.jpg")},
+        {QStringLiteral("\\p\\a\tb\r\n\x7f.jpg"), QStringLiteral("/p/a\\tb\\r\\n\\x7F.jpg")},
+        {QStringLiteral("\\p\\\u009b2J\u00e9.jpg"), QStringLiteral("/p/\\u009B2J\u00e9.jpg")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(displayPath(c.system), c.shown);
+}
+
 class DataFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,6 +88,33 @@ TEST(WritableDataFolderTest, FallsBackToAPerUserFolder) {
     qputenv("XDG_DATA_HOME", oldHome);
     EXPECT_EQ(folder, toSystemPath(dir.filePath(QStringLiteral("share/quorvex/data"))) + QLatin1Char('\\'));
     EXPECT_TRUE(QDir(toNativePath(folder)).exists());
+}
+
+// Names as bytes: valid UTF-8 reads as its text, anything else keeps its bytes, and encoding gives
+// back exactly the bytes of the listing.
+TEST(PathsTest, FileNamesKeepTheirBytesThroughText) {
+    const struct {
+        std::string bytes;
+        QString text; // empty: only the round trip is checked
+    } cases[] = {
+        {"plain.jpg", QStringLiteral("plain.jpg")},
+        {"caf\xc3\xa9.jpg", QStringLiteral("caf\u00e9.jpg")},
+        {"\xf0\x9f\x98\x80.png", QString::fromUtf8("\xf0\x9f\x98\x80.png")},
+        {"caf\xe9.jpg", QString()},   // Latin-1
+        {"\xff\xfe\x80", QString()},  // bytes that never start a sequence
+        {"\xc0\xaf", QString()},      // an overlong "/"
+        {"\xed\xa0\x80x", QString()}, // an encoded surrogate
+        {"\xe2\x82", QString()},      // a sequence cut short
+    };
+    for (const auto& c : cases) {
+        const QString text = decodeFileName(c.bytes);
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(text, c.text) << c.bytes;
+        }
+        EXPECT_EQ(encodeFileName(text), c.bytes);
+    }
+    EXPECT_EQ(toNativeBytes(QStringLiteral("\\tmp\\a.jpg")), "/tmp/a.jpg");
+    EXPECT_EQ(fromNativeBytes("/tmp/caf\xe9"), QStringLiteral("\\tmp\\caf") + QChar(char16_t(0xDCE9)));
 }
 
 } // namespace

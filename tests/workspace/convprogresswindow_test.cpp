@@ -105,6 +105,38 @@ TEST_F(WindowFixture, ProgressObjectDrivesTheRealWindow) {
     EXPECT_TRUE(window.isVisible());
 }
 
+TEST_F(WindowFixture, LabelKeepsTheFileNameOfALongPathInView) {
+    const QString caption = QStringLiteral(
+        "Now Converting: \\home\\someone\\Pictures\\2026 holidays\\far away places\\IMG_20260812_0042.jpg");
+    window.setLabelCaption(caption);
+    EXPECT_EQ(window.labelCaption(), caption) << "scripts read back what they set";
+    const QString shown = window.label1().text();
+    const QFontMetrics font = window.label1().fontMetrics();
+    EXPECT_LE(font.horizontalAdvance(shown), window.label1().contentsRect().width()) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\\IMG_20260812_0042.jpg"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(window.label1().toolTip(), caption);
+
+    // With room for the text in front and the name, only the folders give way, in the middle.
+    const int room =
+        font.horizontalAdvance(QStringLiteral("Now Converting: \\home\\\u2026\\IMG_20260812_0042.jpg"));
+    const QString fitted = qv::workspace::elideCaption(caption, font, room + 4);
+    EXPECT_TRUE(fitted.startsWith(QStringLiteral("Now Converting: \\h"))) << fitted.toStdString();
+    EXPECT_TRUE(fitted.endsWith(QStringLiteral("\u2026\\IMG_20260812_0042.jpg")) ||
+                fitted.endsWith(QStringLiteral("\\IMG_20260812_0042.jpg")))
+        << fitted.toStdString();
+    EXPECT_LE(font.horizontalAdvance(fitted), room + 4);
+
+    // A name too long for the label keeps its end; a short caption is shown as it is.
+    const QString longName =
+        QStringLiteral("Now Converting: \\p\\") + QString(200, QLatin1Char('x')) + QStringLiteral(".jpg");
+    EXPECT_TRUE(qv::workspace::elideCaption(longName, font, 150).endsWith(QStringLiteral("xx.jpg")));
+    EXPECT_LE(font.horizontalAdvance(qv::workspace::elideCaption(longName, font, 150)), 150);
+    window.setLabelCaption(QStringLiteral("Now Converting: a.jpg"));
+    EXPECT_EQ(window.label1().text(), QStringLiteral("Now Converting: a.jpg"));
+    EXPECT_TRUE(window.label1().toolTip().isEmpty());
+}
+
 TEST(QtUserInterface, DialogFiltersBecomeQtFilters) {
     const struct {
         const char* filter;

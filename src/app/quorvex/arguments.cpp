@@ -3,6 +3,8 @@
 
 #include "paths.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace qv::app {
@@ -49,19 +51,60 @@ ParsedArguments parseArguments(const QStringList& arguments, const QList<OptionS
         }
         parsed.options.insert(name, value);
     }
-    parsed.commandLine = arguments.mid(i).join(QLatin1Char(' '));
+    const bool afterSeparator = i > 0 && arguments[i - 1] == QLatin1String("--");
+    const QStringList rest = arguments.mid(i);
+    parsed.commandLine = rest.join(QLatin1Char(' '));
+    if (afterSeparator || rest.isEmpty()) return parsed;
+    if (rest.front() == QLatin1String("run")) {
+        parsed.request = Request::FrontEnd;
+    } else if (rest.size() == 1 &&
+               (rest.front() == QLatin1String("-h") || rest.front() == QLatin1String("-help"))) {
+        parsed.request = Request::Usage;
+    } else if (rest.size() == 1 && rest.front().endsWith(QLatin1String(".qv3"), Qt::CaseInsensitive) &&
+               QFileInfo(rest.front()).isFile()) {
+        parsed.request = Request::OpenScript;
+        parsed.scriptFile = QFileInfo(rest.front()).absoluteFilePath();
+    }
     return parsed;
 }
 
 QString helpText(const QList<OptionSpec>& options) {
     QString text =
-        QStringLiteral("Usage: quorvex [OPTIONS] [--] [COMMANDLINE]\n\n"
-                       "%1: runs the CommandLine, for example\n"
-                       "  quorvex '/files:\\home\\me\\a.jpg;b.jpg /fx.ResizeAspect 800, 600 "
-                       "/fx.SaveFileNameAddPrefix \"web_\" /fx.SaveFile /exit'\n"
-                       "writes web_a.jpg and web_b.jpg; a script that keeps the save name overwrites "
-                       "its photos.\n"
-                       "Paths in a CommandLine use \\ as folder separator.\n\nOptions:\n")
+        QStringLiteral(
+            "Usage: quorvex [OPTIONS] [--] COMMANDLINE\n"
+            "       quorvex [OPTIONS] SCRIPT.qv3\n\n"
+            "%1 runs a CommandLine over photos, for example\n"
+            "  quorvex '/files:\\home\\me\\a.jpg;b.jpg /fx.ResizeAspect 800, 600 "
+            "/fx.SaveFileNameAddPrefix \"web_\" /fx.SaveFile /exit'\n"
+            "writes web_a.jpg and web_b.jpg beside the photos; a script that keeps the save name "
+            "overwrites its photos.\n\n"
+            "A CommandLine is a row of switches, each from a \"/\" to the next \"/\":\n"
+            "  /files:A;B;...        photos to process; a bare name is looked up in the folder of the entry "
+            "before\n"
+            "  /folder:F;...         the photos directly inside each folder (/folderall: with subfolders)\n"
+            "  /fx.STATEMENT         a statement on FX, e.g. /fx.Resize 640, 480\n"
+            "  /progress.STATEMENT   a statement on the progress window\n"
+            "  /cmd:STATEMENT        any other statement, e.g. /cmd:If fx.ImagWidth > 2000 Then "
+            "fx.ResizePercent 50\n"
+            "  /loadqv3script:FILE   include a script file; a sample script by its bare name "
+            "(/loadqv3script:web-size.qv3)\n"
+            "  /loadcmdscript:FILE   include a command file\n"
+            "  /scriptfile:FILE      use FILE as the run template\n"
+            "  /exit                 end the program after the run\n"
+            "Paths inside a CommandLine are written with \"\\\" (\\home\\me\\a.jpg), because \"/\" starts a "
+            "new switch;\n"
+            "no statement can hold a \"/\": write it as Chr(47) in text.\n\n"
+            "Arguments: leading \"--\" arguments are options; then a first argument \"run\" starts the "
+            "conventional\n"
+            "front end (not available yet); a single existing .qv3 file opens in the window; \"-h\" or "
+            "\"-help\"\n"
+            "alone print this usage (status 2); anything else is the CommandLine, the arguments joined with "
+            "one\n"
+            "blank (after a lone \"--\" always).\n"
+            "Exit status: 0 done, 1 script error, 2 unusable arguments or no photo matched, 130 Ctrl+C, "
+            "143 terminated.\n"
+            "The whole syntax: docs/commandline.md (installed in share/doc/quorvex) and quorvex(1).\n\n"
+            "Options:\n")
             .arg(support::applicationTitle());
     for (const OptionSpec& o : options) {
         const QString name = o.takesValue ? o.name + QStringLiteral("=VALUE") : o.name;

@@ -33,7 +33,9 @@ int dryRun(const ParsedArguments& arguments, std::FILE* out, std::FILE* err) {
     ui.setFixedAnswer(arguments.has(QStringLiteral("yes")) ? Answer::Yes : Answer::No);
     ScopedUserInterface scoped(ui);
     NoRunner runner;
-    const Dispatcher dispatcher(ui, runner);
+    AssemblyOptions options;
+    options.note = [err](const QString& note) { write(err, note + QLatin1Char('\n')); };
+    const Dispatcher dispatcher(ui, runner, options);
     const PreparedCommandLine prepared = dispatcher.prepare(arguments.commandLine);
     if (prepared.branch == Branch::Nothing) return 0;
     if (prepared.branch == Branch::Window) {
@@ -41,7 +43,7 @@ int dryRun(const ParsedArguments& arguments, std::FILE* out, std::FILE* err) {
                        "quorvex: this CommandLine opens the main window; no run script is assembled\n"));
         return 0;
     }
-    write(out, AssembleRunScript(prepared.text, ui).script);
+    write(out, AssembleRunScript(prepared.text, ui, options).script);
     return 0;
 }
 
@@ -49,10 +51,14 @@ int toCommandLine(const QString& file, std::FILE* out, std::FILE* err) {
     // The file may be named natively or in the system's "\" form.
     const QString path = QFileInfo::exists(file) ? toSystemPath(file) : file;
     if (!FileExists(path)) {
-        write(err, QStringLiteral("quorvex: no such file: %1\n").arg(file));
+        write(err, QStringLiteral("quorvex: no such file: %1\n").arg(terminalSafe(file)));
         return 1;
     }
-    write(out, ScriptToCommandLine(ReadScriptFile(path)) + QLatin1Char('\n'));
+    const QString script = ReadScriptFile(path);
+    for (const InactiveLine& line : inactiveScriptLines(script))
+        write(err,
+              QStringLiteral("quorvex: ") + inactiveLineNote(displayPath(path), line) + QLatin1Char('\n'));
+    write(out, ScriptToCommandLine(script) + QLatin1Char('\n'));
     return 0;
 }
 

@@ -4,33 +4,42 @@
 
 #include "consolecommands.h"
 #include "interruptwatcher.h"
+#include "terminalpaths.h"
 
 #include "clsqveffects.h"
+#include "commandline.h"
 #include "consoleprogress.h"
 #include "consoleuserinterface.h"
 #include "convprogresswindow.h"
 #include "dispatcher.h"
 #include "engineobject.h"
 #include "filehelpers.h"
+#include "frmscript.h"
 #include "imaging/magickengine.h"
 #include "paths.h"
 #include "qtuserinterface.h"
+#include "runengine.h"
 #include "scripthost.h"
 #include "systemclipboard.h"
+#include "undoneed.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 
 #include <atomic>
+#include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 #include <netdb.h>
@@ -49,19 +58,35 @@ void write(std::FILE* to, const QString& text) {
 
 // The host of the run in progress, for the signal watcher thread.
 std::atomic<ScriptHost*> g_runningHost{nullptr};
+// The signal that stopped the run (SIGINT or SIGTERM): the exit status is 128 + its number.
+std::atomic<int> g_stopSignal{SIGINT};
 
-void onSignal(int) {
+void exitInterrupted(int signal) {
+    static const char message[] = "\nquorvex: interrupted\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message, sizeof message - 1);
+    std::_Exit(128 + signal);
+}
+
+void onSignal(int signal) {
+    g_stopSignal = signal;
     ScriptHost* host = g_runningHost.load();
     if (host && host->isRunning()) {
-        // Stopped at the next statement: a save in progress completes its rename first, so no
-        // temporary file is left behind.
+        // Stopped at the next statement, or at the imaging operation's next progress step: a save in
+        // progress completes its rename first, so no temporary file is left behind.
         host->interrupt();
+        // Some operations report progress rarely (a long motion blur spends a minute on a row of a
+        // photo): a run still going after a second ends here. That is safe for the photos, as every
+        // file is written unnamed and takes its name only once complete, and the temporary folder
+        // of GraphicsMagick is swept at the next start.
+        // The host is not touched again: it may be gone by then; the run is over once it is unset.
+        std::thread([signal] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (g_runningHost.load()) exitInterrupted(signal);
+        }).detach();
         return;
     }
     // Nothing is being written: waiting for an answer, or between runs.
-    static const char message[] = "\nquorvex: interrupted\n";
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message, sizeof message - 1);
-    std::_Exit(130);
+    exitInterrupted(signal);
 }
 
 bool connects(int family, const sockaddr* address, socklen_t length) {
@@ -138,8 +163,10 @@ public:
                                     const QString& defaultText) override {
         if (::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO))
             return ConsoleUserInterface::inputBox(prompt, title, defaultText);
-        write(stderr, QStringLiteral("[%1]\n%2\n(no terminal: the default \"%3\" is taken)\n")
-                          .arg(title.isEmpty() ? support::applicationTitle() : title, prompt, defaultText));
+        write(stderr,
+              support::terminalSafeLines(
+                  QStringLiteral("[%1]\n%2\n(no terminal: the default \"%3\" is taken)\n")
+                      .arg(title.isEmpty() ? support::applicationTitle() : title, prompt, defaultText)));
         return defaultText;
     }
 };
@@ -148,11 +175,17 @@ ScriptHost::FxFactory fxFactory(support::UserInterface& ui) {
     return [&ui] { return vbs::Object(new effects::clsQVEffects(&ui)); };
 }
 
+// Operations keep an undo copy only in runs whose script can call Undo: batch runs pay no copies.
+void keepUndoOnlyWhenNamed(ScriptHost& host, imaging::ImagingEngine& engine) {
+    host.setScriptObserver(
+        [&engine](const QString& script) { engine.setUndoKept(effects::scriptMayUndo(script)); });
+}
+
 // The exit status of a finished dispatch.
 int statusOf(const ScriptHost& host) {
     if (host.lastRunInterrupted()) {
         write(stderr, QStringLiteral("quorvex: interrupted\n"));
-        return 130;
+        return 128 + g_stopSignal.load();
     }
     return host.lastRunFailed() ? 1 : 0;
 }
@@ -172,12 +205,19 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments) {
                 [imagingEngine] { return effects::makeEngineObject(imagingEngine); });
         },
         fxFactory(ui));
-    host.setNoteSink([](const QString& note) { write(stderr, note + QLatin1Char('\n')); });
-    Dispatcher dispatcher(ui, host);
-    if (dispatcher.prepare(arguments.commandLine).branch == Branch::Window) {
+    const auto note = [](const QString& text) {
+        write(stderr, support::terminalSafeLines(text) + QLatin1Char('\n'));
+    };
+    host.setNoteSink(note);
+    keepUndoOnlyWhenNamed(host, *imagingEngine);
+    // The branch is checked without notes; the dispatch below tells them once.
+    if (Dispatcher(ui, host).prepare(arguments.commandLine).branch == Branch::Window) {
         write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
         return 2;
     }
+    AssemblyOptions options;
+    options.note = note;
+    Dispatcher dispatcher(ui, host, options);
     g_runningHost = &host;
     const DispatchOutcome outcome = dispatcher.startUp(arguments.commandLine);
     g_runningHost = nullptr;
@@ -185,7 +225,9 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments) {
         write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
         return 2;
     }
-    return statusOf(host);
+    const int status = statusOf(host);
+    // Every photo named matched nothing: the run did nothing the user asked for.
+    return status == 0 && outcome.nothingMatched ? 2 : status;
 }
 
 int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
@@ -194,6 +236,7 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
     std::setlocale(LC_NUMERIC, "C");
     workspace::QtUserInterface ui;
     support::ScopedUserInterface scoped(ui);
+    workspace::installDesktopOpener();
     workspace::SystemClipboard clipboard;
     auto imagingEngine = std::make_shared<imaging::MagickEngine>();
     ScriptHost host(
@@ -206,25 +249,97 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
             imagingEngine->setClipboard(&clipboard);
             imagingEngine->setWindowCapture(workspace::captureWindow);
             imagingEngine->setWindowHandle(int64_t(window->engineView().winId()));
+            // Every run shows the window, previews too, while the user types in the editor: it must
+            // not take the keyboard from the main window.
+            window->setAttribute(Qt::WA_ShowWithoutActivating);
             return window;
         },
         fxFactory(ui));
+    keepUndoOnlyWhenNamed(host, *imagingEngine);
     Dispatcher dispatcher(ui, host);
-    g_runningHost = &host;
-    const DispatchOutcome outcome = dispatcher.startUp(arguments.commandLine);
-    g_runningHost = nullptr;
-    if (outcome.branch == Branch::Window || outcome.branch == Branch::Assembled) {
-        // No one sees a window on the offscreen or minimal platforms; and the main window itself comes
-        // with a later version. Either way the request cannot be served.
-        const QString platform = QGuiApplication::platformName();
-        write(stderr, platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")
-                          ? QStringLiteral("quorvex: no display is available to show the main window\n")
-                          : QStringLiteral("quorvex: the main window is not part of this version; give a "
-                                           "CommandLine that processes photos (see quorvex --help)\n"));
-        return 2;
+
+    // No one sees a window on the offscreen or minimal platforms: a request for the main window cannot
+    // be served there, and a run without "/exit" ends the program as if it had one.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        g_runningHost = &host;
+        const DispatchOutcome outcome = dispatcher.startUp(arguments.commandLine);
+        g_runningHost = nullptr;
+        if (outcome.branch == Branch::Window || outcome.branch == Branch::Assembled ||
+            arguments.request == Request::OpenScript) {
+            write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
+            return 2;
+        }
+        return statusOf(host);
     }
-    // Until the main window exists, a run without "/exit" ends as if it had one.
-    return statusOf(host);
+
+    // The main window is made when the dispatch first asks for it, so a run that ends in "/exit"
+    // never opens (nor counts) it.
+    workspace::HostRunEngine runEngine(dispatcher, host);
+    std::unique_ptr<workspace::frmScript> window;
+    const auto mainWindow = [&]() -> workspace::frmScript& {
+        if (!window) {
+            window = std::make_unique<workspace::frmScript>(ui, runEngine);
+            ui.setOwner(window.get());
+            QObject::connect(window.get(), &workspace::frmScript::Unloaded, &app, &QCoreApplication::quit,
+                             Qt::QueuedConnection);
+            window->Load();
+        }
+        return *window;
+    };
+    ui.setWindowRequests({[&] { mainWindow().showMainWindow(); },
+                          [&](const QString& text) { mainWindow().showCommandLineScreen(text); },
+                          [&] {
+                              if (window) window->endProgram();
+                          }});
+    g_runningHost = &host;
+    // A script file given alone (as a desktop launch gives it) opens the window with it in the editor.
+    const bool openScript = arguments.request == Request::OpenScript;
+    const DispatchOutcome outcome = dispatcher.startUp(openScript ? QString() : arguments.commandLine);
+    if (openScript && window) window->openScriptFile(support::toSystemPath(arguments.scriptFile));
+    if (outcome.ended || !window) {
+        g_runningHost = nullptr;
+        return statusOf(host);
+    }
+    app.exec();
+    g_runningHost = nullptr;
+    ui.setOwner(nullptr);
+    window.reset();
+    return 0;
+}
+
+// The argument requests that end before any run: exit status 2 with a message, or nullopt.
+std::optional<int> refusedRequest(const ParsedArguments& arguments, bool console) {
+    switch (arguments.request) {
+    case Request::FrontEnd:
+        write(stderr,
+              QStringLiteral("quorvex: the \"run\" front end is not available yet; give a CommandLine "
+                             "(see quorvex --help)\n"));
+        return 2;
+    case Request::Usage: write(stderr, helpText(programOptions())); return 2;
+    case Request::OpenScript:
+        if (!console) return std::nullopt;
+        write(stderr,
+              QStringLiteral("quorvex: opening %1 needs the main window, which is not available in "
+                             "console mode; to run it: quorvex '/files:... /loadqv3script:%2 /exit'\n")
+                  .arg(support::terminalSafe(arguments.scriptFile),
+                       support::terminalSafe(support::toSystemPath(arguments.scriptFile))));
+        return 2;
+    case Request::CommandLine: break;
+    }
+    const QString text = arguments.commandLine.trimmed();
+    if (!console || text.isEmpty() || hasKnownSwitch(text)) return std::nullopt;
+    QString hint;
+    if (QFileInfo(text).isFile())
+        hint = text.startsWith(QLatin1Char('/'))
+                   ? QStringLiteral("; paths inside a CommandLine are written with \"\\\": /files:%1")
+                         .arg(support::terminalSafe(support::toSystemPath(text)))
+                   : QStringLiteral("; to process it: quorvex '/files:%1 /fx.... /fx.SaveFile'")
+                         .arg(support::terminalSafe(text));
+    write(stderr, QStringLiteral("quorvex: \"%1\" holds no switch of a CommandLine%2\n\n")
+                          .arg(support::terminalSafe(text), hint) +
+                      helpText(programOptions()));
+    return 2;
 }
 
 } // namespace
@@ -261,17 +376,23 @@ bool displayAvailable() {
 int runProgram(int argc, char* argv[]) {
     // First, before any other thread exists, so that every thread inherits the blocked signals.
     InterruptWatcher watcher(onSignal);
-    const ParsedArguments arguments = parseArguments(argumentList(argc, argv), programOptions());
+    ParsedArguments arguments = parseArguments(argumentList(argc, argv), programOptions());
     if (arguments.error.isEmpty() && arguments.has(QStringLiteral("list-formats")))
         return listFormats(stdout);
     {
         QCoreApplication app(argc, argv);
         nameTheApplication();
+        // Runs and dry runs see the paths typed in the shell made absolute; the translations print the
+        // CommandLine as it was written.
+        if (!arguments.has(QStringLiteral("to-script")) && !arguments.has(QStringLiteral("to-commandline")))
+            arguments.commandLine = absoluteCommandLinePaths(arguments.commandLine, QDir::currentPath(),
+                                                             support::scriptsFolder());
         if (const std::optional<int> code = runConsoleOption(arguments, stdout, stderr, programOptions()))
             return *code;
     }
-    if (arguments.has(QStringLiteral("console")) || !displayAvailable())
-        return runConsole(argc, argv, arguments);
+    const bool console = arguments.has(QStringLiteral("console")) || !displayAvailable();
+    if (const std::optional<int> code = refusedRequest(arguments, console)) return *code;
+    if (console) return runConsole(argc, argv, arguments);
     return runWindowed(argc, argv, arguments);
 }
 

@@ -1,6 +1,10 @@
 // The console progress line: drawing, throttling and the run summary.
 #include "consoleprogress.h"
 
+#include "paths.h"
+
+#include <QStringList>
+
 #include <cstdio>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -65,7 +69,9 @@ void ConsoleProgress::setLabelCaption(const QString& caption) {
 
 void ConsoleProgress::beginRun(int photoCount) {
     m_photoCount = photoCount;
-    m_started = m_written = m_printedPhoto = 0;
+    m_started = m_printedPhoto = 0;
+    m_writtenFiles.clear();
+    m_writeCounts.clear();
     m_current.clear();
     m_runStart = now();
     m_lastDraw = -1;
@@ -89,7 +95,7 @@ QString ConsoleProgress::progressText() const {
         text = QString::asprintf("[%d]", m_started);
     }
     text += QStringLiteral("  ") + formatElapsed(now() - m_runStart);
-    if (!m_current.isEmpty()) text += QStringLiteral("  ") + m_current;
+    if (!m_current.isEmpty()) text += QStringLiteral("  ") + support::displayPath(m_current);
     return text;
 }
 
@@ -108,10 +114,28 @@ void ConsoleProgress::redraw(bool force) {
     }
 }
 
+void ConsoleProgress::fileWritten(const QString& path) {
+    if (m_writeCounts[path]++ == 0) m_writtenFiles.append(path);
+}
+
 QString ConsoleProgress::summaryText(RunEnd end) const {
     const QString time = QString::number(double(now() - m_runStart) / 1000.0, 'f', 1) + QStringLiteral(" s");
-    const QString files = m_written == 1 ? QStringLiteral("1 file written")
-                                         : QString::number(m_written) + QStringLiteral(" files written");
+    const qsizetype written = m_writtenFiles.size();
+    const QString files = written == 1 ? QStringLiteral("1 file written")
+                                       : QString::number(written) + QStringLiteral(" files written");
+    // Files saved more than once: each save replaced the one before, so they hold only the last.
+    QStringList again;
+    for (const QString& path : m_writtenFiles)
+        if (const int n = m_writeCounts.value(path); n > 1)
+            again << QStringLiteral("%1 (%2 times)").arg(support::displayPath(path)).arg(n);
+    QString rewritten;
+    if (!again.isEmpty()) {
+        constexpr qsizetype Named = 3;
+        const qsizetype more = again.size() - Named;
+        if (more > 0) again = again.mid(0, Named) << QStringLiteral("%1 more").arg(more);
+        rewritten = QStringLiteral(" Written more than once, each save replacing the one before: %1.")
+                        .arg(again.join(QStringLiteral(", ")));
+    }
     if (m_photoCount == 0 && m_started == 0 && end == RunEnd::Finished)
         return QStringLiteral("No photo matched the file list: nothing was processed (%1, %2).")
             .arg(files, time);
@@ -120,7 +144,8 @@ QString ConsoleProgress::summaryText(RunEnd end) const {
     };
     switch (end) {
     case RunEnd::Finished:
-        return QStringLiteral("Done: %1 processed, %2 in %3.").arg(photos(m_started), files, time);
+        return QStringLiteral("Done: %1 processed, %2 in %3.").arg(photos(m_started), files, time) +
+               rewritten;
     case RunEnd::ScriptError:
     case RunEnd::Interrupted: {
         const QString why = end == RunEnd::ScriptError ? QStringLiteral("Stopped by a script error")
@@ -129,11 +154,11 @@ QString ConsoleProgress::summaryText(RunEnd end) const {
         if (m_started > 0) {
             where = m_photoCount > 0 ? QStringLiteral(" at photo %1 of %2").arg(m_started).arg(m_photoCount)
                                      : QStringLiteral(" at photo %1").arg(m_started);
-            where += QStringLiteral(" (%1)").arg(m_current);
+            where += QStringLiteral(" (%1)").arg(support::displayPath(m_current));
         } else {
             where = QStringLiteral(" before the first photo");
         }
-        return QStringLiteral("%1%2: %3 in %4.").arg(why, where, files, time);
+        return QStringLiteral("%1%2: %3 in %4.").arg(why, where, files, time) + rewritten;
     }
     }
     return {};

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QList>
 
 #include <functional>
 
@@ -48,12 +50,13 @@ public:
 
     void beginRun(int photoCount) override;
     void photoStarted(const QString& path) override;
-    void fileWritten(const QString& path) override { ++m_written; }
+    void fileWritten(const QString& path) override;
     void endRun(RunEnd end) override;
 
     // The progress line for the current state, without terminal control characters.
     QString progressText() const;
-    // The closing line of a run.
+    // The closing line of a run: photos processed, distinct files written (naming those written more
+    // than once), the time. Paths in the platform's form, terminal-safe.
     QString summaryText(RunEnd end) const;
 
 private:
@@ -73,7 +76,8 @@ private:
 
     int m_photoCount = -1;
     int m_started = 0;
-    int m_written = 0;
+    QList<QString> m_writtenFiles;     // each file written, once, in the order of its first save
+    QHash<QString, int> m_writeCounts; // saves per file
     QString m_current;
     qint64 m_runStart = 0;
     qint64 m_lastDraw = -1;

@@ -39,16 +39,17 @@ TEST(ConsoleProgress, LogGetsOneLinePerPhotoOnceShownAndASummary) {
     EXPECT_TRUE(console.written.isEmpty()) << "nothing until the script shows the window";
     console.clockMs = 65'000;
     progress.show();
-    progress.fileWritten(QString());
+    progress.fileWritten(QStringLiteral("\\p\\web_a.jpg"));
     progress.photoStarted(QStringLiteral("\\p\\b.jpg"));
     progress.photoStarted(QStringLiteral("\\p\\b.jpg")); // reloaded by the script: the same photo
     progress.setLabelCaption(QStringLiteral("Now Converting: \\p\\b.jpg"));
     progress.doEvents();
     progress.show();
-    progress.fileWritten(QString());
+    progress.fileWritten(QStringLiteral("\\p\\web_b.jpg"));
     progress.endRun(RunEnd::Finished);
-    EXPECT_EQ(console.written, QByteArray("[1/4]  25%  1:05  \\p\\a.jpg\n"
-                                          "[2/4]  50%  1:05  \\p\\b.jpg\n"
+    // Paths in the platform's form.
+    EXPECT_EQ(console.written, QByteArray("[1/4]  25%  1:05  /p/a.jpg\n"
+                                          "[2/4]  50%  1:05  /p/b.jpg\n"
                                           "Done: 2 photos processed, 2 files written in 65.0 s.\n"));
 }
 
@@ -64,9 +65,9 @@ TEST(ConsoleProgress, TerminalLineIsRedrawnInPlaceAndCutToTheWidth) {
     progress.endRun(RunEnd::Finished);
     const QList<QByteArray> draws = console.written.split('\r');
     ASSERT_EQ(draws.size(), 4); // before the first draw, two photos, the final redraw
-    EXPECT_EQ(draws[1], QByteArray("...long\\folder\\name\\photo.jpg\x1b[K"));
+    EXPECT_EQ(draws[1], QByteArray("...long/folder/name/photo.jpg\x1b[K"));
     EXPECT_EQ(draws[1].size() - 3, 29);
-    EXPECT_EQ(draws[2], QByteArray("[2/2] 100%  0:00  \\b.jpg\x1b[K"));
+    EXPECT_EQ(draws[2], QByteArray("[2/2] 100%  0:00  /b.jpg\x1b[K"));
     EXPECT_TRUE(draws[3].endsWith("\x1b[K\nDone: 2 photos processed, 0 files written in 0.5 s.\n"));
 }
 
@@ -93,8 +94,34 @@ TEST(ConsoleProgress, SummarySaysWhatHappened) {
         for (int i = 1; i <= c.started; ++i)
             progress.photoStarted(QStringLiteral("p%1").arg(i));
         for (int i = 0; i < c.written; ++i)
-            progress.fileWritten(QString());
+            progress.fileWritten(QStringLiteral("out%1").arg(i));
         EXPECT_EQ(progress.summaryText(c.end), QString::fromUtf8(c.summary));
     }
     EXPECT_EQ(formatElapsed(3'725'000), QStringLiteral("1:02:05"));
+}
+
+TEST(ConsoleProgress, SummaryCountsDistinctFilesAndNamesThoseWrittenAgain) {
+    Console console;
+    ConsoleProgress progress = console.make(false);
+    // Nine photos saved to one name; a tenth to a name of its own, twice.
+    progress.beginRun(10);
+    for (int i = 1; i <= 9; ++i) {
+        progress.photoStarted(QStringLiteral("\\p\\%1.jpg").arg(i));
+        progress.fileWritten(QStringLiteral("\\out\\x.jpg"));
+    }
+    progress.photoStarted(QStringLiteral("\\p\\10.jpg"));
+    progress.fileWritten(QStringLiteral("\\out\\ten.jpg"));
+    progress.fileWritten(QStringLiteral("\\out\\ten.jpg"));
+    EXPECT_EQ(
+        progress.summaryText(RunEnd::Finished),
+        QStringLiteral("Done: 10 photos processed, 2 files written in 0.0 s. Written more than once, each "
+                       "save replacing the one before: /out/x.jpg (9 times), /out/ten.jpg (2 times)."));
+
+    // Control characters in a name reach the terminal escaped, never raw.
+    progress.beginRun(1);
+    progress.show();
+    progress.photoStarted(QStringLiteral("\\p\\a\x1b[2Jb\n.jpg"));
+    progress.endRun(RunEnd::Interrupted);
+    EXPECT_FALSE(console.written.contains('\x1b')) << console.written.constData();
+    EXPECT_TRUE(console.written.contains("/p/a\\e[2Jb\\n.jpg")) << console.written.constData();
 }
