@@ -149,6 +149,26 @@ TEST(PngSave, DecodesToThePixelsOfTheFormerWriter) {
         }
 }
 
+TEST(PngSave, TheBytesDoNotDependOnTheThreadsAndEveryFilterKeepsThePixels) {
+    const Case& large = kCases[std::size(kCases) - 1];
+    const Magick::Image image = makeImage(large);
+    const codecs::PngImage pixels = toPngImage(image);
+    const Decoded expected = decode(gmCoderPng(image, false));
+    for (const auto filter : {codecs::PngFilter::None, codecs::PngFilter::Adaptive})
+        for (const bool interlaced : {false, true}) {
+            SCOPED_TRACE(std::string(filter == codecs::PngFilter::None ? "none" : "adaptive") +
+                         (interlaced ? " interlaced" : ""));
+            codecs::PngEncodeOptions options;
+            options.filter = filter;
+            options.interlaced = interlaced;
+            options.threads = 1;
+            const std::vector<uint8_t> alone = codecs::encodePngImage(pixels, options);
+            options.threads = 4;
+            EXPECT_EQ(codecs::encodePngImage(pixels, options), alone);
+            EXPECT_TRUE(decode(alone) == expected);
+        }
+}
+
 TEST(PngSave, MetadataGoesIntoItsChunksBeforeTheImageData) {
     Magick::Image image = makeImage(kCases[4]);
     std::vector<uint8_t> icc(132, 0);
