@@ -174,7 +174,8 @@ TEST(PngSave, MetadataGoesIntoItsChunksBeforeTheImageData) {
     std::vector<uint8_t> icc(132, 0);
     icc[3] = 132;
     std::copy_n("acspmntrRGB XYZ ", 16, icc.begin() + 36);
-    const std::string exif("Exif\0\0II*\0\x08\0\0\0\0\0\0\0", 20);
+    // The TIFF header and an empty first directory.
+    const std::string exif("Exif\0\0II*\0\x08\0\0\0\0\0\0\0\0\0", 20);
     const std::string xmp = "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
     image.profile("ICM", Magick::Blob(icc.data(), icc.size()));
     image.profile("EXIF", Magick::Blob(exif.data(), exif.size()));
