@@ -257,12 +257,15 @@ std::vector<uint8_t> encodePngImage(const PngImage& image, const PngEncodeOption
             if (pw == 0 || ph == 0) continue;
             const size_t lineBytes = size_t(pw) * bpp;
             std::vector<uint8_t>& pass = passes.emplace_back(lineBytes * size_t(ph));
-            for (int y = 0; y < ph; ++y) {
-                const uint8_t* src = image.data.data() + size_t(p[1] + y * p[3]) * rowBytes;
-                uint8_t* dst = pass.data() + size_t(y) * lineBytes;
-                for (int x = 0; x < pw; ++x)
-                    std::memcpy(dst + size_t(x) * bpp, src + size_t(p[0] + x * p[2]) * bpp, bpp);
-            }
+            parallelFor(size_t(ph), threads, [&](size_t y, size_t) {
+                const uint8_t* src = image.data.data() + (size_t(p[1]) + y * size_t(p[3])) * rowBytes;
+                uint8_t* dst = pass.data() + y * lineBytes;
+                for (int x = 0; x < pw; ++x, dst += bpp) {
+                    const uint8_t* from = src + size_t(p[0] + x * p[2]) * bpp;
+                    for (size_t k = 0; k < bpp; ++k)
+                        dst[k] = from[k];
+                }
+            });
             addRows(pass.data(), lineBytes, ph);
         }
     }
