@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "paths.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace qv::engine {
@@ -106,6 +107,17 @@ int msgBoxThroughUi(support::UserInterface& ui, const vbs::String& prompt, int b
 
 ScriptFailure failureOf(const vbs::ErrorInfo& e) {
     return {e.number, toQString(e.description), e.line};
+}
+
+// The CommandLine switch the script line came from; empty when it is no effects line.
+QString statementAt(const AssembledRun& assembled, int line) {
+    for (const EffectLine& effect : assembled.effects)
+        if (effect.scriptLine == line) return effect.switchText.trimmed();
+    return {};
+}
+
+bool drivenPerPhoto(const AssembledRun* assembled, const PhotoHooks* hooks) {
+    return hooks && assembled && assembled->mainOnlyProcessesPhotos && !assembled->photos.isEmpty();
 }
 
 } // namespace
@@ -209,7 +221,14 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     }
     Progress& progress = *m_progress;
     progress.hide();
-    progress.beginRun(assembled ? assembled->photoCount : -1);
+    int photos = assembled ? assembled->photoCount : -1;
+    if (drivenPerPhoto(assembled, m_photoHooks)) {
+        photos = 0;
+        for (int i = 0; i < assembled->photos.size(); ++i)
+            photos += m_photoHooks->takes(i, int(assembled->photos.size())) ? 1 : 0;
+    }
+    m_photoFailed = false;
+    progress.beginRun(photos);
 
     std::unique_ptr<vbs::Engine> engine;
     try {
@@ -249,7 +268,9 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
         // call is honoured here instead.
         if (!m_interruptRequested && !engine->addCode(toVbsString(script)))
             failure = failureOf(engine->lastError());
-        if (!m_interruptRequested && !failure) {
+        if (!m_interruptRequested && !failure && drivenPerPhoto(assembled, m_photoHooks)) {
+            failure = runPhotos(*engine, *assembled, fx);
+        } else if (!m_interruptRequested && !failure) {
             const vbs::Variant value = engine->run(u"Main");
             if (engine->lastError())
                 failure = failureOf(engine->lastError());
@@ -275,8 +296,36 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
         progress.endRun(RunEnd::ScriptError);
         return result;
     }
+    m_lastFailed = m_photoFailed;
     progress.endRun(RunEnd::Finished);
     return result;
+}
+
+std::optional<ScriptFailure> ScriptHost::runPhotos(vbs::Engine& engine, const AssembledRun& assembled,
+                                                   const vbs::Object& fx) {
+    m_photoHooks->runStarting(fx, assembled.photos);
+    const int count = int(assembled.photos.size());
+    for (int i = 0; i < count && !m_interruptRequested; ++i) {
+        if (!m_photoHooks->takes(i, count)) continue;
+        PhotoEnd end;
+        end.photo = {i, count, assembled.photos[i].path, assembled.photos[i].baseFolder};
+        m_photoHooks->photoStarting(end.photo);
+        QElapsedTimer clock;
+        clock.start();
+        engine.run(u"ProcessEffects", {vbs::Variant::fromString(toVbsString(end.photo.path))});
+        end.milliseconds = clock.elapsed();
+        if (engine.lastError()) {
+            end.failure = failureOf(engine.lastError());
+            end.statement = statementAt(assembled, end.failure->line);
+            engine.clearError();
+        }
+        if (m_interruptRequested) break;
+        const bool goOn = m_photoHooks->photoFinished(end);
+        if (!end.failure) continue;
+        if (!goOn) return end.failure;
+        m_photoFailed = true;
+    }
+    return std::nullopt;
 }
 
 QString ScriptHost::reportFailure(const QString& script, bool preview, const ScriptFailure& failure,
@@ -285,14 +334,10 @@ QString ScriptHost::reportFailure(const QString& script, bool preview, const Scr
     m_ui.messageBox(errorBoxText(script, failure), QStringLiteral("Script Runtime Error"), Buttons::Ok,
                     Icon::None);
     if (m_noteSink && assembled) {
-        for (const EffectLine& effect : assembled->effects) {
-            if (effect.scriptLine == failure.line) {
-                m_noteSink(QStringLiteral("The failing line %1 is your CommandLine statement: %2")
-                               .arg(failure.line)
-                               .arg(effect.switchText.trimmed()));
-                break;
-            }
-        }
+        if (const QString statement = statementAt(*assembled, failure.line); !statement.isEmpty())
+            m_noteSink(QStringLiteral("The failing line %1 is your CommandLine statement: %2")
+                           .arg(failure.line)
+                           .arg(statement));
     }
     return {};
 }
