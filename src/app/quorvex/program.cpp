@@ -214,7 +214,7 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments, const B
         return 2;
     }
     int status = statusOf(host);
-    if (batchOptions.rules.plan && status == 0 && !batch.finishPlan()) status = 1;
+    if (batchOptions.rules.plan && !batch.finishPlan() && status == 0) status = 1;
     // Every photo named matched nothing: the run did nothing the user asked for.
     return status == 0 && outcome.nothingMatched ? 2 : status;
 }
