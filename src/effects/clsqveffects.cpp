@@ -1,6 +1,7 @@
 // The FX object: life cycle, loading and naming, saving and its options, information, printer values,
 // clipboard, undo and the message box. Image operations and drawing are bound in their own files.
 #include "clsqveffects.h"
+#include "metadatastrip.h"
 #include "runcontext.h"
 
 #include "engineobject.h"
@@ -108,12 +109,18 @@ void clsQVEffects::setRunContext(std::shared_ptr<RunContext> context) {
 
 void clsQVEffects::installFileWriter() {
     if (!m_context) {
-        m_engine->setFileWriter(atomicFileWriter());
+        m_engine->setFileWriter([strip = m_strip](const std::string& nativePath, std::span<const uint8_t> bytes) {
+            if (*strip)
+                atomicFileWriter()(nativePath, withoutMetadata(bytes, **strip));
+            else
+                atomicFileWriter()(nativePath, bytes);
+        });
         return;
     }
-    m_engine->setFileWriter([context = m_context](const std::string& nativePath, std::span<const uint8_t> bytes) {
-        context->save(nativePath, bytes);
-    });
+    m_engine->setFileWriter(
+        [context = m_context, strip = m_strip](const std::string& nativePath, std::span<const uint8_t> bytes) {
+            context->save(nativePath, bytes, *strip);
+        });
 }
 
 void clsQVEffects::bindStateMembers() {
@@ -172,6 +179,17 @@ void clsQVEffects::bindStateMembers() {
                    &ImagingEngine::setSaveFileType);
     method(u"SaveFile", {}, [this](BoundCall&) {
         eng().saveFile();
+        return Variant();
+    });
+    method(u"StripMetadata", {vbs::optional(ParamType::String, Variant::fromString(u"all"))}, [this](BoundCall& c) {
+        const std::u16string which = c.string(0);
+        const std::optional<MetadataStrip> strip = metadataStripFrom(which);
+        if (!strip)
+            throw vbs::ScriptError(vbs::ERR_INVALID_CALL,
+                                   u"Invalid procedure call or argument: StripMetadata takes \"all\", \"gps\" or "
+                                   u"\"private\", not \"" + which + u"\"",
+                                   kErrorSource);
+        *m_strip = strip;
         return Variant();
     });
     // ---- The photo's place in the batch ----

@@ -18,6 +18,7 @@ class UserInterface;
 namespace qv::effects {
 
 class RunContext;
+enum class MetadataStrip;
 
 // The members of FX, bound by name (any letter case) with their automation parameter types: the
 // binding converts every argument before a member runs (Integer and Long to the nearest integer with
@@ -76,6 +77,8 @@ private:
     vbs::Object m_engineObject;
     imaging::ImagingEngine* m_engine = nullptr;
     std::shared_ptr<RunContext> m_context;
+    // FX.StripMetadata's choice for the saves that follow; shared with the engine's file writer.
+    std::shared_ptr<std::optional<MetadataStrip>> m_strip = std::make_shared<std::optional<MetadataStrip>>();
     vbs::DispId m_imagErrorId = vbs::DISPID_UNKNOWN; // reading ImagError leaves it as it is
     support::UserInterface* m_ui;
 };

@@ -53,7 +53,8 @@ QString RunContext::targetFor(const QString& nativeSaveName) const {
     }
 }
 
-void RunContext::save(const std::string& nativeSaveName, std::span<const uint8_t> bytes) {
+void RunContext::save(const std::string& nativeSaveName, std::span<const uint8_t> bytes,
+                      std::optional<MetadataStrip> strip) {
     const QString target = targetFor(QString::fromStdString(nativeSaveName));
     if (target.isEmpty()) {
         m_saves.append({redirected(QString::fromStdString(nativeSaveName)), true});
@@ -63,7 +64,11 @@ void RunContext::save(const std::string& nativeSaveName, std::span<const uint8_t
         m_planned.insert(QDir::cleanPath(target));
     } else {
         if (!rules.outDir.isEmpty()) QDir().mkpath(QFileInfo(target).absolutePath());
-        atomicFileWriter()(target.toStdString(), bytes);
+        if (!strip) strip = rules.stripMetadata;
+        if (strip)
+            atomicFileWriter()(target.toStdString(), withoutMetadata(bytes, *strip));
+        else
+            atomicFileWriter()(target.toStdString(), bytes);
     }
     m_saves.append({target, false});
 }

@@ -2,6 +2,8 @@
 // (FX.PhotoIndex, FX.PhotoCount) and where its saves go (--out-dir, --if-exists, --plan).
 #pragma once
 
+#include "metadatastrip.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -23,7 +25,7 @@ struct SaveRules {
     QString outDir;                        // native; empty: saves go where the script names them
     IfExists ifExists = IfExists::Overwrite;
     bool plan = false;                     // record the targets instead of writing them
-    QString stripMetadata;                 // "all", "gps", "private" for every save; empty: kept
+    std::optional<MetadataStrip> stripMetadata; // for every save of the run (--strip-metadata)
 };
 
 // One save of the current photo.
@@ -48,8 +50,10 @@ public:
     QString targetFor(const QString& nativeSaveName) const;
 
     // Writes bytes for a save named nativeSaveName under the rules (creating the output folder), or
-    // records it only (plan, skip). Throws what the atomic writer throws.
-    void save(const std::string& nativeSaveName, std::span<const uint8_t> bytes);
+    // records it only (plan, skip); strip (FX.StripMetadata) beats the run's rule. Throws what the
+    // atomic writer throws.
+    void save(const std::string& nativeSaveName, std::span<const uint8_t> bytes,
+              std::optional<MetadataStrip> strip = std::nullopt);
 
 private:
     QString redirected(const QString& nativeSaveName) const;

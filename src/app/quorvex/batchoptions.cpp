@@ -61,7 +61,7 @@ BatchOptions batchOptions(const ParsedArguments& arguments, QString& error) {
     }
     o.keepGoing = arguments.has(QStringLiteral("keep-going"));
     o.rules.plan = arguments.has(QStringLiteral("plan"));
-    if (arguments.has(QStringLiteral("strip-metadata"))) o.rules.stripMetadata = QStringLiteral("all");
+    if (arguments.has(QStringLiteral("strip-metadata"))) o.rules.stripMetadata = effects::MetadataStrip::All;
     if (arguments.has(QStringLiteral("log"))) {
         const QString file = arguments.options.value(QStringLiteral("log"));
         if (file.isEmpty()) error = QStringLiteral("--log needs a file");
