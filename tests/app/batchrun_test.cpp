@@ -294,6 +294,12 @@ TEST_F(BatchRun, RunFrontEndTakesScriptPhotosAndFoldersAsArguments) {
     EXPECT_TRUE(r.out.contains(path(QStringLiteral("deep/two.jpg")))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(path(QStringLiteral("deep/deeper/three.jpg")))) << r.out.toStdString();
 
+    // A sample script by its bare name.
+    r = quorvex({QStringLiteral("run"), QStringLiteral("web-size.qv3"), QStringLiteral("one.jpg"), QStringLiteral("--plan")},
+                m_dir.path());
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(path(QStringLiteral("one.jpg")) + QStringLiteral("\n  -> "))) << r.out.toStdString();
+
     for (const QStringList& args : {QStringList{QStringLiteral("run"), QStringLiteral("half.qv3")},
                                     QStringList{QStringLiteral("run"), QStringLiteral("none.qv3"), QStringLiteral("one.jpg")},
                                     QStringList{QStringLiteral("run"), QStringLiteral("half.qv3"), QStringLiteral("one.jpg"), QStringLiteral("--jobs")}}) {

@@ -52,7 +52,11 @@ bool translateFrontEnd(ParsedArguments& arguments, const QList<OptionSpec>& know
                                "[--plan] [--jobs N] [--recursive]");
         return false;
     }
-    const QString script = items.takeFirst();
+    QString script = items.takeFirst();
+    // The sample scripts can be named by their bare name.
+    if (!QFileInfo(script).isFile() && QFileInfo(script).fileName() == script &&
+        QFileInfo(QDir(support::scriptsFolder()).filePath(script)).isFile())
+        script = QDir(support::scriptsFolder()).filePath(script);
     if (!QFileInfo(script).isFile()) {
         error = QStringLiteral("no script file %1").arg(script);
         return false;
