@@ -109,18 +109,19 @@ void clsQVEffects::setRunContext(std::shared_ptr<RunContext> context) {
 
 void clsQVEffects::installFileWriter() {
     if (!m_context) {
-        m_engine->setFileWriter([strip = m_strip](const std::string& nativePath, std::span<const uint8_t> bytes) {
-            if (*strip)
-                atomicFileWriter()(nativePath, withoutMetadata(bytes, **strip));
-            else
-                atomicFileWriter()(nativePath, bytes);
-        });
+        m_engine->setFileWriter(
+            [strip = m_strip](const std::string& nativePath, std::span<const uint8_t> bytes) {
+                if (*strip)
+                    atomicFileWriter()(nativePath, withoutMetadata(bytes, **strip));
+                else
+                    atomicFileWriter()(nativePath, bytes);
+            });
         return;
     }
-    m_engine->setFileWriter(
-        [context = m_context, strip = m_strip](const std::string& nativePath, std::span<const uint8_t> bytes) {
-            context->save(nativePath, bytes, *strip);
-        });
+    m_engine->setFileWriter([context = m_context, strip = m_strip](const std::string& nativePath,
+                                                                   std::span<const uint8_t> bytes) {
+        context->save(nativePath, bytes, *strip);
+    });
 }
 
 void clsQVEffects::bindStateMembers() {
@@ -181,17 +182,20 @@ void clsQVEffects::bindStateMembers() {
         eng().saveFile();
         return Variant();
     });
-    method(u"StripMetadata", {vbs::optional(ParamType::String, Variant::fromString(u"all"))}, [this](BoundCall& c) {
-        const std::u16string which = c.string(0);
-        const std::optional<MetadataStrip> strip = metadataStripFrom(which);
-        if (!strip)
-            throw vbs::ScriptError(vbs::ERR_INVALID_CALL,
-                                   u"Invalid procedure call or argument: StripMetadata takes \"all\", \"gps\" or "
-                                   u"\"private\", not \"" + which + u"\"",
-                                   kErrorSource);
-        *m_strip = strip;
-        return Variant();
-    });
+    method(u"StripMetadata", {vbs::optional(ParamType::String, Variant::fromString(u"all"))},
+           [this](BoundCall& c) {
+               const std::u16string which = c.string(0);
+               const std::optional<MetadataStrip> strip = metadataStripFrom(which);
+               if (!strip)
+                   throw vbs::ScriptError(
+                       vbs::ERR_INVALID_CALL,
+                       u"Invalid procedure call or argument: StripMetadata takes \"all\", \"gps\" or "
+                       u"\"private\", not \"" +
+                           which + u"\"",
+                       kErrorSource);
+               *m_strip = strip;
+               return Variant();
+           });
     // ---- The photo's place in the batch ----
     property(u"PhotoIndex", ParamType::Long,
              [this](BoundCall&) { return Variant::fromInt32(m_context ? m_context->photoIndex() : 0); });

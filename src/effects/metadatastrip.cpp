@@ -19,8 +19,10 @@ struct Tiff {
         return little ? uint32_t(b[at] | b[at + 1] << 8) : uint32_t(b[at] << 8 | b[at + 1]);
     }
     uint32_t u32(size_t at) const {
-        return little ? uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24
-                      : uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | uint32_t(b[at + 3]);
+        return little ? uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+                            uint32_t(b[at + 3]) << 24
+                      : uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 |
+                            uint32_t(b[at + 3]);
     }
     void put16(size_t at, uint32_t v) {
         b[at] = uint8_t(little ? v : v >> 8);
@@ -135,7 +137,8 @@ std::vector<uint8_t> jpegWithout(std::span<const uint8_t> f, MetadataStrip which
         } else if (which == MetadataStrip::All) {
             // Comments and the other application segments go; JFIF, the colour profile and Adobe's
             // colour-transform segment stay, since readers need them to show the image right.
-            keep = !(marker == 0xFE || (marker >= 0xE1 && marker <= 0xEF && marker != 0xE2 && marker != 0xEE));
+            keep =
+                !(marker == 0xFE || (marker >= 0xE1 && marker <= 0xEF && marker != 0xE2 && marker != 0xEE));
         }
         if (keep) out.insert(out.end(), f.begin() + long(at), f.begin() + long(at + 2 + length));
         at += 2 + length;
@@ -148,7 +151,8 @@ std::vector<uint8_t> pngWithout(std::span<const uint8_t> f, MetadataStrip which)
     std::vector<uint8_t> out(f.begin(), f.begin() + 8);
     size_t at = 8;
     while (at + 12 <= f.size()) {
-        const size_t length = size_t(f[at]) << 24 | size_t(f[at + 1]) << 16 | size_t(f[at + 2]) << 8 | f[at + 3];
+        const size_t length =
+            size_t(f[at]) << 24 | size_t(f[at + 1]) << 16 | size_t(f[at + 2]) << 8 | f[at + 3];
         if (length > f.size() - at - 12) break;
         const std::string type(reinterpret_cast<const char*>(f.data() + at + 4), 4);
         const std::span<const uint8_t> data = f.subspan(at + 8, length);
@@ -173,7 +177,8 @@ std::vector<uint8_t> pngWithout(std::span<const uint8_t> f, MetadataStrip which)
             }
         } else if (type == "iTXt" && startsWith(data, "XML:com.adobe.xmp", 17)) {
             keep = false;
-        } else if (which == MetadataStrip::All && (type == "tEXt" || type == "zTXt" || type == "iTXt" || type == "tIME")) {
+        } else if (which == MetadataStrip::All &&
+                   (type == "tEXt" || type == "zTXt" || type == "iTXt" || type == "tIME")) {
             keep = false;
         }
         if (keep) out.insert(out.end(), f.begin() + long(at), f.begin() + long(at + whole));
@@ -196,12 +201,13 @@ std::optional<MetadataStrip> metadataStripFrom(const std::u16string& name) {
 }
 
 bool scrubExif(std::vector<uint8_t>& tiff, MetadataStrip which) {
-    if (tiff.size() < 8 || !((tiff[0] == 'I' && tiff[1] == 'I') || (tiff[0] == 'M' && tiff[1] == 'M'))) return false;
+    if (tiff.size() < 8 || !((tiff[0] == 'I' && tiff[1] == 'I') || (tiff[0] == 'M' && tiff[1] == 'M')))
+        return false;
     Tiff t{tiff, tiff[0] == 'I'};
     std::vector<uint32_t> top{TagGps};
     std::vector<uint32_t> exif;
     if (which == MetadataStrip::Private) {
-        top.push_back(0x013B); // Artist
+        top.push_back(0x013B);                           // Artist
         exif = {0xA430, 0xA431, 0xA435, 0xA420, 0x927C}; // owner, body and lens serial, unique id, maker note
     }
     const uint32_t sub = scrubDirectory(t, t.u32(4), top);

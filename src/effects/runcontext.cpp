@@ -9,7 +9,8 @@
 
 namespace qv::effects {
 
-void RunContext::beginPhoto(int index, int count, const QString& nativeSource, const QString& nativeBaseFolder) {
+void RunContext::beginPhoto(int index, int count, const QString& nativeSource,
+                            const QString& nativeBaseFolder) {
     m_index = index;
     m_count = count;
     m_source = nativeSource;
@@ -28,14 +29,14 @@ QString RunContext::redirected(const QString& nativeSaveName) const {
         // subfolders are kept, so equal names in different subfolders stay apart.
         QString subfolder;
         if (!m_baseFolder.isEmpty() && !m_source.isEmpty()) {
-            const QString relative =
-                QDir(m_baseFolder).relativeFilePath(QFileInfo(m_source).absolutePath());
-            if (relative != QLatin1String(".") && !relative.startsWith(QLatin1String(".."))) subfolder = relative;
+            const QString relative = QDir(m_baseFolder).relativeFilePath(QFileInfo(m_source).absolutePath());
+            if (relative != QLatin1String(".") && !relative.startsWith(QLatin1String("..")))
+                subfolder = relative;
         }
         const QString name = QFileInfo(nativeSaveName).fileName();
-        target = QDir::cleanPath(subfolder.isEmpty() ? rules.outDir + QLatin1Char('/') + name
-                                                     : rules.outDir + QLatin1Char('/') + subfolder +
-                                                           QLatin1Char('/') + name);
+        target = QDir::cleanPath(subfolder.isEmpty()
+                                     ? rules.outDir + QLatin1Char('/') + name
+                                     : rules.outDir + QLatin1Char('/') + subfolder + QLatin1Char('/') + name);
     }
     return target;
 }
@@ -48,7 +49,8 @@ QString RunContext::targetFor(const QString& nativeSaveName) const {
     const QString stem = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int n = 2;; ++n) {
-        const QString candidate = info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix));
+        const QString candidate =
+            info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix));
         if (!taken(candidate)) return candidate;
     }
 }

@@ -22,9 +22,9 @@ enum class IfExists {
 };
 
 struct SaveRules {
-    QString outDir;                        // native; empty: saves go where the script names them
+    QString outDir; // native; empty: saves go where the script names them
     IfExists ifExists = IfExists::Overwrite;
-    bool plan = false;                     // record the targets instead of writing them
+    bool plan = false;                          // record the targets instead of writing them
     std::optional<MetadataStrip> stripMetadata; // for every save of the run (--strip-metadata)
 };
 

@@ -82,7 +82,8 @@ void expandFolders(const QString& cmd, const QString& switchName, bool recursive
 // One ProcessEffects line per existing file of the list; a name that is no file by itself is looked
 // up in the folder of the entry before it. The folder files follow, those the list named left out.
 QString buildMainCode(const QString& list, const QStringList& folderFiles,
-                      const QHash<QString, QString>& bases, AssembledRun& run, const AssemblyOptions& options) {
+                      const QHash<QString, QString>& bases, AssembledRun& run,
+                      const AssemblyOptions& options) {
     QString mainCode;
     QString lastFolder;
     QSet<QString> listed;
@@ -184,8 +185,9 @@ AssembledRun AssembleRunScript(const QString& commandLine, UserInterface& ui,
 
     const bool hasMainMarker = containsNoCase(templateText, MainMarker);
     static const QRegularExpression mainOfCalls(
-        QStringLiteral("^[ \\t]*Sub[ \\t]+Main[ \\t]*(\\([ \\t]*\\))?[ \\t]*\\r?\\n[ \\t]*'\\{MainCode\\}'[ \\t]*"
-                       "\\r?\\n[ \\t]*End[ \\t]+Sub\\b"),
+        QStringLiteral(
+            "^[ \\t]*Sub[ \\t]+Main[ \\t]*(\\([ \\t]*\\))?[ \\t]*\\r?\\n[ \\t]*'\\{MainCode\\}'[ \\t]*"
+            "\\r?\\n[ \\t]*End[ \\t]+Sub\\b"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     run.mainOnlyProcessesPhotos = mainOfCalls.match(templateText).hasMatch();
     const bool hasEffectsMarker = containsNoCase(templateText, EffectsMarker);

@@ -112,9 +112,9 @@ protected:
 };
 
 // The effects of a CommandLine that halves a photo and names its copy by the photo's place in the list.
-const QString Numbered = QStringLiteral(
-    " /fx.ResizeAspect 80, 60 /fx.SaveFileName = \"\\x\\img_\" & Right(\"000\" & FX.PhotoIndex, 4) & \"_of_\" & "
-    "FX.PhotoCount & \".jpg\" /fx.SaveFile /exit");
+const QString Numbered = QStringLiteral(" /fx.ResizeAspect 80, 60 /fx.SaveFileName = \"\\x\\img_\" & "
+                                        "Right(\"000\" & FX.PhotoIndex, 4) & \"_of_\" & "
+                                        "FX.PhotoCount & \".jpg\" /fx.SaveFile /exit");
 
 TEST_F(BatchRun, OutDirTakesTheScriptsNamesKeepsSubfoldersAndLeavesOriginals) {
     addPhoto(QStringLiteral("in/a.jpg"));
@@ -151,7 +151,9 @@ TEST_F(BatchRun, IfExistsSkipsRenamesOrOverwrites) {
     const Case cases[] = {
         {QStringLiteral("overwrite"), {QStringLiteral("a.jpg")}, {40, 30}},
         {QStringLiteral("skip"), {QStringLiteral("a.jpg")}, {7, 7}},
-        {QStringLiteral("rename"), {QStringLiteral("a (2).jpg"), QStringLiteral("a (3).jpg"), QStringLiteral("a.jpg")}, {7, 7}},
+        {QStringLiteral("rename"),
+         {QStringLiteral("a (2).jpg"), QStringLiteral("a (3).jpg"), QStringLiteral("a.jpg")},
+         {7, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule.toStdString());
@@ -159,7 +161,8 @@ TEST_F(BatchRun, IfExistsSkipsRenamesOrOverwrites) {
         QDir().mkpath(out);
         addPhoto(c.rule + QStringLiteral("/a.jpg"), 7, 7);
         for (int i = 0; i < 2; ++i) {
-            const Result r = quorvex({QStringLiteral("--out-dir=") + out, QStringLiteral("--if-exists=") + c.rule, commandLine});
+            const Result r = quorvex(
+                {QStringLiteral("--out-dir=") + out, QStringLiteral("--if-exists=") + c.rule, commandLine});
             ASSERT_EQ(r.code, 0) << r.err.toStdString();
         }
         EXPECT_EQ(filesBelow(out).keys(), c.files);
@@ -172,8 +175,9 @@ TEST_F(BatchRun, KeepGoingReportsTheFailingPhotoLogsEveryPhotoAndExitsOne) {
     addPhoto(QStringLiteral("a.jpg"));
     addFile(QStringLiteral("bad.jpg"), "not a photo");
     addPhoto(QStringLiteral("c.jpg"));
-    const QString commandLine = QStringLiteral("/files:%1;bad.jpg;c.jpg /fx.ResizeAspect 40, 30 /fx.SaveFile /exit")
-                                    .arg(system(QStringLiteral("a.jpg")));
+    const QString commandLine =
+        QStringLiteral("/files:%1;bad.jpg;c.jpg /fx.ResizeAspect 40, 30 /fx.SaveFile /exit")
+            .arg(system(QStringLiteral("a.jpg")));
     // Without the option the batch stops at the bad photo.
     Result r = quorvex({QStringLiteral("--out-dir=") + path(QStringLiteral("stop")), commandLine});
     EXPECT_EQ(r.code, 1);
@@ -185,20 +189,23 @@ TEST_F(BatchRun, KeepGoingReportsTheFailingPhotoLogsEveryPhotoAndExitsOne) {
     EXPECT_EQ(r.code, 1) << r.err.toStdString();
     EXPECT_EQ(filesBelow(path(QStringLiteral("out"))).keys(),
               (QStringList{QStringLiteral("a.jpg"), QStringLiteral("c.jpg")}));
-    EXPECT_TRUE(r.err.contains(QStringLiteral("quorvex: failed %1: error 321: ").arg(path(QStringLiteral("bad.jpg")))))
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("quorvex: failed %1: error 321: ").arg(path(QStringLiteral("bad.jpg")))))
         << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("Script Runtime Error"))) << r.err.toStdString();
     const QStringList rows = QString::fromUtf8(bytesOf(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 4) << rows.join(u'|').toStdString();
     EXPECT_EQ(rows[0], QStringLiteral("source,target,status,error,description,milliseconds"));
-    EXPECT_TRUE(rows[1].startsWith(path(QStringLiteral("a.jpg")) + QLatin1Char(',') + path(QStringLiteral("out/a.jpg")) +
-                                   QStringLiteral(",ok,0,,")))
+    EXPECT_TRUE(rows[1].startsWith(path(QStringLiteral("a.jpg")) + QLatin1Char(',') +
+                                   path(QStringLiteral("out/a.jpg")) + QStringLiteral(",ok,0,,")))
         << rows[1].toStdString();
-    EXPECT_TRUE(rows[2].startsWith(path(QStringLiteral("bad.jpg")) + QStringLiteral(",,failed,321,"))) << rows[2].toStdString();
+    EXPECT_TRUE(rows[2].startsWith(path(QStringLiteral("bad.jpg")) + QStringLiteral(",,failed,321,")))
+        << rows[2].toStdString();
     EXPECT_TRUE(rows[3].contains(QStringLiteral(",ok,0,,"))) << rows[3].toStdString();
 
     // A failing statement of the CommandLine is named on the photo's line.
-    r = quorvex({QStringLiteral("--keep-going"), QStringLiteral("/files:%1 /fx.Rotate \"x\" /exit").arg(system(QStringLiteral("a.jpg")))});
+    r = quorvex({QStringLiteral("--keep-going"),
+                 QStringLiteral("/files:%1 /fx.Rotate \"x\" /exit").arg(system(QStringLiteral("a.jpg")))});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("(in /fx.Rotate \"x\")"))) << r.err.toStdString();
 }
@@ -214,7 +221,8 @@ TEST_F(BatchRun, ShardsAndJobsWriteExactlyTheFilesOfOnePlainRun) {
     // Four shards as separate processes at the same time, each with its own log.
     QList<QProcess*> shards;
     for (int k = 1; k <= 4; ++k)
-        shards << start({QStringLiteral("--shard=%1/4").arg(k), QStringLiteral("--log=") + path(QStringLiteral("shard%1.csv").arg(k)),
+        shards << start({QStringLiteral("--shard=%1/4").arg(k),
+                         QStringLiteral("--log=") + path(QStringLiteral("shard%1.csv").arg(k)),
                          QStringLiteral("--out-dir=") + path(QStringLiteral("sharded")), commandLine});
     for (QProcess* p : shards) {
         const Result r = finish(p);
@@ -233,7 +241,8 @@ TEST_F(BatchRun, ShardsAndJobsWriteExactlyTheFilesOfOnePlainRun) {
     EXPECT_EQ(written.size(), 9);
     EXPECT_EQ(written.removeDuplicates(), 0) << "each target is written by one shard only";
 
-    const Result r = quorvex({QStringLiteral("--jobs"), QStringLiteral("3"), QStringLiteral("--log=") + path(QStringLiteral("jobs.csv")),
+    const Result r = quorvex({QStringLiteral("--jobs"), QStringLiteral("3"),
+                              QStringLiteral("--log=") + path(QStringLiteral("jobs.csv")),
                               QStringLiteral("--out-dir=") + path(QStringLiteral("jobs")), commandLine});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(filesBelow(path(QStringLiteral("jobs"))), plain);
@@ -257,15 +266,20 @@ TEST_F(BatchRun, PlanListsTargetsFlagsClashesAndWritesNothing) {
          0,
          {QStringLiteral("  -> ") + path(QStringLiteral("out/a.jpg")) + QLatin1Char('\n'),
           QStringLiteral("plan: 2 saves, 0 overwrite a source photo, 0 targets written by several photos")}},
-        {{}, QStringLiteral(" /fx.SaveFile /exit"), 1, {QStringLiteral("OVERWRITES A SOURCE PHOTO"), QStringLiteral("2 overwrite a source photo")}},
+        {{},
+         QStringLiteral(" /fx.SaveFile /exit"),
+         1,
+         {QStringLiteral("OVERWRITES A SOURCE PHOTO"), QStringLiteral("2 overwrite a source photo")}},
         {{QStringLiteral("--out-dir=") + path(QStringLiteral("out"))},
          QStringLiteral(" /fx.SaveFileName = \"\\x\\same.jpg\" /fx.SaveFile /exit"),
          1,
-         {QStringLiteral("ALSO WRITTEN BY ") + path(QStringLiteral("in/a.jpg")), QStringLiteral("1 targets written by several photos")}},
+         {QStringLiteral("ALSO WRITTEN BY ") + path(QStringLiteral("in/a.jpg")),
+          QStringLiteral("1 targets written by several photos")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.effects.toStdString());
-        const Result r = quorvex(QStringList{QStringLiteral("--plan")} + c.options + QStringList{folder + c.effects});
+        const Result r =
+            quorvex(QStringList{QStringLiteral("--plan")} + c.options + QStringList{folder + c.effects});
         EXPECT_EQ(r.code, c.code) << r.out.toStdString() << r.err.toStdString();
         for (const QString& text : c.told)
             EXPECT_TRUE(r.out.contains(text)) << text.toStdString() << " in: " << r.out.toStdString();
@@ -280,29 +294,34 @@ TEST_F(BatchRun, RunFrontEndTakesScriptPhotosAndFoldersAsArguments) {
     addPhoto(QStringLiteral("my photos/two.jpg"));
     addPhoto(QStringLiteral("my photos/deeper/three.jpg"));
     addFile(QStringLiteral("half.qv3"), "' Halves every photo.\r\nfx.ResizeAspect 80, 60\r\nfx.SaveFile\r\n");
-    Result r = quorvex({QStringLiteral("run"), QStringLiteral("half.qv3"), QStringLiteral("one.jpg"), QStringLiteral("my photos"),
-                        QStringLiteral("--out-dir"), QStringLiteral("out")},
+    Result r = quorvex({QStringLiteral("run"), QStringLiteral("half.qv3"), QStringLiteral("one.jpg"),
+                        QStringLiteral("my photos"), QStringLiteral("--out-dir"), QStringLiteral("out")},
                        m_dir.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(filesBelow(path(QStringLiteral("out"))).keys(), (QStringList{QStringLiteral("one.jpg"), QStringLiteral("two.jpg")}));
+    EXPECT_EQ(filesBelow(path(QStringLiteral("out"))).keys(),
+              (QStringList{QStringLiteral("one.jpg"), QStringLiteral("two.jpg")}));
     EXPECT_EQ(sizeOf(path(QStringLiteral("out/two.jpg"))), QSize(80, 60));
 
-    r = quorvex({QStringLiteral("run"), QStringLiteral("half.qv3"), QStringLiteral("my photos"), QStringLiteral("--recursive"),
-                 QStringLiteral("--out-dir=deep"), QStringLiteral("--plan")},
+    r = quorvex({QStringLiteral("run"), QStringLiteral("half.qv3"), QStringLiteral("my photos"),
+                 QStringLiteral("--recursive"), QStringLiteral("--out-dir=deep"), QStringLiteral("--plan")},
                 m_dir.path());
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(path(QStringLiteral("deep/two.jpg")))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(path(QStringLiteral("deep/deeper/three.jpg")))) << r.out.toStdString();
 
     // A sample script by its bare name.
-    r = quorvex({QStringLiteral("run"), QStringLiteral("web-size.qv3"), QStringLiteral("one.jpg"), QStringLiteral("--plan")},
+    r = quorvex({QStringLiteral("run"), QStringLiteral("web-size.qv3"), QStringLiteral("one.jpg"),
+                 QStringLiteral("--plan")},
                 m_dir.path());
     EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith(path(QStringLiteral("one.jpg")) + QStringLiteral("\n  -> "))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith(path(QStringLiteral("one.jpg")) + QStringLiteral("\n  -> ")))
+        << r.out.toStdString();
 
-    for (const QStringList& args : {QStringList{QStringLiteral("run"), QStringLiteral("half.qv3")},
-                                    QStringList{QStringLiteral("run"), QStringLiteral("none.qv3"), QStringLiteral("one.jpg")},
-                                    QStringList{QStringLiteral("run"), QStringLiteral("half.qv3"), QStringLiteral("one.jpg"), QStringLiteral("--jobs")}}) {
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("run"), QStringLiteral("half.qv3")},
+          QStringList{QStringLiteral("run"), QStringLiteral("none.qv3"), QStringLiteral("one.jpg")},
+          QStringList{QStringLiteral("run"), QStringLiteral("half.qv3"), QStringLiteral("one.jpg"),
+                      QStringLiteral("--jobs")}}) {
         SCOPED_TRACE(args.join(u' ').toStdString());
         EXPECT_EQ(quorvex(args, m_dir.path()).code, 2);
     }
@@ -326,7 +345,8 @@ TEST(BatchSlices, EveryPhotoIsTakenByExactlyOneShardAndWorker) {
                     }
                 }
                 for (int i = 0; i < count; ++i)
-                    EXPECT_EQ(taken[i], 1) << count << " photos, " << shards << " shards, " << workers << " workers, photo " << i;
+                    EXPECT_EQ(taken[i], 1) << count << " photos, " << shards << " shards, " << workers
+                                           << " workers, photo " << i;
             }
         }
     }

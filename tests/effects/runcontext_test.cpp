@@ -26,7 +26,8 @@ TEST(RunContextTest, OutDirKeepsSubfoldersIfExistsRulesAndThePlanWritesNothing) 
     c.beginPhoto(3, 9, in + QStringLiteral("/sub/deeper/p.jpg"), in);
     EXPECT_EQ(c.photoIndex(), 3);
     EXPECT_EQ(c.photoCount(), 9);
-    EXPECT_EQ(c.targetFor(QStringLiteral("/elsewhere/name.png")), c.rules.outDir + QStringLiteral("/sub/deeper/name.png"));
+    EXPECT_EQ(c.targetFor(QStringLiteral("/elsewhere/name.png")),
+              c.rules.outDir + QStringLiteral("/sub/deeper/name.png"));
     c.save("/elsewhere/name.png", bytes);
     EXPECT_EQ(read(c.rules.outDir + QStringLiteral("/sub/deeper/name.png")), QByteArray("\1\2\3"));
 
@@ -43,7 +44,8 @@ TEST(RunContextTest, OutDirKeepsSubfoldersIfExistsRulesAndThePlanWritesNothing) 
     c.save("/elsewhere/name.png", bytes);
     c.save("/elsewhere/name.png", bytes);
     EXPECT_EQ(QDir(c.rules.outDir + QStringLiteral("/sub/deeper")).entryList(QDir::Files),
-              (QStringList{QStringLiteral("name (2).png"), QStringLiteral("name (3).png"), QStringLiteral("name.png")}));
+              (QStringList{QStringLiteral("name (2).png"), QStringLiteral("name (3).png"),
+                           QStringLiteral("name.png")}));
 
     // A plan records; a second planned save of the same name counts as taken for rename.
     RunContext plan;
@@ -61,13 +63,23 @@ TEST(RunContextTest, OutDirKeepsSubfoldersIfExistsRulesAndThePlanWritesNothing) 
 // ExposureTime-like ASCII}, GPS IFD {GPSLatitudeRef "N", a GPS text}.
 std::vector<uint8_t> exifBlock() {
     std::vector<uint8_t> b(8 + 2 + 4 * 12 + 4 + 2 + 2 * 12 + 4 + 2 + 2 * 12 + 4 + 64, 0);
-    auto u16 = [&](size_t at, uint32_t v) { b[at] = uint8_t(v); b[at + 1] = uint8_t(v >> 8); };
-    auto u32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i)); };
-    auto text = [&](size_t at, const char* s) { for (size_t i = 0; s[i]; ++i) b[at + i] = uint8_t(s[i]); };
+    auto u16 = [&](size_t at, uint32_t v) {
+        b[at] = uint8_t(v);
+        b[at + 1] = uint8_t(v >> 8);
+    };
+    auto u32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = uint8_t(v >> (8 * i));
+    };
+    auto text = [&](size_t at, const char* s) {
+        for (size_t i = 0; s[i]; ++i)
+            b[at + i] = uint8_t(s[i]);
+    };
     b[0] = b[1] = 'I';
     u16(2, 42);
     u32(4, 8);
-    const size_t ifd0 = 8, exif = ifd0 + 2 + 4 * 12 + 4, gps = exif + 2 + 2 * 12 + 4, data = gps + 2 + 2 * 12 + 4;
+    const size_t ifd0 = 8, exif = ifd0 + 2 + 4 * 12 + 4, gps = exif + 2 + 2 * 12 + 4,
+                 data = gps + 2 + 2 * 12 + 4;
     auto entry = [&](size_t ifd, int i, uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
         const size_t e = ifd + 2 + 12 * size_t(i);
         u16(e, tag), u16(e + 2, type), u32(e + 4, count), u32(e + 8, value);
@@ -102,9 +114,11 @@ std::vector<uint8_t> segment(uint8_t marker, const std::string& id, const std::v
 
 std::vector<uint8_t> jpeg() {
     std::vector<uint8_t> f{0xFF, 0xD8};
-    for (const auto& s : {segment(0xE0, std::string("JFIF\0", 5), {1, 1}), segment(0xE1, std::string("Exif\0\0", 6), exifBlock()),
-                          segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0", 29), {'X', 'M', 'P', 'G', 'P', 'S'}),
-                          segment(0xE2, "ICC_PROFILE", {'I', 'C', 'C'}), segment(0xFE, "COMMENTTEXT", {})})
+    for (const auto& s :
+         {segment(0xE0, std::string("JFIF\0", 5), {1, 1}),
+          segment(0xE1, std::string("Exif\0\0", 6), exifBlock()),
+          segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0", 29), {'X', 'M', 'P', 'G', 'P', 'S'}),
+          segment(0xE2, "ICC_PROFILE", {'I', 'C', 'C'}), segment(0xFE, "COMMENTTEXT", {})})
         f.insert(f.end(), s.begin(), s.end());
     for (const int c : {0xFF, 0xDA, 0x00, 0x02, int('S'), int('C'), int('A'), int('N'), 0xFF, 0xD9})
         f.push_back(uint8_t(c));
@@ -121,8 +135,12 @@ TEST(MetadataStripTest, EachChoiceRemovesItsFactsAndKeepsTheImage) {
         std::vector<std::string> kept, gone;
     };
     const Case cases[] = {
-        {MetadataStrip::Gps, {"MAKERCO", "OWNERNAME", "SERIAL123", "SUBSECOND", "ICC", "COMMENTTEXT", "SCAN"}, {"GPSMETHOD", "XMPGPS"}},
-        {MetadataStrip::Private, {"MAKERCO", "SUBSECOND", "ICC", "SCAN"}, {"GPSMETHOD", "XMPGPS", "OWNERNAME", "SERIAL123"}},
+        {MetadataStrip::Gps,
+         {"MAKERCO", "OWNERNAME", "SERIAL123", "SUBSECOND", "ICC", "COMMENTTEXT", "SCAN"},
+         {"GPSMETHOD", "XMPGPS"}},
+        {MetadataStrip::Private,
+         {"MAKERCO", "SUBSECOND", "ICC", "SCAN"},
+         {"GPSMETHOD", "XMPGPS", "OWNERNAME", "SERIAL123"}},
         {MetadataStrip::All, {"JFIF", "ICC", "SCAN"}, {"MAKERCO", "Exif", "XMPGPS", "COMMENTTEXT"}},
     };
     const std::vector<uint8_t> original = jpeg();
@@ -133,7 +151,8 @@ TEST(MetadataStripTest, EachChoiceRemovesItsFactsAndKeepsTheImage) {
             EXPECT_TRUE(has(out, k)) << k;
         for (const std::string& g : c.gone)
             EXPECT_FALSE(has(out, g)) << g;
-        EXPECT_EQ(std::vector<uint8_t>(out.end() - 10, out.end()), std::vector<uint8_t>(original.end() - 10, original.end()));
+        EXPECT_EQ(std::vector<uint8_t>(out.end() - 10, out.end()),
+                  std::vector<uint8_t>(original.end() - 10, original.end()));
     }
     // The directories stay readable: after "private" IFD0 holds Make and the Exif pointer only.
     std::vector<uint8_t> tiff = exifBlock();

@@ -9,10 +9,10 @@ namespace qv::app {
 
 QList<OptionSpec> batchOptionSpecs() {
     return {
-        {QStringLiteral("out-dir"), QStringLiteral("save into DIR (created when missing) under the script's names"),
-         true},
-        {QStringLiteral("if-exists"), QStringLiteral("skip, rename (\"name (2).jpg\") or overwrite (default)"),
-         true},
+        {QStringLiteral("out-dir"),
+         QStringLiteral("save into DIR (created when missing) under the script's names"), true},
+        {QStringLiteral("if-exists"),
+         QStringLiteral("skip, rename (\"name (2).jpg\") or overwrite (default)"), true},
         {QStringLiteral("keep-going"), QStringLiteral("report a failing photo and go on with the next")},
         {QStringLiteral("log"), QStringLiteral("write one CSV row per photo into FILE"), true},
         {QStringLiteral("plan"), QStringLiteral("print each photo's targets, write nothing; status 1 on a "
@@ -70,7 +70,8 @@ BatchOptions batchOptions(const ParsedArguments& arguments, QString& error) {
     if (arguments.has(QStringLiteral("jobs"))) {
         bool ok = false;
         o.jobs = arguments.options.value(QStringLiteral("jobs")).toInt(&ok);
-        if (!ok || o.jobs < 1 || o.jobs > 1024) error = QStringLiteral("--jobs takes a number from 1 to 1024");
+        if (!ok || o.jobs < 1 || o.jobs > 1024)
+            error = QStringLiteral("--jobs takes a number from 1 to 1024");
     }
     if (arguments.has(QStringLiteral("shard")) &&
         !parseSlice(arguments.options.value(QStringLiteral("shard")), o.shard, o.shardCount))

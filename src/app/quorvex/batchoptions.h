@@ -13,11 +13,11 @@ namespace qv::app {
 struct BatchOptions {
     effects::SaveRules rules;
     bool keepGoing = false;
-    QString logFile;     // native; empty: no log
-    int jobs = 1;        // worker processes
-    int shard = 1;       // this process's slice, 1-based, of shardCount
+    QString logFile; // native; empty: no log
+    int jobs = 1;    // worker processes
+    int shard = 1;   // this process's slice, 1-based, of shardCount
     int shardCount = 1;
-    int worker = 0;      // a worker process of --jobs: its number, 1-based (0: not a worker)
+    int worker = 0; // a worker process of --jobs: its number, 1-based (0: not a worker)
     int workerCount = 0;
 
     // Any batch option given: the run goes without windows.

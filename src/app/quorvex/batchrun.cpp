@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
+#include <mutex>
+
 namespace qv::app {
 
 namespace {
@@ -36,22 +39,29 @@ QString csv(const QString& field) {
     if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) &&
         !field.contains(QLatin1Char('\n')) && !field.contains(QLatin1Char('\r')))
         return field;
-    return QLatin1Char('"') + QString(field).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(field).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
 }
 
 const char LogHeader[] = "source,target,status,error,description,milliseconds\n";
 
+std::mutex g_workersMutex;
+std::vector<qint64> g_workers; // process ids of the running workers
+
 } // namespace
 
 BatchRun::BatchRun(BatchOptions options, std::FILE* out, std::FILE* err)
-    : m_options(std::move(options)), m_out(out), m_err(err), m_context(std::make_shared<effects::RunContext>()) {
+    : m_options(std::move(options)), m_out(out), m_err(err),
+      m_context(std::make_shared<effects::RunContext>()) {
     m_context->rules = m_options.rules;
     if (!m_options.logFile.isEmpty()) {
         m_log.setFileName(m_options.logFile);
         // A worker appends to the log its parent started; a run of its own starts it afresh.
         const bool worker = m_options.workerCount > 0;
-        if (!m_log.open(worker ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
-            m_logError = QStringLiteral("cannot write the log %1: %2").arg(m_options.logFile, m_log.errorString());
+        if (!m_log.open(worker ? QIODevice::WriteOnly | QIODevice::Append
+                               : QIODevice::WriteOnly | QIODevice::Truncate))
+            m_logError =
+                QStringLiteral("cannot write the log %1: %2").arg(m_options.logFile, m_log.errorString());
         else if (!worker) {
             m_log.write(LogHeader);
             m_log.flush();
@@ -76,7 +86,9 @@ void BatchRun::logRow(const engine::PhotoEnd& end, const QString& status) {
     QStringList targets;
     for (const effects::SaveRecord& s : m_context->saves())
         targets << s.target;
-    const QString row = QStringList{csv(nativeOf(end.photo.path)), csv(targets.join(QLatin1Char(';'))), status,
+    const QString row = QStringList{csv(nativeOf(end.photo.path)),
+                                    csv(targets.join(QLatin1Char(';'))),
+                                    status,
                                     end.failure ? QString::number(end.failure->number) : QStringLiteral("0"),
                                     csv(end.failure ? end.failure->description : QString()),
                                     QString::number(end.milliseconds)}
@@ -109,7 +121,8 @@ bool BatchRun::photoFinished(const engine::PhotoEnd& end) {
                              .arg(source)
                              .arg(end.failure->number)
                              .arg(end.failure->description,
-                                  end.statement.isEmpty() ? QString() : QStringLiteral(" (in %1)").arg(end.statement))));
+                                  end.statement.isEmpty() ? QString()
+                                                          : QStringLiteral(" (in %1)").arg(end.statement))));
     if (m_options.rules.plan) {
         QString text = source + QLatin1Char('\n');
         if (end.failure) text += QStringLiteral("  (failed: the targets after the error are not known)\n");
@@ -130,7 +143,9 @@ bool BatchRun::photoFinished(const engine::PhotoEnd& end) {
                 ++m_planned;
             }
             text += QStringLiteral("  -> %1%2\n")
-                        .arg(s.target, flags.isEmpty() ? QString() : QStringLiteral("   [%1]").arg(flags.join(QStringLiteral("; "))));
+                        .arg(s.target, flags.isEmpty()
+                                           ? QString()
+                                           : QStringLiteral("   [%1]").arg(flags.join(QStringLiteral("; "))));
         }
         write(m_out, support::terminalSafeLines(text));
     }
@@ -154,7 +169,8 @@ int runWorkers(const QStringList& programArguments, const BatchOptions& options)
     if (!options.logFile.isEmpty()) {
         QFile log(options.logFile);
         if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            write(stderr, QStringLiteral("quorvex: cannot write the log %1: %2\n").arg(options.logFile, log.errorString()));
+            write(stderr, QStringLiteral("quorvex: cannot write the log %1: %2\n")
+                              .arg(options.logFile, log.errorString()));
             return 2;
         }
         log.write(LogHeader);
@@ -175,7 +191,8 @@ int runWorkers(const QStringList& programArguments, const BatchOptions& options)
         base << a;
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("1")); // one thread each: N workers fill N cores
+    env.insert(QStringLiteral("OMP_NUM_THREADS"),
+               QStringLiteral("1")); // one thread each: N workers fill N cores
     std::vector<std::unique_ptr<QProcess>> workers;
     for (int w = 1; w <= options.jobs; ++w) {
         auto p = std::make_unique<QProcess>();
@@ -185,6 +202,10 @@ int runWorkers(const QStringList& programArguments, const BatchOptions& options)
         p->setProgram(QCoreApplication::applicationFilePath());
         p->setArguments(QStringList{QStringLiteral("--worker=%1/%2").arg(w).arg(options.jobs)} + base);
         p->start();
+        {
+            std::lock_guard lock(g_workersMutex);
+            if (p->processId() > 0) g_workers.push_back(p->processId());
+        }
         workers.push_back(std::move(p));
     }
     int status = 0;
@@ -195,7 +216,16 @@ int runWorkers(const QStringList& programArguments, const BatchOptions& options)
         const auto rank = [](int c) { return c >= 128 ? 3 : c == 1 ? 2 : c == 2 ? 1 : 0; };
         if (rank(code) > rank(status)) status = code;
     }
+    std::lock_guard lock(g_workersMutex);
+    g_workers.clear();
     return status;
+}
+
+bool signalWorkers(int signal) {
+    std::lock_guard lock(g_workersMutex);
+    for (const qint64 pid : g_workers)
+        ::kill(pid_t(pid), signal);
+    return !g_workers.empty();
 }
 
 } // namespace qv::app

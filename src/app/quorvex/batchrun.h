@@ -41,7 +41,7 @@ private:
     std::shared_ptr<effects::RunContext> m_context;
     QFile m_log;
     QString m_logError;
-    QSet<QString> m_sources;             // cleaned native paths of every photo of the list
+    QSet<QString> m_sources;              // cleaned native paths of every photo of the list
     QMap<QString, QStringList> m_writers; // plan: target -> the photos writing it
     int m_planned = 0, m_failed = 0, m_sourceOverwrites = 0;
 };
@@ -50,5 +50,9 @@ private:
 // on one thread) over interleaved photos of the list, their messages passed through; the --log header
 // is written here first. Returns the exit status: the worst of the workers'.
 int runWorkers(const QStringList& programArguments, const BatchOptions& options);
+
+// Passes a stop signal on to the running workers of runWorkers, which then finish their save in
+// progress and end; false when there are none (not a --jobs run). Safe from any thread.
+bool signalWorkers(int signal);
 
 } // namespace qv::app

@@ -60,6 +60,8 @@ std::atomic<int> g_stopSignal{SIGINT};
 
 void onSignal(int signal) {
     g_stopSignal = signal;
+    // A --jobs run: the workers stop as a run does, and the worst of their statuses is the exit status.
+    if (signalWorkers(signal)) return;
     ScriptHost* host = g_runningHost.load();
     if (host && host->isRunning()) {
         // Stopped at the next statement: a save in progress completes its rename first, so no

@@ -45,7 +45,9 @@ bool translateFrontEnd(ParsedArguments& arguments, const QList<OptionSpec>& know
             error = QStringLiteral("option --%1 needs a value").arg(name);
             return false;
         }
-        arguments.options.insert(name, !spec->takesValue ? QString() : eq >= 0 ? body.mid(eq + 1) : rest[++i]);
+        arguments.options.insert(name, !spec->takesValue ? QString()
+                                       : eq >= 0         ? body.mid(eq + 1)
+                                                         : rest[++i]);
     }
     if (items.isEmpty() || !items.front().endsWith(QLatin1String(".qv3"), Qt::CaseInsensitive)) {
         error = QStringLiteral("usage: quorvex run SCRIPT.qv3 FILE|FOLDER... [--out-dir DIR] [--keep-going] "
@@ -76,7 +78,8 @@ bool translateFrontEnd(ParsedArguments& arguments, const QList<OptionSpec>& know
         (QFileInfo(item).isDir() ? folders : files) << systemForm(item);
     }
     QString commandLine;
-    if (!files.isEmpty()) commandLine += QStringLiteral("/files:") + files.join(QLatin1Char(';')) + QLatin1Char(' ');
+    if (!files.isEmpty())
+        commandLine += QStringLiteral("/files:") + files.join(QLatin1Char(';')) + QLatin1Char(' ');
     if (!folders.isEmpty())
         commandLine += (arguments.has(QStringLiteral("recursive")) ? QStringLiteral("/folderall:")
                                                                    : QStringLiteral("/folder:")) +
