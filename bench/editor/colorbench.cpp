@@ -2,18 +2,22 @@
 // Find per number, a Find loop per catalogue entry, one Find per line) on a 300-line script with the
 // shipped catalogue. Prints milliseconds per pass (median of the runs) and the ratio.
 //   qv_colorbench [data folder]
+#include "automationprefs.h"
 #include "catalogue.h"
 #include "colorizer.h"
+#include "commandline.h"
 #include "literalcolorizer.h"
 #include "paths.h"
 #include "richtextbox.h"
 #include "scripteditor.h"
-#include "automationprefs.h"
 
+#include "uscriptingwindow.h"
+
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QStringList>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,7 +49,8 @@ QString script300() {
         "\\\\ the end of a block",
     };
     QStringList lines;
-    for (int i = 0; i < 300; ++i) lines << kinds[i % kinds.size()];
+    for (int i = 0; i < 300; ++i)
+        lines << kinds[i % kinds.size()];
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -66,7 +71,7 @@ double medianMs(int runs, const std::function<void()>& prepare, const std::funct
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QString data = argc > 1 ? QString::fromLocal8Bit(argv[1]) : qv::support::dataFolder();
     const CommandCatalogue catalogue =
         LoadCommandCatalogue(qv::support::toSystemPath(data + QStringLiteral("/commands.txt")),
@@ -84,17 +89,38 @@ int main(int argc, char** argv) {
     RichTextBox literalBox(&literalDoc);
     const double literal = medianMs(
         3, [&] { literalBox.setText(script); },
-        [&] { test::literalColorize(literalBox, catalogue.CommandList, catalogue.ErrorPatterns, DefaultCommentColor); });
+        [&] {
+            test::literalColorize(literalBox, catalogue.CommandList, catalogue.ErrorPatterns,
+                                  DefaultCommentColor);
+        });
 
     QTextDocument fastDoc;
     RichTextBox fastBox(&fastDoc);
     const double fast = medianMs(
         21, [&] { fastBox.setText(script); },
         [&] {
-            applyScriptStyles(&fastDoc, computeScriptStyles(fastBox.plainText(), catalogue.CommandList, catalogue.ErrorPatterns),
-                              DefaultCommentColor);
+            applyScriptStyles(
+                &fastDoc,
+                computeScriptStyles(fastBox.plainText(), catalogue.CommandList, catalogue.ErrorPatterns),
+                DefaultCommentColor);
         });
-    const bool same = test::styleLetters(literalBox, DefaultCommentColor) == test::styleLetters(fastBox, DefaultCommentColor);
+    const QString plain = fastBox.plainText();
+    const double computeOnly = medianMs(
+        21, [] {}, [&] { computeScriptStyles(plain, catalogue.CommandList, catalogue.ErrorPatterns); });
+    const double applyUnchanged =
+        medianMs(
+            21, [] {},
+            [&] {
+                applyScriptStyles(&fastDoc,
+                                  computeScriptStyles(plain, catalogue.CommandList, catalogue.ErrorPatterns),
+                                  DefaultCommentColor);
+            }) -
+        computeOnly;
+    const QString crlf = fastBox.Text();
+    const double commandLine = medianMs(
+        21, [] {}, [&] { qv::engine::ScriptToCommandLine(crlf); });
+    const bool same = test::styleLetters(literalBox, DefaultCommentColor) ==
+                      test::styleLetters(fastBox, DefaultCommentColor);
 
     // The editor's own pass, with the preview request every pass makes, on a box whose text changed
     // by one typed character (key-up of Space), and on one where nothing changed since the last pass.
@@ -106,7 +132,8 @@ int main(int argc, char** argv) {
     editor.ErrorPatterns = catalogue.ErrorPatterns;
     editorBox.setText(script);
     editor.ColorizeScript(false);
-    const double full = medianMs(21, [&] { editorBox.setText(script); }, [&] { editor.ColorizeScript(false); });
+    const double full = medianMs(
+        21, [&] { editorBox.setText(script); }, [&] { editor.ColorizeScript(false); });
     const double typed = medianMs(
         21,
         [&] {
@@ -114,14 +141,46 @@ int main(int argc, char** argv) {
             editorBox.setSelText(QStringLiteral(" "));
         },
         [&] { editor.ColorizeScript(true); });
-    const double unchanged = medianMs(101, [] {}, [&] { editor.ColorizeScript(true); });
+    const double unchanged = medianMs(
+        101, [] {}, [&] { editor.ColorizeScript(true); });
+
+    // The same in the editor pane, whose box is a QTextEdit that lays out and draws what changes.
+    qv::workspace::uScriptingWindow pane;
+    pane.resize(800, 600);
+    pane.show();
+    ScriptEditor& paneEditor = pane.scriptEditor();
+    paneEditor.CommandList = catalogue.CommandList;
+    paneEditor.ErrorPatterns = catalogue.ErrorPatterns;
+    RichTextBox& paneBox = paneEditor.box();
+    paneBox.setText(script);
+    paneEditor.ColorizeScript(false);
+    QCoreApplication::processEvents();
+    const double viewFull = medianMs(
+        11, [&] { paneBox.setText(script); },
+        [&] {
+            paneEditor.ColorizeScript(false);
+            pane.rtfScript()->viewport()->repaint();
+        });
+    const double viewTyped = medianMs(
+        21,
+        [&] {
+            paneBox.setSelStart(paneBox.textLength() / 2);
+            paneBox.setSelText(QStringLiteral(" "));
+            pane.rtfScript()->viewport()->repaint();
+        },
+        [&] { paneEditor.ColorizeScript(true); });
 
     std::printf("%-52s %10s\n", "pass", "ms");
     std::printf("%-52s %10.2f\n", "literal steps (Find per word, entry and line)", literal);
     std::printf("%-52s %10.2f   %.0fx faster\n", "one pass, fresh black text", fast, literal / fast);
+    std::printf("%-52s %10.3f\n", "  of which working out the styles", computeOnly);
+    std::printf("%-52s %10.3f\n", "  reading formats when none differ", applyUnchanged);
+    std::printf("%-52s %10.3f\n", "the CommandLine of the preview request", commandLine);
     std::printf("%-52s %10.2f\n", "editor full pass (with preview request)", full);
     std::printf("%-52s %10.3f\n", "editor key-up after one typed blank", typed);
     std::printf("%-52s %10.4f\n", "editor key-up, nothing changed", unchanged);
+    std::printf("%-52s %10.2f\n", "editor pane (QTextEdit), full pass and repaint", viewFull);
+    std::printf("%-52s %10.3f\n", "editor pane (QTextEdit), key-up after a blank", viewTyped);
     std::printf("results of the two colourings %s\n", same ? "identical" : "DIFFER");
     return same ? 0 : 1;
 }

@@ -13,6 +13,8 @@ need() { # command package
     $sudo apt-get install -y "$2" >/dev/null
 }
 need python3 python3
+# The system's own interpreter, not whatever python3 comes first on the PATH (a pyenv shim, a venv).
+py=${PYTHON:-/usr/bin/python3}
 need lua5.4 lua5.4
 need hyperfine hyperfine
 
@@ -26,11 +28,11 @@ if command -v wine >/dev/null 2>&1; then cscript="WINEDEBUG=-all wine cscript.ex
 for b in arith strings calls arrays dictionary regexp; do
     # Every program must print the same result.
     want=$("$qvbs" "$b.vbs")
-    for other in "python3 $b.py" "lua5.4 $b.lua"; do
+    for other in "$py $b.py" "lua5.4 $b.lua"; do
         got=$($other | tr '\t' ' ')
         [ "$got" = "$want" ] || { echo "$b: '$other' printed '$got', qvbs '$want'" >&2; exit 1; }
     done
-    set -- "$qvbs $b.vbs" "python3 $b.py" "lua5.4 $b.lua"
+    set -- "$qvbs $b.vbs" "$py $b.py" "lua5.4 $b.lua"
     if [ -n "$cscript" ]; then
         got=$(timeout 10 sh -c "$cscript $b.vbs" 2>/dev/null | tr -d '\r' || true)
         if [ "$got" = "$want" ]; then set -- "$@" "$cscript $b.vbs"; else echo "$b: cscript.exe did not print the result within 10 s; left out" >&2; fi

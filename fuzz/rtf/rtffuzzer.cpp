@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QTextDocument document;
-    const auto result =
-        qv::editor::readRtf(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), &document);
+    const auto result = qv::editor::readRtf(
+        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), &document);
     if (!result.ok && !document.isEmpty()) std::abort();
     return 0;
 }

@@ -18,6 +18,7 @@ constexpr size_t kMaxInput = 8192;
 
 inline Verdict runInput(const uint8_t* data, size_t size) {
     if (size > kMaxInput) return Verdict::Ok;
+    vbs::setMemoryBudget(size_t(64) << 20); // far below the fuzzer's memory limit
     vbs::Engine engine;
     engine.setFileSystemEnabled(false);
     engine.setStepBudget(50'000);

@@ -17,7 +17,8 @@ QStringList pieces(const QString& text) {
 
 CommandCatalogue catalogueFromTexts(const QString& commandsText, const QString& errorsText) {
     CommandCatalogue catalogue;
-    for (const QString& line : pieces(commandsText)) catalogue.CommandList << line.section(QLatin1Char(' '), 0, 0);
+    for (const QString& line : pieces(commandsText))
+        catalogue.CommandList << line.section(QLatin1Char(' '), 0, 0);
     for (QString pattern : pieces(errorsText))
         catalogue.ErrorPatterns << pattern.replace(QStringLiteral("{vbcrlf}"), QStringLiteral("\r\n"));
     return catalogue;

@@ -31,7 +31,8 @@ void markOccurrences(std::vector<ScriptStyle>& styles, QStringView folded, const
                      ScriptStyle style) {
     if (needles.isEmpty()) return;
     QHash<char16_t, std::vector<int>> byFirst;
-    for (int i = 0; i < needles.size(); ++i) byFirst[needles[i].front().unicode()].push_back(i);
+    for (int i = 0; i < needles.size(); ++i)
+        byFirst[needles[i].front().unicode()].push_back(i);
     std::vector<qsizetype> nextFrom(needles.size(), 0);
     const qsizetype n = folded.size();
     for (qsizetype at = 0; at < n; ++at) {
@@ -109,7 +110,8 @@ std::vector<ScriptStyle> computeScriptStyles(QStringView text, const QStringList
     // from where the word was found (or from where it stood), never over the separators.
     qsizetype cursor = 0;
     for (qsizetype start = 0, i = 0; i <= n; ++i) {
-        if (i < n && text[i] != QLatin1Char(' ') && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\n'))
+        if (i < n && text[i] != QLatin1Char(' ') && text[i] != QLatin1Char(',') &&
+            text[i] != QLatin1Char('\n'))
             continue;
         const QStringView word = text.mid(start, i - start);
         if (!word.isEmpty() && isNumericWord(word)) {
@@ -134,7 +136,8 @@ std::vector<ScriptStyle> computeScriptStyles(QStringView text, const QStringList
         const QStringView foldedLine = QStringView(folded).mid(start, line.size());
         start = i + 1;
         const bool comment = line.startsWith(QLatin1String("//")) || line.startsWith(QLatin1String("\\\\"));
-        if (!comment && (line.startsWith(QLatin1String("fx.")) || line.startsWith(QLatin1String("progress."))))
+        if (!comment &&
+            (line.startsWith(QLatin1String("fx.")) || line.startsWith(QLatin1String("progress."))))
             continue;
         const qsizetype at = find(foldedLine, cursor);
         if (at < 0) continue;
@@ -146,7 +149,8 @@ std::vector<ScriptStyle> computeScriptStyles(QStringView text, const QStringList
     return styles;
 }
 
-int applyScriptStyles(QTextDocument* document, const std::vector<ScriptStyle>& styles, const QColor& commentColor) {
+int applyScriptStyles(QTextDocument* document, const std::vector<ScriptStyle>& styles,
+                      const QColor& commentColor) {
     const qsizetype n = static_cast<qsizetype>(styles.size());
     std::vector<std::uint8_t> have(static_cast<size_t>(n), OtherStyle);
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
@@ -168,7 +172,8 @@ int applyScriptStyles(QTextDocument* document, const std::vector<ScriptStyle>& s
             continue;
         }
         qsizetype j = i + 1;
-        while (j < n && styles[j] == styles[i] && have[j] != std::uint8_t(styles[j])) ++j;
+        while (j < n && styles[j] == styles[i] && have[j] != std::uint8_t(styles[j]))
+            ++j;
         if (runs++ == 0) cursor.beginEditBlock();
         cursor.setPosition(static_cast<int>(i));
         cursor.setPosition(static_cast<int>(j), QTextCursor::KeepAnchor);

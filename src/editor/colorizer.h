@@ -39,6 +39,7 @@ std::vector<ScriptStyle> computeScriptStyles(QStringView text, const QStringList
 
 // Formats document so that character i shows styles[i]; characters already so formatted are left
 // alone, so an unchanged text costs no edit. Returns the number of runs formatted.
-int applyScriptStyles(QTextDocument* document, const std::vector<ScriptStyle>& styles, const QColor& commentColor);
+int applyScriptStyles(QTextDocument* document, const std::vector<ScriptStyle>& styles,
+                      const QColor& commentColor);
 
 } // namespace qv::editor

@@ -17,7 +17,8 @@ public:
 };
 
 // Makes a timer of the interval (milliseconds) that runs action when it expires.
-using TimerFactory = std::function<std::unique_ptr<OneShotTimer>(int intervalMs, std::function<void()> action)>;
+using TimerFactory =
+    std::function<std::unique_ptr<OneShotTimer>(int intervalMs, std::function<void()> action)>;
 
 // Timers on QTimer (single shot), for the program.
 TimerFactory qtTimerFactory();

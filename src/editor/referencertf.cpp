@@ -17,10 +17,14 @@ QString escaped(QStringView text) {
     QString out;
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        if (u == '\\' || u == '{' || u == '}') out += QLatin1Char('\\') + c;
-        else if (u == '\t') out += QLatin1String("\\tab ");
-        else if (u < 0x80) out += c;
-        else out += QStringLiteral("\\u%1?").arg(static_cast<qint16>(u));
+        if (u == '\\' || u == '{' || u == '}')
+            out += QLatin1Char('\\') + c;
+        else if (u == '\t')
+            out += QLatin1String("\\tab ");
+        else if (u < 0x80)
+            out += c;
+        else
+            out += QStringLiteral("\\u%1?").arg(static_cast<qint16>(u));
     }
     return out;
 }
@@ -34,7 +38,8 @@ QString inlineRtf(const QString& text) {
         if (c == QLatin1Char('`')) {
             const qsizetype end = text.indexOf(QLatin1Char('`'), i + 1);
             if (end > i) {
-                out += QLatin1String("{\\f1 ") + escaped(QStringView(text).mid(i + 1, end - i - 1)) + QLatin1Char('}');
+                out += QLatin1String("{\\f1 ") + escaped(QStringView(text).mid(i + 1, end - i - 1)) +
+                       QLatin1Char('}');
                 i = end;
                 continue;
             }
@@ -71,7 +76,8 @@ QStringList tableCells(const QString& line) {
     if (inner.startsWith(QLatin1Char('|'))) inner.remove(0, 1);
     if (inner.endsWith(QLatin1Char('|'))) inner.chop(1);
     QStringList cells = inner.split(QLatin1Char('|'));
-    for (QString& cell : cells) cell = cell.trimmed();
+    for (QString& cell : cells)
+        cell = cell.trimmed();
     return cells;
 }
 
@@ -85,16 +91,21 @@ public:
     }
     static QString headingText(int level, const QString& text) {
         const int size = level == 1 ? 32 : level == 2 ? 26 : 22;
-        return paragraphText(QStringLiteral("\\b\\fs%1 ").arg(size) + inlineRtf(text), QStringLiteral("\\sb200\\sa80\\keepn"));
+        return paragraphText(QStringLiteral("\\b\\fs%1 ").arg(size) + inlineRtf(text),
+                             QStringLiteral("\\sb200\\sa80\\keepn"));
     }
     void heading(int level, const QString& text) {
-        if (level == 1 && m_title.isEmpty()) m_title = text;
-        else m_out += headingText(level, text);
+        if (level == 1 && m_title.isEmpty())
+            m_title = text;
+        else
+            m_out += headingText(level, text);
     }
     void codeBlock(const QStringList& lines) {
         QStringList escapedLines;
-        for (const QString& line : lines) escapedLines << escaped(line);
-        paragraph(QLatin1String("\\f1 ") + escapedLines.join(QLatin1String("\\line ")), QStringLiteral("\\li360\\sa80"));
+        for (const QString& line : lines)
+            escapedLines << escaped(line);
+        paragraph(QLatin1String("\\f1 ") + escapedLines.join(QLatin1String("\\line ")),
+                  QStringLiteral("\\li360\\sa80"));
     }
     // A member table: one entry per row, gathered for the A to Z part; the names first as scripts
     // write them, then what the middle columns say, then the last column as the description. Where the
@@ -107,10 +118,12 @@ public:
         QStringList listed;
         for (const QStringList& row : rows) {
             QStringList names;
-            for (const QRegularExpressionMatch& m : name.globalMatch(row.value(0))) names << prefix + m.captured(1);
+            for (const QRegularExpressionMatch& m : name.globalMatch(row.value(0)))
+                names << prefix + m.captured(1);
             if (names.isEmpty()) continue;
             listed << row.value(0);
-            QString first = QLatin1String("\\b ") + escaped(names.join(QLatin1String(", "))) + QLatin1String("\\b0");
+            QString first =
+                QLatin1String("\\b ") + escaped(names.join(QLatin1String(", "))) + QLatin1String("\\b0");
             QStringList middle;
             for (int i = 1; i + 1 < row.size() && i + 1 < header.size(); ++i)
                 if (!row[i].isEmpty() && row[i] != QStringLiteral("—")) middle << inlineRtf(row[i]);
@@ -118,10 +131,12 @@ public:
             QString entry = paragraphText(first, QStringLiteral("\\sb80\\keepn"));
             if (row.size() >= 2) {
                 const QString last = header.value(row.size() - 1);
-                const QString lead = describing.contains(last) ? QString() : inlineRtf(last) + QLatin1String(": ");
+                const QString lead =
+                    describing.contains(last) ? QString() : inlineRtf(last) + QLatin1String(": ");
                 entry += paragraphText(lead + inlineRtf(row.back()), QStringLiteral("\\li360"));
             }
-            m_entries.push_back({prefix == QLatin1String("fx.") ? 0 : 1, names.front().toCaseFolded(), entry});
+            m_entries.push_back(
+                {prefix == QLatin1String("fx.") ? 0 : 1, names.front().toCaseFolded(), entry});
         }
         if (!listed.isEmpty())
             paragraph(QLatin1String("\\i Members:\\i0  ") + inlineRtf(listed.join(QLatin1String(", "))),
@@ -129,11 +144,14 @@ public:
     }
     void plainTable(const QStringList& header, const QList<QStringList>& rows) {
         QStringList cells;
-        for (const QString& cell : header) cells << inlineRtf(cell);
-        paragraph(QLatin1String("\\b ") + cells.join(QLatin1String("\\tab ")) + QLatin1String("\\b0"), QStringLiteral("\\li360"));
+        for (const QString& cell : header)
+            cells << inlineRtf(cell);
+        paragraph(QLatin1String("\\b ") + cells.join(QLatin1String("\\tab ")) + QLatin1String("\\b0"),
+                  QStringLiteral("\\li360"));
         for (const QStringList& row : rows) {
             cells.clear();
-            for (const QString& cell : row) cells << inlineRtf(cell);
+            for (const QString& cell : row)
+                cells << inlineRtf(cell);
             paragraph(cells.join(QLatin1String("\\tab ")), QStringLiteral("\\li360"));
         }
     }
@@ -145,8 +163,10 @@ public:
             return a.group != b.group ? a.group < b.group : a.key < b.key;
         });
         QString body = headingText(1, m_title);
-        body += paragraphText(QStringLiteral("\\b\\fs26 Members from A to Z"), QStringLiteral("\\sb200\\sa80\\keepn"));
-        for (const Entry& entry : m_entries) body += entry.rtf;
+        body += paragraphText(QStringLiteral("\\b\\fs26 Members from A to Z"),
+                              QStringLiteral("\\sb200\\sa80\\keepn"));
+        for (const Entry& entry : m_entries)
+            body += entry.rtf;
         body += m_out;
         return (QLatin1String("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1"
                               "{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fmodern Courier New;}}\n"
@@ -175,7 +195,8 @@ QByteArray referenceRtf(const QString& markdown) {
     QString pending; // the paragraph being gathered
     QString pendingProperties;
     const auto endParagraph = [&] {
-        if (!pending.trimmed().isEmpty()) writer.paragraph(inlineRtf(pending.trimmed()), pendingProperties + QStringLiteral("\\sa80"));
+        if (!pending.trimmed().isEmpty())
+            writer.paragraph(inlineRtf(pending.trimmed()), pendingProperties + QStringLiteral("\\sa80"));
         pending.clear();
         pendingProperties.clear();
     };
@@ -198,7 +219,9 @@ QByteArray referenceRtf(const QString& markdown) {
         if (const QRegularExpressionMatch m = heading.match(line); m.hasMatch()) {
             endParagraph();
             const int level = static_cast<int>(m.captured(1).size());
-            if (level == 2) prefix = m.captured(2).startsWith(QLatin1String("Progress")) ? QStringLiteral("progress.") : QStringLiteral("fx.");
+            if (level == 2)
+                prefix = m.captured(2).startsWith(QLatin1String("Progress")) ? QStringLiteral("progress.")
+                                                                             : QStringLiteral("fx.");
             writer.heading(level, m.captured(2));
             continue;
         }
@@ -209,13 +232,18 @@ QByteArray referenceRtf(const QString& markdown) {
         if (line.trimmed().startsWith(QLatin1Char('|'))) {
             endParagraph();
             QList<QStringList> rows;
-            for (; i < lines.size() && lines[i].trimmed().startsWith(QLatin1Char('|')); ++i) rows << tableCells(lines[i]);
+            for (; i < lines.size() && lines[i].trimmed().startsWith(QLatin1Char('|')); ++i)
+                rows << tableCells(lines[i]);
             --i;
             const QStringList header = rows.value(0);
-            if (rows.size() >= 2) rows.remove(0, 2);
-            else rows.clear();
-            if (header.value(0) == QLatin1String("Member")) writer.memberTable(header, rows, prefix);
-            else writer.plainTable(header, rows);
+            if (rows.size() >= 2)
+                rows.remove(0, 2);
+            else
+                rows.clear();
+            if (header.value(0) == QLatin1String("Member"))
+                writer.memberTable(header, rows, prefix);
+            else
+                writer.plainTable(header, rows);
             continue;
         }
         if (line.trimmed().isEmpty()) {
@@ -225,7 +253,8 @@ QByteArray referenceRtf(const QString& markdown) {
         if (const QRegularExpressionMatch m = listItem.match(line); m.hasMatch()) {
             endParagraph();
             const QString marker = m.captured(2);
-            pending = (marker == QLatin1String("-") || marker == QLatin1String("*") ? QStringLiteral("\u2022") : marker) +
+            pending = (marker == QLatin1String("-") || marker == QLatin1String("*") ? QStringLiteral("\u2022")
+                                                                                    : marker) +
                       QLatin1Char('\t') + m.captured(3);
             pendingProperties = QStringLiteral("\\li360\\fi-360");
             continue;

@@ -31,7 +31,8 @@ QColor colorOf(const QTextCharFormat& format) {
 QString foldCase(QStringView text) {
     QString folded(text.size(), Qt::Uninitialized);
     QChar* out = folded.data();
-    for (qsizetype i = 0; i < text.size(); ++i) out[i] = text[i].toCaseFolded();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = text[i].toCaseFolded();
     return folded;
 }
 

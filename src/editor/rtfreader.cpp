@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace qv::editor {
@@ -36,16 +37,74 @@ struct GroupState {
 
 // Destinations whose text is never shown: tables of the document, metadata, pictures, fields' codes.
 bool isSkippedDestination(const QByteArray& word) {
-    static const QList<QByteArray> skipped = {
-        "stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf", "footer",
-        "footerl", "footerr", "footerf", "footnote", "listtable", "listoverridetable", "revtbl",
-        "rsidtbl", "generator", "xmlnstbl", "pgdsctbl", "themedata", "colorschememapping", "datastore",
-        "latentstyles", "filetbl", "fldinst", "author", "operator", "title", "subject", "keywords",
-        "comment", "doccomm", "company", "falt", "panose", "bkmkstart", "bkmkend", "txe", "xe", "tc",
-        "userprops", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "listpicture",
-        "shp", "shpinst", "nonshppict", "private", "annotation", "atnid", "atnauthor", "mmathPr",
-        "wgrffmtfilter", "pgdsc", "listlevel", "leveltext", "levelnumbers", "fontemb", "fontfile",
-        "objdata", "background", "docvar", "template"};
+    static const QList<QByteArray> skipped = {"stylesheet",
+                                              "info",
+                                              "pict",
+                                              "object",
+                                              "header",
+                                              "headerl",
+                                              "headerr",
+                                              "headerf",
+                                              "footer",
+                                              "footerl",
+                                              "footerr",
+                                              "footerf",
+                                              "footnote",
+                                              "listtable",
+                                              "listoverridetable",
+                                              "revtbl",
+                                              "rsidtbl",
+                                              "generator",
+                                              "xmlnstbl",
+                                              "pgdsctbl",
+                                              "themedata",
+                                              "colorschememapping",
+                                              "datastore",
+                                              "latentstyles",
+                                              "filetbl",
+                                              "fldinst",
+                                              "author",
+                                              "operator",
+                                              "title",
+                                              "subject",
+                                              "keywords",
+                                              "comment",
+                                              "doccomm",
+                                              "company",
+                                              "falt",
+                                              "panose",
+                                              "bkmkstart",
+                                              "bkmkend",
+                                              "txe",
+                                              "xe",
+                                              "tc",
+                                              "userprops",
+                                              "ftnsep",
+                                              "ftnsepc",
+                                              "ftncn",
+                                              "aftnsep",
+                                              "aftnsepc",
+                                              "aftncn",
+                                              "listpicture",
+                                              "shp",
+                                              "shpinst",
+                                              "nonshppict",
+                                              "private",
+                                              "annotation",
+                                              "atnid",
+                                              "atnauthor",
+                                              "mmathPr",
+                                              "wgrffmtfilter",
+                                              "pgdsc",
+                                              "listlevel",
+                                              "leveltext",
+                                              "levelnumbers",
+                                              "fontemb",
+                                              "fontfile",
+                                              "objdata",
+                                              "background",
+                                              "docvar",
+                                              "template"};
     return skipped.contains(word);
 }
 
@@ -75,8 +134,9 @@ private:
     qsizetype m_pos = 0;
     QTextCursor m_cursor;
     std::vector<GroupState> m_stack;
-    QString m_run;             // text waiting to be written in m_runFormat
+    QString m_run; // text waiting to be written in m_runFormat
     QTextCharFormat m_runFormat;
+    std::tuple<bool, bool, bool, int, int, int> m_runKey;
     QByteArray m_pendingBytes; // consecutive \'hh bytes, decoded together (double-byte code pages)
     int m_skipChars = 0;       // fallback characters after \uN still to skip
     int m_codePage = 1252;
@@ -85,11 +145,11 @@ private:
     int m_defaultFont = -1;
     QHash<int, QString> m_fonts;
     std::vector<QColor> m_colors;
-    bool m_colorSeen = false;   // a component was given for the colour table entry being read
+    bool m_colorSeen = false; // a component was given for the colour table entry being read
     QColor m_colorEntry{0, 0, 0};
-    QString m_fontName;         // name of the font table entry being read
+    QString m_fontName; // name of the font table entry being read
     int m_fontEntry = -1;
-    QChar m_cellSeparator;     // written before the next text of a table row (tab or blank)
+    QChar m_cellSeparator; // written before the next text of a table row (tab or blank)
     bool m_rowHasText = false;
     bool m_blockHasText = false;
 };
@@ -122,7 +182,8 @@ QString Reader::decodeBytes(const QByteArray& bytes) {
 void Reader::flush() {
     if (!m_pendingBytes.isEmpty()) {
         const QByteArray bytes = std::exchange(m_pendingBytes, {});
-        for (QChar c : decodeBytes(bytes)) text(c);
+        for (QChar c : decodeBytes(bytes))
+            text(c);
     }
     if (m_run.isEmpty()) return;
     m_cursor.insertText(m_run, m_runFormat);
@@ -153,9 +214,14 @@ void Reader::text(QChar c) {
         if (m_rowHasText) m_run += m_cellSeparator;
         m_cellSeparator = QChar();
     }
-    const QTextCharFormat format = formatOf(s);
-    if (format != m_runFormat && !m_run.isEmpty()) flush();
-    m_runFormat = format;
+    // The format is built only when the character properties differ from those of the run.
+    const auto key = std::make_tuple(s.bold, s.italic, s.underline, s.halfPoints, s.color, s.font);
+    if (m_run.isEmpty() || key != m_runKey) {
+        const QTextCharFormat format = formatOf(s);
+        if (format != m_runFormat && !m_run.isEmpty()) flush();
+        m_runFormat = format;
+        m_runKey = key;
+    }
     m_run += c;
     m_rowHasText = m_rowHasText || s.inTable;
     m_blockHasText = true;
@@ -171,10 +237,13 @@ void Reader::newParagraph() {
 
 void Reader::controlSymbol(char symbol) {
     switch (symbol) {
-    case '\\': case '{': case '}': text(QLatin1Char(symbol)); break;
+    case '\\':
+    case '{':
+    case '}': text(QLatin1Char(symbol)); break;
     case '~': text(QChar::Nbsp); break;
     case '_': text(QChar(0x2011)); break;
-    case '\n': case '\r': controlWord("par", false, 0); break;
+    case '\n':
+    case '\r': controlWord("par", false, 0); break;
     case '*': break; // handled where the group opens
     default: break;  // optional hyphen, index subentry and the rest show nothing
     }
@@ -185,26 +254,50 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param) {
     const bool on = !hasParam || param != 0;
     if (s.destination == Destination::ColorTable) {
         const int v = std::clamp(param, 0, 255);
-        if (word == "red") m_colorEntry.setRed(v), m_colorSeen = true;
-        else if (word == "green") m_colorEntry.setGreen(v), m_colorSeen = true;
-        else if (word == "blue") m_colorEntry.setBlue(v), m_colorSeen = true;
+        if (word == "red")
+            m_colorEntry.setRed(v);
+        else if (word == "green")
+            m_colorEntry.setGreen(v);
+        else if (word == "blue")
+            m_colorEntry.setBlue(v);
+        else
+            return;
+        m_colorSeen = true;
         return;
     }
     if (s.destination == Destination::FontTable) {
         if (word == "f") m_fontEntry = param;
         return;
     }
-    if (word == "fonttbl") { s.destination = Destination::FontTable; return; }
-    if (word == "colortbl") { s.destination = Destination::ColorTable; return; }
-    if (isSkippedDestination(word)) { s.destination = Destination::Skip; return; }
-    if (word == "ansicpg") { m_codePage = param; return; }
-    if (word == "deff") { m_defaultFont = param; return; }
+    if (word == "fonttbl") {
+        s.destination = Destination::FontTable;
+        return;
+    }
+    if (word == "colortbl") {
+        s.destination = Destination::ColorTable;
+        return;
+    }
+    if (isSkippedDestination(word)) {
+        s.destination = Destination::Skip;
+        return;
+    }
+    if (word == "ansicpg") {
+        m_codePage = param;
+        return;
+    }
+    if (word == "deff") {
+        m_defaultFont = param;
+        return;
+    }
     if (word == "bin") {
         // Binary data belongs to a picture or object; its bytes are skipped unread.
         m_pos += std::max(param, 0);
         return;
     }
-    if (word == "uc") { s.unicodeSkip = std::clamp(param, 0, 16); return; }
+    if (word == "uc") {
+        s.unicodeSkip = std::clamp(param, 0, 16);
+        return;
+    }
     if (word == "u") {
         int code = param;
         if (code < 0) code += 65536;
@@ -275,8 +368,8 @@ RtfResult Reader::run() {
     m_cursor.document()->clear();
     m_cursor = QTextCursor(m_cursor.document());
     const qsizetype size = m_data.size();
-    while (m_pos < size && (m_data[m_pos] == ' ' || m_data[m_pos] == '\r' || m_data[m_pos] == '\n' ||
-                            m_data[m_pos] == '\t'))
+    while (m_pos < size &&
+           (m_data[m_pos] == ' ' || m_data[m_pos] == '\r' || m_data[m_pos] == '\n' || m_data[m_pos] == '\t'))
         ++m_pos;
     if (!m_data.mid(m_pos, 5).startsWith("{\\rtf"))
         return fail(QStringLiteral("this is not a Rich Text Format document."));
@@ -322,7 +415,8 @@ RtfResult Reader::run() {
             const char n = m_data[m_pos];
             if (std::isalpha(static_cast<unsigned char>(n))) {
                 const qsizetype start = m_pos;
-                while (m_pos < size && m_pos - start < 32 && std::isalpha(static_cast<unsigned char>(m_data[m_pos])))
+                while (m_pos < size && m_pos - start < 32 &&
+                       std::isalpha(static_cast<unsigned char>(m_data[m_pos])))
                     ++m_pos;
                 const QByteArray word = m_data.mid(start, m_pos - start);
                 bool hasParam = false;

@@ -27,8 +27,10 @@ const QString Fx = QStringLiteral("fx");
 
 QString trimBlanks(const QString& text) {
     qsizetype from = 0, to = text.size();
-    while (from < to && text[from] == QLatin1Char(' ')) ++from;
-    while (to > from && text[to - 1] == QLatin1Char(' ')) --to;
+    while (from < to && text[from] == QLatin1Char(' '))
+        ++from;
+    while (to > from && text[to - 1] == QLatin1Char(' '))
+        --to;
     return text.mid(from, to - from);
 }
 
@@ -41,10 +43,11 @@ bool isEnter(int key) {
 QString ScriptHeader(const QDateTime& when) {
     const QLocale locale = QLocale::system();
     return QStringLiteral("//") + HeaderTitle + QStringLiteral(" 'Script File'") + CrLf +
-           QStringLiteral("//Created With: ") + HeaderTitle + QStringLiteral(" v.") + support::AppVersionText() +
-           QStringLiteral(" On: ") + locale.toString(when.date(), QLocale::ShortFormat) + QStringLiteral(" - ") +
-           locale.toString(when.time(), QLocale::ShortFormat) + CrLf + QStringLiteral("//Script Name: Unknown") +
-           CrLf;
+           QStringLiteral("//Created With: ") + HeaderTitle + QStringLiteral(" v.") +
+           support::AppVersionText() + QStringLiteral(" On: ") +
+           locale.toString(when.date(), QLocale::ShortFormat) + QStringLiteral(" - ") +
+           locale.toString(when.time(), QLocale::ShortFormat) + CrLf +
+           QStringLiteral("//Script Name: Unknown") + CrLf;
 }
 
 QString defaultScriptDirectory() {
@@ -88,9 +91,16 @@ QString ScriptEditor::scriptDirectory() const {
 
 // --- document and files
 
-void ScriptEditor::replaceText(const QString& text) {
-    m_undo.push_back({m_lastText, m_box.SelStart()});
+void ScriptEditor::pushUndo(UndoState state) {
+    // Each step keeps a whole text; a bound keeps a long session's memory in check.
+    constexpr size_t MaxUndoSteps = 1000;
+    if (m_undo.size() >= MaxUndoSteps) m_undo.erase(m_undo.begin());
+    m_undo.push_back(std::move(state));
     m_redo.clear();
+}
+
+void ScriptEditor::replaceText(const QString& text) {
+    pushUndo({m_lastText, m_box.SelStart()});
     m_typing = false;
     m_restoring = true;
     m_box.setText(text);
@@ -122,27 +132,28 @@ void ScriptEditor::LoadScript() {
 
 void ScriptEditor::LoadScriptFile(const QString& path) {
     if (path.isEmpty() || !support::FileExists(path)) return;
-    support::WriteSetting(QStringLiteral("Settings"), QStringLiteral("ScriptDirectory"), support::SplitPath(path, 1));
+    support::WriteSetting(QStringLiteral("Settings"), QStringLiteral("ScriptDirectory"),
+                          support::SplitPath(path, 1));
     openScript(path);
 }
 
 void ScriptEditor::SaveScript() {
     support::ScopedUserInterface scoped(ui());
-    const QString path =
-        support::SaveFileDialog(QStringLiteral("*.qv3|*.qv3"), QStringLiteral("qv3"), scriptDirectory(),
-                                support::NoDialogFlags);
+    const QString path = support::SaveFileDialog(QStringLiteral("*.qv3|*.qv3"), QStringLiteral("qv3"),
+                                                 scriptDirectory(), support::NoDialogFlags);
     if (!path.isEmpty()) {
         // The file is replaced only by a complete new one; the folder is remembered once it is saved.
         try {
             support::WriteTextFile(path, m_box.Text());
             support::WriteSetting(QStringLiteral("Settings"), QStringLiteral("ScriptDirectory"),
                                   support::SplitPath(path, 1));
-            ui().messageBox(QStringLiteral("Script: ") + support::SplitPath(path, 2) +
-                                QStringLiteral(" has been saved."),
-                            QStringLiteral("Save Complete"), support::Buttons::Ok, support::Icon::Information);
+            ui().messageBox(
+                QStringLiteral("Script: ") + support::SplitPath(path, 2) + QStringLiteral(" has been saved."),
+                QStringLiteral("Save Complete"), support::Buttons::Ok, support::Icon::Information);
         } catch (const support::AtomicWriteError& error) {
             ui().messageBox(QStringLiteral("Script: ") + support::SplitPath(path, 2) +
-                                QStringLiteral(" could not be saved: ") + QString::fromLocal8Bit(error.what()),
+                                QStringLiteral(" could not be saved: ") +
+                                QString::fromLocal8Bit(error.what()),
                             QStringLiteral("Save Failed"), support::Buttons::Ok, support::Icon::Critical);
         }
     }
@@ -233,7 +244,8 @@ void ScriptEditor::ScheduleCompletion() {
 
 void ScriptEditor::helpTimer() {
     const QString line = m_caretLine;
-    if (line.left(3).compare(QLatin1String("fx."), Qt::CaseInsensitive) != 0 || line.contains(QLatin1Char(' '))) {
+    if (line.left(3).compare(QLatin1String("fx."), Qt::CaseInsensitive) != 0 ||
+        line.contains(QLatin1Char(' '))) {
         hideCompletionList();
         CompletionPending = false;
     } else if (SuppressCompletion) {
@@ -246,8 +258,10 @@ void ScriptEditor::helpTimer() {
         if (!m_completionItems.isEmpty()) {
             m_completionVisible = true;
             emit completionListChanged();
-            if (m_completionItems.size() < 26) InsertCompletion(line);
-            else CompletionPending = false;
+            if (m_completionItems.size() < 26)
+                InsertCompletion(line);
+            else
+                CompletionPending = false;
         } else {
             hideCompletionList();
             CompletionPending = false;
@@ -318,11 +332,10 @@ void ScriptEditor::onContentsChange(int position, int removed, int added) {
     if (m_formatting || m_restoring) return;
     const QString text = m_box.plainText();
     if (text == m_lastText) return; // formats only
-    const bool typedOne = removed == 0 && added == 1 && !text[position].isSpace();
-    if (!(typedOne && m_typing && position == m_typingEnd)) {
-        m_undo.push_back({m_lastText, position + removed});
-        m_redo.clear();
-    }
+    // Characters typed one after another on a line undo as one step; a line break starts the next.
+    const bool typedOne =
+        removed == 0 && added == 1 && position < text.size() && text[position] != QLatin1Char('\n');
+    if (!(typedOne && m_typing && position == m_typingEnd)) pushUndo({m_lastText, position + removed});
     m_typing = typedOne;
     m_typingEnd = position + added;
     m_lastText = text;
@@ -414,7 +427,8 @@ bool ScriptEditor::keyDown(int key) {
             m_box.setSelStart(m_box.SelStart() + m_box.SelLength());
             ScheduleCompletion();
         }
-    } else if (key != Qt::Key_Space && key != Qt::Key_Tab && key != Qt::Key_Backspace && key != Qt::Key_Right) {
+    } else if (key != Qt::Key_Space && key != Qt::Key_Tab && key != Qt::Key_Backspace &&
+               key != Qt::Key_Right) {
         ScheduleCompletion();
     }
     return true;
@@ -426,8 +440,8 @@ void ScriptEditor::keyPress() {
 }
 
 void ScriptEditor::keyUp(int key) {
-    if (!CompletionPending && (key == Qt::Key_Space || isEnter(key) || key == Qt::Key_Up || key == Qt::Key_Down) &&
-        !fxSelected())
+    if (!CompletionPending &&
+        (key == Qt::Key_Space || isEnter(key) || key == Qt::Key_Up || key == Qt::Key_Down) && !fxSelected())
         ColorizeScript(true);
     if (isEnter(key) && support::automationPrefs().AutoComplete) {
         const int at = m_box.SelStart();
@@ -447,8 +461,10 @@ void ScriptEditor::mouseDown() {
 }
 
 void ScriptEditor::mouseUp(Qt::MouseButton button) {
-    if (button == Qt::RightButton) emit contextMenuRequested();
-    else ColorizeScript(true);
+    if (button == Qt::RightButton)
+        emit contextMenuRequested();
+    else
+        ColorizeScript(true);
 }
 
 void ScriptEditor::focusOut() {

@@ -133,6 +133,7 @@ private:
     void helpTimer();
     void findTimer();
     void previewTimer();
+    void pushUndo(UndoState state);
     // Replaces the whole text as one undoable step.
     void replaceText(const QString& text);
     void restore(const UndoState& state);
@@ -148,11 +149,11 @@ private:
     QStringList m_completionItems;
     int m_completionIndex = -1;
     bool m_completionVisible = false;
-    bool m_formatting = false;  // a colouring pass is changing formats
-    bool m_restoring = false;   // the text is being replaced by the editor itself
-    QString m_lastText;         // the text as of the last change
+    bool m_formatting = false; // a colouring pass is changing formats
+    bool m_restoring = false;  // the text is being replaced by the editor itself
+    QString m_lastText;        // the text as of the last change
     std::vector<UndoState> m_undo, m_redo;
-    bool m_typing = false;      // the last change typed one character (a run of them undoes as one)
+    bool m_typing = false; // the last change typed one character (a run of them undoes as one)
     int m_typingEnd = -1;
 };
 

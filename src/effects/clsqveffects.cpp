@@ -23,11 +23,11 @@ using vbs::ParamType;
 using vbs::Variant;
 
 std::string nativePath(const vbs::String& systemPath) {
-    return support::toNativePath(QString::fromStdU16String(systemPath)).toStdString();
+    return support::toNativeBytes(QString::fromStdU16String(systemPath));
 }
 
 vbs::String systemPath(const std::string& nativePath) {
-    return support::toSystemPath(QString::fromStdString(nativePath)).toStdU16String();
+    return support::fromNativeBytes(nativePath).toStdU16String();
 }
 
 std::optional<int32_t> optionalLong(const BoundCall& call, size_t index) {
@@ -73,7 +73,7 @@ Variant clsQVEffects::invoke(vbs::DispId id, vbs::InvokeKind kind, vbs::DispArgs
         return result;
     } catch (...) {
         try {
-            rethrowAsScriptError();
+            rethrowAsScriptError(m_engine ? m_engine->fileName() : std::string());
         } catch (const vbs::ScriptError& e) {
             if (m_engine) m_engine->setLastError(e.number());
             throw;

@@ -2,10 +2,14 @@
 #include "engineobject.h"
 
 #include "fxerrors.h"
+#include "imaging/magickengine.h"
 #include "inprocessclipboard.h"
 #include "paths.h"
+#include "settingsstore.h"
 
 #include <QString>
+
+#include <algorithm>
 
 namespace qv::effects {
 
@@ -16,7 +20,7 @@ using vbs::Variant;
 namespace {
 
 Variant systemPathValue(const std::string& nativePath) {
-    return Variant::fromString(support::toSystemPath(QString::fromStdString(nativePath)).toStdU16String());
+    return Variant::fromString(support::fromNativeBytes(nativePath).toStdU16String());
 }
 
 } // namespace
@@ -27,6 +31,15 @@ int32_t windowHandleAsLong(int64_t handle) {
 
 void installConsoleDefaults(imaging::ImagingEngine& engine) {
     engine.setFileWriter(atomicFileWriter());
+    // The "Imaging" settings: the memory budget in MB (default 2048) and GraphicsMagick's worker
+    // threads (0 = the default of 4).
+    engine.setMemoryBudget(
+        int64_t(std::max(
+            64,
+            support::ReadSetting(QStringLiteral("Imaging"), QStringLiteral("MemoryBudgetMB"), 2048).toInt()))
+        << 20);
+    imaging::setWorkerThreads(
+        std::max(0, support::ReadSetting(QStringLiteral("Imaging"), QStringLiteral("Threads"), 0).toInt()));
     engine.setClipboard(&processClipboard());
     engine.setWindowCapture([](int64_t) -> std::optional<imaging::Rgba8Image> {
         throw imaging::ImagingError(imaging::ErrorCategory::InvalidArgument, std::string(),
@@ -60,7 +73,7 @@ Variant EngineObject::invoke(vbs::DispId id, vbs::InvokeKind kind, vbs::DispArgs
     try {
         return BoundObject::invoke(id, kind, args);
     } catch (...) {
-        rethrowAsScriptError();
+        rethrowAsScriptError(m_engine->fileName());
     }
 }
 

@@ -1,7 +1,7 @@
 // Error translation for the FX object and the atomic file writer it installs in its engine.
 #include "fxerrors.h"
 
-#include "atomicfile.h"
+#include "imaging/fileio.h"
 #include "paths.h"
 
 #include <QString>
@@ -16,7 +16,7 @@ namespace qv::effects {
 namespace {
 
 vbs::String systemPath(const std::string& nativePath) {
-    return support::toSystemPath(QString::fromStdString(nativePath)).toStdU16String();
+    return support::fromNativeBytes(nativePath).toStdU16String();
 }
 
 vbs::ScriptError fxError(int number, const std::string& reason) {
@@ -29,10 +29,16 @@ vbs::ScriptError scriptErrorFrom(const imaging::ImagingError& error) {
     vbs::String description;
     if (!error.file().empty()) description = systemPath(error.file()) + u": ";
     description += vbs::fromUtf8(error.reason());
+    if (error.category() == imaging::ErrorCategory::Interrupted) {
+        // Ends the run as an interrupt does between statements: On Error Resume Next cannot catch it.
+        vbs::ScriptError interrupted(vbs::ERR_INTERRUPTED, description, kErrorSource);
+        interrupted.fatal = true;
+        return interrupted;
+    }
     return vbs::ScriptError(error.vbNumber(), description, kErrorSource);
 }
 
-void rethrowAsScriptError() {
+void rethrowAsScriptError(const std::string& currentFile) {
     try {
         throw;
     } catch (const vbs::ScriptError&) {
@@ -40,7 +46,8 @@ void rethrowAsScriptError() {
     } catch (const imaging::ImagingError& e) {
         throw scriptErrorFrom(e);
     } catch (const std::bad_alloc&) {
-        throw fxError(vbs::ERR_OUT_OF_MEMORY, "not enough memory for the image operation");
+        throw fxError(vbs::ERR_OUT_OF_MEMORY, (currentFile.empty() ? std::string() : currentFile + ": ") +
+                                                  "not enough memory for the image operation");
     } catch (const std::system_error& e) {
         const int err =
             e.code().category() == std::generic_category() || e.code().category() == std::system_category()
@@ -54,21 +61,7 @@ void rethrowAsScriptError() {
 }
 
 imaging::FileWriter atomicFileWriter() {
-    return [](const std::string& nativePath, std::span<const uint8_t> bytes) {
-        try {
-            support::writeFileAtomically(nativePath, std::as_bytes(bytes));
-        } catch (const support::AtomicWriteError& e) {
-            const int err = e.errorNumber();
-            // Writing never needs the target itself to exist, so "no such file" means a missing folder.
-            const imaging::ErrorCategory category = err == ENOENT ? imaging::ErrorCategory::PathNotFound
-                                                    : err != 0    ? imaging::categoryFromErrno(err)
-                                                                  : imaging::ErrorCategory::PathAccess;
-            const std::string reason =
-                err != 0 ? std::string("the file could not be written (") + std::strerror(err) + ")"
-                         : e.what();
-            throw imaging::ImagingError(category, nativePath, reason);
-        }
-    };
+    return imaging::writeFileReplacing;
 }
 
 } // namespace qv::effects

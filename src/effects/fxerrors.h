@@ -16,8 +16,9 @@ inline constexpr char16_t kErrorSource[] = u"FX";
 vbs::ScriptError scriptErrorFrom(const imaging::ImagingError& error);
 
 // Translates the exception being handled into a ScriptError with Source "FX". Script errors pass
-// unchanged; out-of-memory becomes 7, a failed system call its errno's number, anything else 5.
-[[noreturn]] void rethrowAsScriptError();
+// unchanged; out-of-memory becomes 7 naming currentFile (the engine's file, if any), a failed system
+// call its errno's number, anything else 5. An interrupted operation ends the run (error 5000, fatal).
+[[noreturn]] void rethrowAsScriptError(const std::string& currentFile = {});
 
 // The writer FX plugs into an engine: the bytes of a save replace the target through the shared
 // atomic replace, so a failed save leaves the old file as it was and no temporary file behind. A

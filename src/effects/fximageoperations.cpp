@@ -81,9 +81,10 @@ void clsQVEffects::resizeAspect(int32_t maxWidth, int32_t maxHeight, bool stretc
         if (newWidth > width) return resizeAspect(width, maxHeight, false);
         if (newHeight > height) return resizeAspect(maxWidth, height, false);
     }
-    const int16_t w = toInteger(newWidth);
-    const int16_t h = toInteger(newHeight);
-    e.picResize(w, h);
+    // A side that rounds to nothing (a 1000 x 4 strip fitted into 100 x 100) keeps one pixel, so that a
+    // valid image never stops a batch; negative sizes still reach the engine, which refuses them.
+    const auto side = [](double v) { return v == 0 ? int16_t(1) : toInteger(v); };
+    e.picResize(side(newWidth), side(newHeight));
 }
 
 void clsQVEffects::colorSeparation(int16_t type) {

@@ -3,9 +3,13 @@
 #include "runcontext.h"
 
 #include "fxerrors.h"
+#include "paths.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
 
 namespace qv::effects {
 
@@ -18,8 +22,12 @@ void RunContext::beginPhoto(int index, int count, const QString& nativeSource,
     m_saves.clear();
 }
 
+// Paths are held as the decoded form of the system's bytes (support::decodeFileName), so a name that
+// is not UTF-8 reaches the file system unchanged.
 bool RunContext::taken(const QString& path) const {
-    return QFileInfo::exists(path) || m_planned.contains(QDir::cleanPath(path));
+    std::error_code error;
+    return std::filesystem::exists(support::encodeFileName(path), error) ||
+           m_planned.contains(QDir::cleanPath(path));
 }
 
 QString RunContext::redirected(const QString& nativeSaveName) const {
@@ -57,20 +65,25 @@ QString RunContext::targetFor(const QString& nativeSaveName) const {
 
 void RunContext::save(const std::string& nativeSaveName, std::span<const uint8_t> bytes,
                       std::optional<MetadataStrip> strip) {
-    const QString target = targetFor(QString::fromStdString(nativeSaveName));
+    const QString name = support::decodeFileName(nativeSaveName);
+    const QString target = targetFor(name);
     if (target.isEmpty()) {
-        m_saves.append({redirected(QString::fromStdString(nativeSaveName)), true});
+        m_saves.append({redirected(name), true});
         return;
     }
     if (rules.plan) {
         m_planned.insert(QDir::cleanPath(target));
     } else {
-        if (!rules.outDir.isEmpty()) QDir().mkpath(QFileInfo(target).absolutePath());
+        const std::string file = target == name ? nativeSaveName : support::encodeFileName(target);
+        if (!rules.outDir.isEmpty()) {
+            std::error_code error; // a folder that cannot be made fails the write, which says why
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+        }
         if (!strip) strip = rules.stripMetadata;
         if (strip)
-            atomicFileWriter()(target.toStdString(), withoutMetadata(bytes, *strip));
+            atomicFileWriter()(file, withoutMetadata(bytes, *strip));
         else
-            atomicFileWriter()(target.toStdString(), bytes);
+            atomicFileWriter()(file, bytes);
     }
     m_saves.append({target, false});
 }

@@ -3,7 +3,9 @@
 
 #include "imaging/codecs/pixelbuffer.h"
 #include "imaging/exiforientation.h"
+#include "imaging/fileio.h"
 #include "imaging/formatdetect.h"
+#include "imaging/interrupt.h"
 #include "imaging/readerfixes.h"
 
 #include <algorithm>
@@ -47,7 +49,14 @@ std::string cleanMagickMessage(const std::string& text) {
     return s.empty() ? std::string("unknown imaging error") : s;
 }
 
+void throwIfInterrupted(const std::string& file) {
+    if (interruptRequested())
+        throw ImagingError(ErrorCategory::Interrupted, file, "the operation was interrupted");
+}
+
 void rethrowAsImagingError(const std::string& file, ErrorCategory fallback) {
+    // An operation the progress monitor stopped fails with whatever GM makes of it: report the reason.
+    throwIfInterrupted(file);
     try {
         throw;
     } catch (const ImagingError&) {
@@ -125,13 +134,57 @@ void EngineState::requireImage(const char* operation) {
     if (!hasImage) refuse(std::string(operation) + ": no image is loaded");
 }
 
+namespace {
+// Bytes of w x h decoded pixels plus `extra` pixels, saturating instead of overflowing.
+int64_t pixelBytes(int64_t w, int64_t h, int64_t extra = 0) {
+    const double bytes = (double(std::max<int64_t>(w, 0)) * double(std::max<int64_t>(h, 0)) + double(extra)) *
+                         double(kBytesPerPixel);
+    return bytes >= 9.2e18 ? INT64_MAX : int64_t(bytes);
+}
+
+std::string megabytes(int64_t bytes) {
+    return std::to_string(bytes / (1 << 20) + (bytes % (1 << 20) != 0)) + " MB";
+}
+} // namespace
+
 void EngineState::requireWithinLimit(const char* operation, int64_t w, int64_t h) {
-    if (w * h <= pixelLimit) return;
+    const int64_t current = hasImage ? int64_t(std::max(width, 0)) * std::max(height, 0) : 0;
+    std::string reason;
+    if (w > 0 && h > 0 && w > pixelLimit / h)
+        reason = "the image is too large or needs too much memory (" + std::to_string(w) + " x " +
+                 std::to_string(h) + " pixels; the limit is " + std::to_string(pixelLimit) + " pixels)";
+    if (reason.empty()) {
+        requireMemory(operation, pixelBytes(w, h, current),
+                      "the result of " + std::to_string(w) + " x " + std::to_string(h) +
+                          " pixels together with the current image");
+        return;
+    }
+    lastError = vbErrorNumber(ErrorCategory::OutOfMemory);
+    throw ImagingError(ErrorCategory::OutOfMemory, fileName, std::string(operation) + ": " + reason);
+}
+
+void EngineState::requireMemory(const char* operation, int64_t bytes, const std::string& what) {
+    if (bytes <= memoryBudget) return;
     lastError = vbErrorNumber(ErrorCategory::OutOfMemory);
     throw ImagingError(ErrorCategory::OutOfMemory, fileName,
-                       std::string(operation) + ": the image is too large or needs too much memory (" +
-                           std::to_string(w) + " x " + std::to_string(h) + " pixels; the limit is " +
-                           std::to_string(pixelLimit) + " pixels)");
+                       std::string(operation) + ": " + what + " needs about " + megabytes(bytes) +
+                           ", more than the memory budget of " + megabytes(memoryBudget));
+}
+
+void EngineState::requireLoadFits(const std::string& file, int64_t w, int64_t h) {
+    if (w > pixelLimit / std::max<int64_t>(h, 1)) {
+        lastError = vbErrorNumber(ErrorCategory::InvalidFormat);
+        throw ImagingError(ErrorCategory::InvalidFormat, file,
+                           "the image is too large (" + std::to_string(w) + " x " + std::to_string(h) +
+                               " pixels; the limit is " + std::to_string(pixelLimit) + " pixels)");
+    }
+    if (pixelBytes(w, h) > memoryBudget) {
+        lastError = vbErrorNumber(ErrorCategory::OutOfMemory);
+        throw ImagingError(ErrorCategory::OutOfMemory, file,
+                           "loading the image (" + std::to_string(w) + " x " + std::to_string(h) +
+                               " pixels) needs about " + megabytes(pixelBytes(w, h)) +
+                               ", more than the memory budget of " + megabytes(memoryBudget));
+    }
 }
 
 void EngineState::refuse(const std::string& reason) {
@@ -195,6 +248,7 @@ void EngineState::ensureDecoded(std::optional<Magick::Geometry> sizeHint) {
                 // Other warnings (unknown tags, extra data) leave a complete image.
             }
         }
+        throwIfInterrupted(fileName);
         if (img.columns() == 0 || img.rows() == 0)
             throw ImagingError(ErrorCategory::InvalidFormat, fileName, "the file holds no image");
         // Everything downstream (export, own operations, writers) works in RGB: a CMYK photo is
@@ -243,8 +297,13 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
                          bool areaAware) {
     requireImage(operation);
     ensureDecoded();
+    // A result the size of the image, next to the image kept for undo, must fit the memory budget.
+    requireWithinLimit(operation, width, height);
     NumericLocaleGuard locale;
-    Magick::Image before = image;
+    // The previous image shares its pixels until the operation writes them; holding it costs a copy
+    // of the image for operations that work in place, so it is held only for Undo.
+    std::optional<Magick::Image> before;
+    if (keepUndo) before = image;
     try {
         const int32_t iw = int32_t(image.columns()), ih = int32_t(image.rows());
         const int32_t x0 = std::clamp(areaX, 0, iw), y0 = std::clamp(areaY, 0, ih);
@@ -257,6 +316,7 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
             sub.crop(Magick::Geometry(unsigned(x1 - x0), unsigned(y1 - y0), x0, y0));
             sub.page(Magick::Geometry(0, 0, 0, 0));
             fn(sub);
+            throwIfInterrupted(fileName);
             // Operations that change the size of the area are cut or padded back to it.
             if (sub.columns() != unsigned(x1 - x0) || sub.rows() != unsigned(y1 - y0)) {
                 Magick::Geometry g(unsigned(x1 - x0), unsigned(y1 - y0));
@@ -266,12 +326,13 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
             image.composite(sub, x0, y0, Magick::CopyCompositeOp);
         } else {
             fn(image);
+            throwIfInterrupted(fileName);
             image.page(Magick::Geometry(0, 0, 0, 0));
             // Operations that grow the canvas (rotation, bevels, waves) stay within the limit too.
             requireWithinLimit(operation, int64_t(image.columns()), int64_t(image.rows()));
         }
     } catch (...) {
-        image = before;
+        if (before) image = *before;
         try {
             rethrowAsImagingError(fileName, ErrorCategory::InvalidArgument);
         } catch (const ImagingError& e) {
@@ -290,7 +351,7 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
 }
 
 void EngineState::replaceImage(Magick::Image next) {
-    if (hasImage && decoded)
+    if (hasImage && decoded && keepUndo)
         undo = image;
     else
         undo.reset();
@@ -304,91 +365,6 @@ void EngineState::replaceImage(Magick::Image next) {
     pending.clear();
     lastError = 0;
     changed();
-}
-
-std::vector<uint8_t> readWholeFile(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        const int err = errno;
-        ErrorCategory cat = categoryFromErrno(err);
-        if (err == ENOENT) {
-            const fs::path parent = fs::path(path).parent_path();
-            std::error_code ec;
-            if (!parent.empty() && !fs::is_directory(parent, ec)) cat = ErrorCategory::PathNotFound;
-        }
-        throw ImagingError(cat, path, std::strerror(err));
-    }
-    std::vector<uint8_t> bytes;
-    struct stat st {};
-    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        throw ImagingError(ErrorCategory::PathAccess, path, "is a folder, not a file");
-    }
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool failed = std::ferror(f);
-    const int err = errno;
-    std::fclose(f);
-    if (failed) throw ImagingError(categoryFromErrno(err), path, std::strerror(err));
-    return bytes;
-}
-
-void writeFileReplacing(const std::string& path, std::span<const uint8_t> bytes) {
-    namespace fs = std::filesystem;
-    // Write through a symbolic link to the file it names, so the link survives.
-    std::error_code ec;
-    fs::path target = fs::path(path);
-    if (fs::is_symlink(target, ec)) target = fs::canonical(target, ec);
-    if (ec) target = fs::path(path);
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    std::string tmpl = (dir / hidden).string();
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) {
-        const int err = errno;
-        throw ImagingError(err == ENOENT ? ErrorCategory::PathNotFound : categoryFromErrno(err), path,
-                           std::strerror(err));
-    }
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        throw ImagingError(categoryFromErrno(err), path, std::strerror(err));
-    };
-    struct stat st {};
-    mode_t mode = 0666;
-    if (::stat(target.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        done += size_t(w);
-    }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmpl.c_str());
-        throw ImagingError(categoryFromErrno(err), path, std::strerror(err));
-    }
-    if (::rename(tmpl.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmpl.c_str());
-        throw ImagingError(categoryFromErrno(err), path, std::strerror(err));
-    }
 }
 
 void copyMetadata(const Magick::Image& from, Magick::Image& to) {

@@ -71,6 +71,7 @@ struct EngineState {
     int pageNbr = 0;
     std::string picPassword;
     int64_t pixelLimit = 200'000'000;
+    int64_t memoryBudget = int64_t(2) << 30;
     SaveOptions save;
     DrawSettings draw;
     std::array<bool, 3> init = {false, true, false};
@@ -101,6 +102,13 @@ struct EngineState {
     int pendingOrientation = 1;
     std::optional<Magick::Image> undo;
     int undoBpp = 0; // bits per pixel of the undo copy
+    // Whether operations keep the previous image for Undo. Off when the caller knows Undo cannot be
+    // asked for (a script that never names it): an operation that changes pixels in place then costs
+    // no copy of the image, and a failing one may leave the image as the failure left it.
+    bool keepUndo = true;
+    // Whether a JPEG's facts come from its markers and a first downscale of a JPEG not yet decoded
+    // takes the direct 8-bit path (jpegreader.h, directdownscale.h); off only to compare the paths.
+    bool directJpeg = true;
     int32_t imageId = 0;
 
     // Colour separation: the image separated and the model; planes are made when selected.
@@ -117,9 +125,16 @@ struct EngineState {
     void requireImage(const char* operation);
     // Records error 5 as the last error and throws it: an argument or state the engine refuses.
     [[noreturn]] void refuse(const std::string& reason);
-    // Throws Out of memory (7) when an image of w by h pixels would pass the pixel limit, before an
-    // operation allocates it.
+    // Throws Out of memory (7) naming the file and the operation when a result of w by h pixels would
+    // pass the pixel limit, or when it and the current image (kept for undo) would pass the memory
+    // budget, before the operation allocates it.
     void requireWithinLimit(const char* operation, int64_t w, int64_t h);
+    // Throws for a file (named) whose image of w by h pixels is over the pixel limit (321) or whose
+    // decoded pixels would pass the memory budget (7); records the error as the last one.
+    void requireLoadFits(const std::string& file, int64_t w, int64_t h);
+    // Throws Out of memory (7) naming the file and the operation when `bytes` (what `what` needs)
+    // pass the memory budget.
+    void requireMemory(const char* operation, int64_t bytes, const std::string& what);
     // Runs fn on the current image (or on the processing area when areaAware and the area is on),
     // keeping the previous image for undo; a failure leaves the image unchanged and throws ImagingError.
     void modify(const char* operation, const std::function<void(Magick::Image&)>& fn, bool areaAware = true);
@@ -139,6 +154,9 @@ int bitsPerPixelOfImage(const Magick::Image& image, int previousBpp);
 // Translates the exception being handled into ImagingError. fallback is the category of errors that
 // are not resource, file or format errors (InvalidFormat while loading, InvalidArgument for operations).
 [[noreturn]] void rethrowAsImagingError(const std::string& file, ErrorCategory fallback);
+// Throws Interrupted when an interrupt was requested: GM calls the progress monitor stopped return an
+// empty or partial result without an error of their own.
+void throwIfInterrupted(const std::string& file);
 // A GraphicsMagick message without its "Magick:" prefix and "reported by" tail.
 std::string cleanMagickMessage(const std::string& text);
 
@@ -161,11 +179,6 @@ inline int greenOf(int32_t c) {
 inline int blueOf(int32_t c) {
     return (c >> 16) & 0xFF;
 }
-
-// Reads a whole file; throws ImagingError with the errno category.
-std::vector<uint8_t> readWholeFile(const std::string& nativePath);
-// Writes via a temp file in the same folder, then renames over the target.
-void writeFileReplacing(const std::string& nativePath, std::span<const uint8_t> bytes);
 
 // Encodes the image in the given format with the options; existing holds the bytes of the file to add a
 // page to (empty unless SaveMultiPage applies).

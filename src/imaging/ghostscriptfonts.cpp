@@ -1,9 +1,14 @@
 // Points GraphicsMagick's font map at the URW base-35 fonts where its own map names files that are gone.
 #include "imaging/ghostscriptfonts.h"
 
+#include "imaging/magicktemp.h"
+
+#include "atomicfile.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -65,28 +70,9 @@ constexpr Face kFaces[] = {
 constexpr const char* kOldFolder = "/usr/share/fonts/type1/gsfonts";
 constexpr const char* kUrwFolder = "/usr/share/fonts/type1/urw-base35";
 
-fs::path& mapFolder() {
-    static fs::path folder;
-    return folder;
-}
-
-void removeMapFolder() {
+std::string fontMap() {
+    std::ostringstream out;
     std::error_code ec;
-    if (!mapFolder().empty()) fs::remove_all(mapFolder(), ec);
-}
-
-} // namespace
-
-void installGhostscriptFontMap() {
-    std::error_code ec;
-    // Leave alone a configuration the user chose, and systems where GM's own map still works.
-    if (std::getenv("MAGICK_CONFIGURE_PATH") || fs::is_directory(kOldFolder, ec) ||
-        !fs::is_directory(kUrwFolder, ec))
-        return;
-    std::string tmpl = (fs::temp_directory_path(ec) / "qv-gm-fonts-XXXXXX").string();
-    if (ec || !mkdtemp(tmpl.data())) return; // without the map, metafiles with text are refused
-    mapFolder() = tmpl;
-    std::ofstream out(fs::path(tmpl) / "type.mgk");
     out << "<?xml version=\"1.0\"?>\n<typemap>\n";
     for (const Face& f : kFaces) {
         const fs::path glyphs = fs::path(kUrwFolder) / (std::string(f.file) + ".t1");
@@ -98,13 +84,34 @@ void installGhostscriptFontMap() {
             << glyphs.string() << "\" />\n";
     }
     out << "</typemap>\n";
-    out.close();
-    if (!out) {
-        removeMapFolder();
+    return out.str();
+}
+
+} // namespace
+
+void installGhostscriptFontMap(const std::string& fallbackFolder) {
+    std::error_code ec;
+    // Leave alone a configuration the user chose, and systems where GM's own map still works.
+    if (std::getenv("MAGICK_CONFIGURE_PATH") || fs::is_directory(kOldFolder, ec) ||
+        !fs::is_directory(kUrwFolder, ec))
         return;
+    // The map lives in the per-user cache and is written only when the installed fonts changed, so
+    // that no run (however it ends) leaves a copy behind.
+    std::string folder = imagingCacheFolder();
+    if (folder.empty()) folder = fallbackFolder;
+    if (folder.empty()) return; // without the map, metafiles with text are refused
+    const fs::path file = fs::path(folder) / "type.mgk";
+    const std::string map = fontMap();
+    std::ifstream in(file, std::ios::binary);
+    const std::string present((std::istreambuf_iterator<char>(in)), {});
+    if (present != map) {
+        try {
+            support::writeFileAtomically(file.string(), std::string_view(map));
+        } catch (const support::AtomicWriteError&) {
+            return;
+        }
     }
-    setenv("MAGICK_CONFIGURE_PATH", tmpl.c_str(), 0);
-    std::atexit(removeMapFolder);
+    setenv("MAGICK_CONFIGURE_PATH", folder.c_str(), 0);
 }
 
 } // namespace qv::imaging

@@ -44,6 +44,9 @@ enum class InitSetting : int {
     DeferredDecode = 2, // decode pixels only when first needed, JPEG at a reduced scale for downscales
 };
 
+// The smallest memory budget an engine accepts (64 MiB): below it GraphicsMagick cannot start.
+inline constexpr int64_t kMinimumMemoryBudget = int64_t(64) << 20;
+
 // Colours are Long values laid out 0x00BBGGRR throughout.
 class ImagingEngine {
 public:
@@ -68,6 +71,11 @@ public:
     virtual void setPicPassword(const std::string& password) = 0;
     virtual int64_t pixelLimit() const = 0; // images with more pixels are refused (default 200 MP)
     virtual void setPixelLimit(int64_t pixels) = 0;
+    // Bytes of memory the engine may use (default 2 GiB, at least kMinimumMemoryBudget): given to
+    // GraphicsMagick as its memory, map and disk limits, and checked before a load or an operation
+    // allocates, so that an image or a result that would pass it is refused with Out of memory (7).
+    virtual int64_t memoryBudget() const = 0;
+    virtual void setMemoryBudget(int64_t bytes) = 0;
 
     // ---- Save options ----
     virtual bool saveJpgProgressive() const = 0;
@@ -164,6 +172,9 @@ public:
     virtual void copy() = 0;
     virtual void paste() = 0;
     virtual void undo() = 0;
+    // Whether operations keep the previous image for Undo (on by default). A caller that knows Undo
+    // will not be asked for switches it off, so that operations need no copy of the image.
+    virtual void setUndoKept(bool on) { (void)on; }
 
     // ---- Image operations (argument order as the FX members) ----
     virtual void autoContrast() = 0;

@@ -25,6 +25,7 @@ int vbErrorNumber(ErrorCategory category) {
     case ErrorCategory::OutOfMemory: return 7;
     case ErrorCategory::InvalidFormat: return 321;
     case ErrorCategory::InvalidArgument: return 5;
+    case ErrorCategory::Interrupted: return 5000;
     }
     return 5;
 }

@@ -16,6 +16,7 @@ enum class ErrorCategory {
     OutOfMemory,      // 7
     InvalidFormat,    // 321: corrupt, truncated, unsupported or oversized image
     InvalidArgument,  // 5: an argument or state the operation refuses
+    Interrupted,      // 5000: the run was interrupted while the operation ran (not trappable)
 };
 
 // The script-visible error number of a category (VBScript's own numbers).

@@ -140,7 +140,6 @@ static void drawShape(EngineState& s, const char* op, std::list<Magick::Drawable
 
 // Drawing honours the processing area by putting back everything outside it.
 static void confineToArea(EngineState& s, const Magick::Image& before) {
-    if (!s.areaOn || !s.undo) return;
     const int iw = int(before.columns()), ih = int(before.rows());
     const int x0 = std::clamp(s.areaX, 0, iw), y0 = std::clamp(s.areaY, 0, ih);
     const int x1 = std::clamp(s.areaX + s.areaW, 0, iw), y1 = std::clamp(s.areaY + s.areaH, 0, ih);
@@ -161,13 +160,36 @@ static double insideInset(const EngineState& s) {
     return s.draw.style == 6 ? (std::max(1, s.draw.width) - 1) / 2.0 : 0.0;
 }
 
+// GraphicsMagick traces an ellipse with one point for every 1/radius radians (at most pi/8) and keeps
+// a primitive record and a polygon edge for each, about 64 bytes a point: a huge radius or angle span
+// would allocate gigabytes before a pixel is drawn, so the trace is checked against the budget first.
+static void requireTraceFits(EngineState& s, const char* op, double rx, double ry, double spanDegrees) {
+    const double r = std::max({std::abs(rx), std::abs(ry), 1.0});
+    const double points = std::abs(spanDegrees) * kPi / 180.0 * std::max(r, 8.0 / kPi) + 16.0;
+    const double bytes = points * 64.0;
+    s.requireMemory(op, bytes >= 9.2e18 ? INT64_MAX : int64_t(bytes), "tracing the outline");
+}
+
+// An arc's start in [0, 360) and its end after it by at most a full turn: more turns draw the same
+// pixels, and GraphicsMagick would trace every one of them.
+static std::pair<double, double> normalisedArc(int a0, int a1) {
+    const double start = std::fmod(double(a0), 360.0) + (a0 < 0 ? 360.0 : 0.0);
+    double span = double(a1) - double(a0);
+    if (span < 0) span += 360.0;
+    return {start, start + std::min(span, 360.0)};
+}
+
 namespace {
 template <typename F> void drawConfined(EngineState& s, F&& draw) {
     s.requireImage("Draw");
     s.ensureDecoded();
-    const Magick::Image before = s.image;
+    // Only a drawing confined to the area needs the picture as it was (holding it costs a copy).
+    std::optional<Magick::Image> before;
+    if (s.areaOn) before = s.image;
+    const int32_t id = s.imageId;
     draw();
-    confineToArea(s, before);
+    // A drawing that changed nothing (nothing to draw) leaves the image as it is.
+    if (before && s.imageId != id) confineToArea(s, *before);
 }
 } // namespace
 
@@ -224,6 +246,7 @@ void MagickEngine::drawCircle(int x, int y, int radius, std::optional<int32_t> c
                               std::optional<double> aspect) {
     if (radius <= 0) return;
     const double ry = radius * aspect.value_or(1.0);
+    requireTraceFits(*m, "DrawCircle", radius, ry, 360);
     drawConfined(*m, [&] {
         const double in = insideInset(*m);
         std::list<Magick::Drawable> shape{Magick::DrawableEllipse(x, y, std::max(0.0, radius - in),
@@ -233,22 +256,24 @@ void MagickEngine::drawCircle(int x, int y, int radius, std::optional<int32_t> c
 }
 
 void MagickEngine::drawArc(int cx, int cy, int rx, int ry, int a0, int a1, std::optional<int32_t> colour) {
+    const auto [start, end] = normalisedArc(a0, a1);
+    requireTraceFits(*m, "DrawArc", rx, ry, end - start);
     drawConfined(*m, [&] {
-        const double end = a1 < a0 ? a1 + 360.0 : double(a1);
-        std::list<Magick::Drawable> shape{Magick::DrawableEllipse(cx, cy, rx, ry, a0, end)};
+        std::list<Magick::Drawable> shape{Magick::DrawableEllipse(cx, cy, rx, ry, start, end)};
         drawShape(*m, "DrawArc", std::move(shape), colour, false);
     });
 }
 
 void MagickEngine::drawPie(int cx, int cy, int rx, int ry, int a0, int a1, std::optional<int32_t> colour) {
+    requireTraceFits(*m, "DrawPie", rx, ry, 360);
+    const auto [a, end] = normalisedArc(a0, a1);
     drawConfined(*m, [&] {
-        double end = a1 < a0 ? a1 + 360.0 : double(a1);
-        const double s = a0 * kPi / 180, e = end * kPi / 180;
+        const double s = a * kPi / 180, e = end * kPi / 180;
         std::list<Magick::VPath> path;
         path.push_back(Magick::PathMovetoAbs(Magick::Coordinate(cx, cy)));
         path.push_back(
             Magick::PathLinetoAbs(Magick::Coordinate(cx + rx * std::cos(s), cy + ry * std::sin(s))));
-        path.push_back(Magick::PathArcAbs(Magick::PathArcArgs(rx, ry, 0, end - a0 > 180, true,
+        path.push_back(Magick::PathArcAbs(Magick::PathArcArgs(rx, ry, 0, end - a > 180, true,
                                                               cx + rx * std::cos(e), cy + ry * std::sin(e))));
         path.push_back(Magick::PathClosePath());
         std::list<Magick::Drawable> shape{Magick::DrawablePath(path)};
@@ -258,6 +283,7 @@ void MagickEngine::drawPie(int cx, int cy, int rx, int ry, int a0, int a1, std::
 
 void MagickEngine::drawRoundRect(int x1, int y1, int x2, int y2, int cw, int ch,
                                  std::optional<int32_t> colour) {
+    requireTraceFits(*m, "DrawRoundRect", cw / 2.0, ch / 2.0, 360);
     drawConfined(*m, [&] {
         // GM takes the corners and the corner radii, whatever its parameter names say.
         std::list<Magick::Drawable> shape{Magick::DrawableRoundRectangle(

@@ -7,10 +7,14 @@
 #include "imaging/codecs/metafilereader.h"
 #include "imaging/enginestate.h"
 #include "imaging/exiforientation.h"
+#include "imaging/fileio.h"
 #include "imaging/formatdetect.h"
 #include "imaging/ghostscriptfonts.h"
 #include "imaging/headerscan.h"
 #include "imaging/icoreader.h"
+#include "imaging/interrupt.h"
+#include "imaging/magicktemp.h"
+#include "imaging/jpegreader.h"
 #include "imaging/pixelbridge.h"
 #include "imaging/readerfixes.h"
 #include "imaging/tgareader.h"
@@ -20,29 +24,81 @@
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace qv::imaging {
 
 namespace {
 
+// Four workers were as fast as sixteen on the batch resize of camera photos (0.68 s against 0.69 s
+// for eight photos) at 40 % of the processor time: more threads spin in OpenMP's waits.
+constexpr int kDefaultWorkerThreads = 4;
+int g_workerThreads = 0;
+
+void applyWorkerThreads(int n) {
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    g_workerThreads = n > 0 ? n : std::min(kDefaultWorkerThreads, cores);
+    MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, g_workerThreads);
+}
+
 void initializeMagickOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        installGhostscriptFontMap();
+        const std::string temporary = installMagickTemporaryFolder();
+        installGhostscriptFontMap(temporary);
         Magick::InitializeMagick(nullptr);
         // Warnings that matter reach us as exceptions; the rest GM would print to the terminal
         // (the program keeps no log), so they are dropped.
         MagickLib::SetWarningHandler([](const MagickLib::ExceptionType, const char*, const char*) {});
+        // A thread count of our own, not the environment's guess (OMP_NUM_THREADS or every core).
+        applyWorkerThreads(0);
+        // GM reports progress from its long loops; answering "fail" there stops the operation, which is
+        // how an interrupt reaches an operation in progress. The handler runs on GM's worker threads
+        // and may not touch the exception record; the engine checks the flag after each GM call.
+        MagickLib::SetMonitorHandler([](const char*, const MagickLib::magick_int64_t,
+                                        const MagickLib::magick_uint64_t,
+                                        MagickLib::ExceptionInfo*) -> MagickPassFail {
+            return interruptRequested() ? MagickFail : MagickPass;
+        });
     });
 }
 
 // Resource limits that stop a hostile file from exhausting memory or time before our own check runs.
-void applyResourceLimits(int64_t pixelLimit) {
+// The memory budget bounds GM's heap, its memory-mapped pixel caches and its disk caches alike.
+void applyResourceLimits(int64_t pixelLimit, int64_t memoryBudget) {
     using namespace MagickLib;
     // GM's own pixel limit sits above ours, so that our check, with its clearer message, comes first.
     SetMagickResourceLimit(PixelsResource, pixelLimit > INT64_MAX / 4 ? INT64_MAX : pixelLimit * 4);
     SetMagickResourceLimit(WidthResource, 1'000'000);
     SetMagickResourceLimit(HeightResource, 1'000'000);
+    SetMagickResourceLimit(MemoryResource, memoryBudget);
+    SetMagickResourceLimit(MapResource, memoryBudget);
+    SetMagickResourceLimit(DiskResource, memoryBudget);
+}
+
+// Refuses a file whose first bytes already show an image over the limits, before the rest is read.
+// Headers that the first bytes do not hold (a TIFF directory at the end) are checked after the read.
+void checkHeaderPrefix(EngineState& s, std::span<const uint8_t> prefix, const std::string& name) {
+    NumericLocaleGuard locale;
+    const DetectedFormat detected = detectFormat(prefix, name);
+    if (detected.code == FormatPic || detected.losslessJpeg) return;
+    Magick::Image header;
+    try {
+        if (!detected.magickHint.empty()) header.magick(detected.magickHint);
+        header.ping(Magick::Blob(prefix.data(), prefix.size()));
+    } catch (const Magick::ErrorResourceLimit&) {
+        rethrowAsImagingError(name, ErrorCategory::InvalidFormat);
+    } catch (const Magick::Exception& e) {
+        // GM's own limits refuse the image already; anything else (the header runs past the first
+        // bytes, the body is missing) waits for the whole file.
+        if (std::string_view(e.what()).find("exceeds resource limit") != std::string_view::npos)
+            rethrowAsImagingError(name, ErrorCategory::InvalidFormat);
+        return;
+    } catch (...) {
+        return;
+    }
+    if (header.columns() > 0 && header.rows() > 0)
+        s.requireLoadFits(name, int64_t(header.columns()), int64_t(header.rows()));
 }
 
 // Bits per pixel as the file stores them, judged from the header facts.
@@ -64,9 +120,20 @@ int bitsPerPixelOf(const Magick::Image& img, int code) {
 
 } // namespace
 
+void setWorkerThreads(int n) {
+    initializeMagickOnce();
+    applyWorkerThreads(n);
+}
+
+int workerThreads() {
+    initializeMagickOnce();
+    return g_workerThreads;
+}
+
 // GraphicsMagick must be initialised before the state's first Magick::Image is made.
 MagickEngine::MagickEngine() : m((initializeMagickOnce(), std::make_unique<EngineState>())) {
     m->writer = writeFileReplacing;
+    applyResourceLimits(m->pixelLimit, m->memoryBudget);
 }
 
 MagickEngine::~MagickEngine() = default;
@@ -93,7 +160,12 @@ void MagickEngine::setFileName(const std::string& nativePath) {
         return;
     }
     try {
-        loadFromBytes(readWholeFile(nativePath), nativePath);
+        applyResourceLimits(m->pixelLimit, m->memoryBudget);
+        loadFromBytes(readImageFile(nativePath, maxImageFileBytes(m->pixelLimit, m->memoryBudget),
+                                    [&](std::span<const uint8_t> prefix) {
+                                        checkHeaderPrefix(*m, prefix, nativePath);
+                                    }),
+                      nativePath);
     } catch (const ImagingError& e) {
         m->lastError = e.vbNumber();
         throw;
@@ -155,30 +227,33 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
                                 e.reason() + ")");
     };
 
-    applyResourceLimits(m->pixelLimit);
+    applyResourceLimits(m->pixelLimit, m->memoryBudget);
     Magick::Image header;
     int orientation = 1;
+    // A JPEG's facts come from its markers: GM's header read starts a full decompression, which for a
+    // progressive file decodes the whole photo. GM reads the files the marker walk cannot vouch for.
+    std::optional<JpegFacts> jpeg;
+    if (m->directJpeg && (detected.code == FormatJpeg || detected.code == FormatJif))
+        jpeg = readJpegFacts(bytes);
     try {
         if (!detected.magickHint.empty()) header.magick(detected.magickHint);
         if (detected.code == FormatWmf) header.density(Magick::Geometry(96, 96));
         const Magick::Blob blob(bytes.data(), bytes.size());
         try {
-            header.ping(blob);
+            if (!jpeg) header.ping(blob);
         } catch (const Magick::Warning&) {
             // Warnings about the body (a truncated JPEG) surface when the pixels are decoded.
         }
-        if (header.columns() == 0 || header.rows() == 0)
-            fail(ErrorCategory::InvalidFormat, "the file holds no image");
-        const int64_t pixels = int64_t(header.columns()) * int64_t(header.rows());
-        if (pixels > m->pixelLimit)
-            fail(ErrorCategory::InvalidFormat, "the image is too large (" + std::to_string(header.columns()) +
-                                                   " x " + std::to_string(header.rows()) +
-                                                   " pixels; the limit is " + std::to_string(m->pixelLimit) +
-                                                   " pixels)");
+        const auto columns = jpeg ? unsigned(jpeg->width) : unsigned(header.columns());
+        const auto rows = jpeg ? unsigned(jpeg->height) : unsigned(header.rows());
+        if (columns == 0 || rows == 0) fail(ErrorCategory::InvalidFormat, "the file holds no image");
+        m->requireLoadFits(nameHint, int64_t(columns), int64_t(rows));
         if (m->init[int(InitSetting::AutoOrient)])
-            orientation = storedOrientation(
-                header, bytes,
-                detected.code != FormatUnknown ? detected.code : formatFromMagick(header.magick(), 0));
+            orientation = jpeg ? jpeg->orientation
+                               : storedOrientation(header, bytes,
+                                                   detected.code != FormatUnknown
+                                                       ? detected.code
+                                                       : formatFromMagick(header.magick(), 0));
     } catch (const ImagingError&) {
         throw; // our own findings (size, limit) say what they mean already
     } catch (...) {
@@ -220,10 +295,13 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
     m->fileSize = size;
     m->format = code;
     m->saveFileType = code;
-    m->bpp = bitsPerPixelOf(header, code);
+    // A JPEG read by GM is 8 bits a sample, grey ones as a grey palette.
+    m->bpp = jpeg ? (jpeg->grey ? 8 : 24) : bitsPerPixelOf(header, code);
     const bool turned = orientation >= 5;
-    m->width = int32_t(turned ? header.rows() : header.columns());
-    m->height = int32_t(turned ? header.columns() : header.rows());
+    const auto columns = jpeg ? int32_t(jpeg->width) : int32_t(header.columns());
+    const auto rows = jpeg ? int32_t(jpeg->height) : int32_t(header.rows());
+    m->width = turned ? rows : columns;
+    m->height = turned ? columns : rows;
     m->refreshFacts(); // a decoded page other than the first has its own size
     m->undo.reset();
     m->separationSource.reset();
@@ -316,6 +394,14 @@ int64_t MagickEngine::pixelLimit() const {
 }
 void MagickEngine::setPixelLimit(int64_t pixels) {
     m->pixelLimit = pixels > 0 ? pixels : 1;
+    applyResourceLimits(m->pixelLimit, m->memoryBudget);
+}
+int64_t MagickEngine::memoryBudget() const {
+    return m->memoryBudget;
+}
+void MagickEngine::setMemoryBudget(int64_t bytes) {
+    m->memoryBudget = std::max<int64_t>(bytes, kMinimumMemoryBudget);
+    applyResourceLimits(m->pixelLimit, m->memoryBudget);
 }
 
 // ---- Save options ----
@@ -651,6 +737,15 @@ void MagickEngine::captureWindow(int32_t handle) {
         m->refuse("window capture is not available (no display, or no window " + std::to_string(handle) +
                   ")");
     importRgba8(*picture);
+}
+
+void MagickEngine::setUndoKept(bool on) {
+    m->keepUndo = on;
+    if (!on) m->undo.reset();
+}
+
+void MagickEngine::setDirectJpeg(bool on) {
+    m->directJpeg = on;
 }
 
 void MagickEngine::undo() {

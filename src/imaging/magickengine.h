@@ -9,6 +9,11 @@ namespace qv::imaging {
 
 struct EngineState;
 
+// GraphicsMagick's worker threads for the whole process: n >= 1, or 0 for the default (4, or the
+// number of processors when there are fewer). OMP_NUM_THREADS is not consulted.
+void setWorkerThreads(int n);
+int workerThreads();
+
 class MagickEngine final : public ImagingEngine {
 public:
     MagickEngine();
@@ -35,6 +40,8 @@ public:
     void setPicPassword(const std::string& password) override;
     int64_t pixelLimit() const override;
     void setPixelLimit(int64_t pixels) override;
+    int64_t memoryBudget() const override;
+    void setMemoryBudget(int64_t bytes) override;
     bool saveJpgProgressive() const override;
     void setSaveJpgProgressive(bool on) override;
     bool saveJpgGrayscale() const override;
@@ -118,6 +125,10 @@ public:
     void copy() override;
     void paste() override;
     void undo() override;
+    void setUndoKept(bool on) override;
+    // Reads JPEG facts from the markers and takes the direct 8-bit path for a first downscale (on by
+    // default); off, both go through GraphicsMagick. For tests and benchmarks that compare the two.
+    void setDirectJpeg(bool on);
     void autoContrast() override;
     void blur() override;
     void diffuse() override;

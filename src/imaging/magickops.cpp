@@ -1,5 +1,6 @@
 // MagickEngine image operations on GraphicsMagick: filters, colour adjustments, geometry and merging.
 // Operations that keep the image size honour the processing area; those that change it ignore it.
+#include "imaging/directdownscale.h"
 #include "imaging/enginestate.h"
 #include "imaging/magickengine.h"
 #include "imaging/pixelbridge.h"
@@ -134,6 +135,7 @@ void decodeForDownscale(EngineState& s, int w, int h) {
 void resizeExactly(EngineState& s, const char* operation, int w, int h, Magick::FilterTypes filter) {
     if (w <= 0 || h <= 0) s.refuse(std::string(operation) + ": width and height must be positive");
     s.requireWithinLimit(operation, w, h);
+    if (filter == Magick::LanczosFilter && tryDirectDownscale(s, w, h)) return;
     decodeForDownscale(s, w, h);
     s.modify(
         operation,
@@ -506,6 +508,7 @@ void MagickEngine::merge(bool stretch, std::optional<std::string> file, std::opt
         MagickEngine other;
         other.setInitSetting(InitSetting::AutoOrient, m->init[size_t(InitSetting::AutoOrient)]);
         other.setPixelLimit(m->pixelLimit);
+        other.setMemoryBudget(m->memoryBudget);
         other.setFileName(*file);
         other.m->ensureDecoded();
         overlay = other.m->image;

@@ -11,6 +11,7 @@
 #include "imaging/codecs/tiffexif.h"
 #include "imaging/enginestate.h"
 #include "imaging/exiforientation.h"
+#include "imaging/fileio.h"
 #include "imaging/formatdetect.h"
 #include "imaging/jpegwriter.h"
 #include "imaging/magickengine.h"
@@ -373,7 +374,7 @@ void MagickEngine::saveFile() {
         const FormatInfo* info = findFormat(m->saveFileType);
         std::error_code ec;
         if (m->save.multiPage && info && info->multiPage && std::filesystem::is_regular_file(target, ec)) {
-            existing = readWholeFile(target);
+            existing = readImageFile(target, maxImageFileBytes(m->pixelLimit, m->memoryBudget));
             if (detectFormat(existing, target).code != m->saveFileType)
                 throw ImagingError(ErrorCategory::InvalidFormat, target,
                                    "cannot add a page: the existing file is not a ." + info->extension +
@@ -387,6 +388,8 @@ void MagickEngine::saveFile() {
         } catch (...) {
             rethrowAsImagingError(target, ErrorCategory::InvalidFormat);
         }
+        // An encoder the monitor stopped may return part of the file: nothing is written.
+        throwIfInterrupted(target);
         m->writer(target, bytes);
     } catch (const ImagingError& e) {
         m->lastError = e.vbNumber();
@@ -407,7 +410,8 @@ void MagickEngine::saveFile() {
 }
 
 int32_t MagickEngine::numPages(const std::string& nativePath) {
-    const std::vector<uint8_t> bytes = readWholeFile(nativePath);
+    const std::vector<uint8_t> bytes =
+        readImageFile(nativePath, maxImageFileBytes(m->pixelLimit, m->memoryBudget));
     const DetectedFormat d = detectFormat(bytes, nativePath);
     // Single-image files that our own readers take, some of which GM cannot even ping.
     if (d.code == FormatPic || d.losslessJpeg || (d.code == FormatTga && isOwnTga(bytes)) ||

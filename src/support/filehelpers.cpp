@@ -3,6 +3,7 @@
 
 #include "atomicfile.h"
 #include "paths.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace qv::support {
 
@@ -28,8 +33,42 @@ QString withoutTrailingBlanks(const QString& path) {
     return path.left(end);
 }
 
-QFileInfo infoOf(const QString& systemPath) {
-    return QFileInfo(toNativePath(withoutTrailingBlanks(systemPath)));
+// The status of the file a system path names, looked up by the bytes of its name (so names that are
+// not valid UTF-8 work too); false when there is none.
+bool statusOf(const QString& systemPath, struct stat& st) {
+    return ::stat(toNativeBytes(withoutTrailingBlanks(systemPath)).c_str(), &st) == 0;
+}
+
+// The name with the bytes kept from a name that is not UTF-8 shown as U+FFFD: the expression engine
+// refuses text with lone surrogates, and a pattern has nothing to say about those bytes anyway.
+QString matchable(QString name) {
+    for (QChar& c : name)
+        if (c.isLowSurrogate() && c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF &&
+            (&c == name.data() || !(&c - 1)->isHighSurrogate()))
+            c = QChar::ReplacementCharacter;
+    return name;
+}
+
+// The visible entries of a folder (names not starting with "."), sorted by name without regard to
+// letter case: regular files (and links to them) when wantFolders is false, else folders (and links
+// to them). Names come from the listing's bytes through decodeFileName.
+QStringList listFolder(const std::string& nativeFolder, bool wantFolders) {
+    QStringList names;
+    DIR* dir = ::opendir(nativeFolder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        struct stat st {};
+        if (::stat((nativeFolder + "/" + entry->d_name).c_str(), &st) != 0) continue;
+        if (wantFolders ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))
+            names.append(decodeFileName(entry->d_name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
 }
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; unassigned bytes keep their Latin-1 value.
@@ -50,22 +89,22 @@ QString fromCp1252(const QByteArray& bytes) {
 void findInto(const QString& folder, const QList<QRegularExpression>& patterns, bool recursive,
               QSet<QString>& visited, QStringList& out) {
     const QString base = AddBackslash(folder);
-    const QString native = toNativePath(base);
-    const QFileInfo folderInfo(native);
-    const QString canonical = folderInfo.canonicalFilePath();
-    if (canonical.isEmpty() || visited.contains(canonical)) return;
+    const std::string native = toNativeBytes(base);
+    char* resolved = ::realpath(native.c_str(), nullptr);
+    if (!resolved) return;
+    const QString canonical = decodeFileName(resolved);
+    std::free(resolved);
+    if (visited.contains(canonical)) return;
     visited.insert(canonical);
 
-    const QDir dir(native);
-    const QStringList files =
-        dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList files = listFolder(native, false);
     for (const QRegularExpression& pattern : patterns)
         for (const QString& name : files)
-            if (!name.contains(QLatin1Char('\\')) && pattern.match(name).hasMatch()) out.append(base + name);
+            if (!name.contains(QLatin1Char('\\')) && pattern.match(matchable(name)).hasMatch())
+                out.append(base + name);
 
     if (!recursive) return;
-    const QStringList folders =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList folders = listFolder(native, true);
     for (const QString& name : folders)
         if (!name.contains(QLatin1Char('\\'))) findInto(base + name, patterns, recursive, visited, out);
 }
@@ -136,12 +175,14 @@ QString AddBackslash(const QString& path) {
 
 bool FileExists(const QString& path) {
     if (withoutTrailingBlanks(path).isEmpty()) return false;
-    return infoOf(path).isFile();
+    struct stat st {};
+    return statusOf(path, st) && S_ISREG(st.st_mode);
 }
 
 bool DirExists(const QString& path) {
     if (withoutTrailingBlanks(path).isEmpty()) return false;
-    return infoOf(path).exists();
+    struct stat st {};
+    return statusOf(path, st);
 }
 
 QStringList FindFiles(const QString& folder, const QString& patterns, bool recursive) {
@@ -179,7 +220,8 @@ QString SplitPath(const QString& path, int part) {
 }
 
 qint64 fileLength(const QString& path) {
-    return FileExists(path) ? infoOf(path).size() : -1;
+    struct stat st {};
+    return statusOf(path, st) && S_ISREG(st.st_mode) ? qint64(st.st_size) : -1;
 }
 
 QString FormatFileSize(const QString& path, int unit, bool formatted) {
@@ -200,14 +242,26 @@ QString FormatFileSize(const QString& path, int unit, bool formatted) {
 }
 
 QString ReadTextFile(const QString& path) {
-    QFile file(toNativePath(withoutTrailingBlanks(path)));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
+    // Only regular files are read: a FIFO or device named by a script would block or never end.
+    std::vector<uint8_t> data;
+    try {
+        RegularFile file(toNativeBytes(withoutTrailingBlanks(path)));
+        file.readRest(data);
+    } catch (const FileReadError&) {
+        return {};
+    }
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
     // Stateless: a sequence cut off at the end counts as an error instead of waiting for more bytes.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);
     if (!utf8.hasError()) return text;
     return fromCp1252(bytes);
+}
+
+void writeFileAtomically(const QString& nativePath, QByteArrayView data) {
+    writeFileAtomically(QFile::encodeName(nativePath).toStdString(),
+                        std::as_bytes(std::span<const char>(data.data(), size_t(data.size()))));
 }
 
 QString withCrLfLineBreaks(const QString& text) {
@@ -233,12 +287,16 @@ QString ReadScriptFile(const QString& path) {
 
 QString WriteTextFile(const QString& path, const QString& text) {
     const QByteArray bytes = (text + QStringLiteral("\r\n")).toUtf8();
-    writeFileAtomically(toNativePath(path), QByteArrayView(bytes));
+    writeFileAtomically(toNativeBytes(path), std::string_view(bytes.constData(), size_t(bytes.size())));
     return {};
 }
 
 QString AppVersionText() {
     return QStringLiteral("%1.%2.0.%3").arg(QV_VERSION_MAJOR).arg(QV_VERSION_MINOR).arg(QV_VERSION_REVISION);
+}
+
+AppVersion appVersion() {
+    return {QV_VERSION_MAJOR, QV_VERSION_MINOR, QV_VERSION_REVISION};
 }
 
 } // namespace qv::support

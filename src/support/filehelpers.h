@@ -55,6 +55,13 @@ QString WriteTextFile(const QString& path, const QString& text);
 
 // The program version, "3.0.0.36" for this release.
 QString AppVersionText();
+// The three numbers of the program version (3, 0 and 36 for this release).
+struct AppVersion {
+    int majorNumber;
+    int minorNumber;
+    int revision;
+};
+AppVersion appVersion();
 
 // The dialogs, through userInterface(); paths in and out in the system form. OpenFileDialog returns
 // one path, or several joined with ";" (folder joined to each name), or empty text when cancelled.

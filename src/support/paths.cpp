@@ -74,6 +74,10 @@ QString applicationTitle() {
     return QStringLiteral("Quorvex 3 Scripting Edition");
 }
 
+QString companyName() {
+    return QStringLiteral("Nordacle");
+}
+
 QString toNativePath(const QString& systemPath) {
     if (std::optional<QString> rest = dataRelativePart(systemPath)) return resolveInDataFolder(*rest);
     QString native = systemPath;
@@ -122,6 +126,84 @@ QString terminalSafeLines(const QString& text) {
 
 QString displayPath(const QString& systemPath) {
     return terminalSafe(toNativePath(systemPath));
+}
+
+QString decodeFileName(const std::string& bytes) {
+    QString out;
+    out.reserve(qsizetype(bytes.size()));
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        // The length and the smallest value of a sequence by its first byte; overlong forms,
+        // surrogates and values past U+10FFFF are not valid UTF-8.
+        const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        char32_t cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+        bool valid = len > 0 && i + size_t(len) <= n;
+        for (int k = 1; valid && k < len; ++k) {
+            valid = (p[i + size_t(k)] & 0xC0) == 0x80;
+            cp = (cp << 6) | (p[i + size_t(k)] & 0x3F);
+        }
+        static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && cp >= smallest[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (!valid) {
+            out += QChar(char16_t(0xDC00 + b));
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            out += QChar(QChar::highSurrogate(cp));
+            out += QChar(QChar::lowSurrogate(cp));
+        } else {
+            out += QChar(char16_t(cp));
+        }
+        i += size_t(len);
+    }
+    return out;
+}
+
+std::string encodeFileName(const QString& name) {
+    std::string out;
+    out.reserve(size_t(name.size()));
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name.at(i).unicode();
+        char32_t cp = u;
+        if (u >= 0xDC80 && u <= 0xDCFF) {
+            out += char(u - 0xDC00); // a byte kept from a name that was not UTF-8
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && i + 1 < name.size() &&
+            QChar::isLowSurrogate(name.at(i + 1).unicode())) {
+            cp = QChar::surrogateToUcs4(u, name.at(i + 1).unicode());
+            ++i;
+        } else if (QChar::isSurrogate(u)) {
+            cp = 0xFFFD; // a lone surrogate that no listing produced
+        }
+        if (cp < 0x80) {
+            out += char(cp);
+        } else if (cp < 0x800) {
+            out += char(0xC0 | (cp >> 6));
+            out += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += char(0xE0 | (cp >> 12));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        } else {
+            out += char(0xF0 | (cp >> 18));
+            out += char(0x80 | ((cp >> 12) & 0x3F));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string toNativeBytes(const QString& systemPath) {
+    return encodeFileName(toNativePath(systemPath));
+}
+
+QString fromNativeBytes(const std::string& nativePath) {
+    return toSystemPath(decodeFileName(nativePath));
 }
 
 QString programFolder() {

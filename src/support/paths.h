@@ -3,16 +3,29 @@
 
 #include <QString>
 
+#include <string>
+
 namespace qv::support {
 
 // "Quorvex 3 Scripting Edition": the default message-box title and part of the settings path.
 QString applicationTitle();
+// The maker's name, as the program's version information gives it.
+QString companyName();
 
 // A "/" starts a new switch in a CommandLine, so the system writes paths with "\" on every platform.
 // These two convert at the operating-system boundary: "\home\a.jpg" <-> "/home/a.jpg".
 QString toNativePath(const QString& systemPath);
 QString toSystemPath(const QString& nativePath);
 
+// File names are bytes, the system's paths are text. A name that is not valid UTF-8 keeps each byte
+// of it that UTF-8 cannot read as one of the code units U+DC80..U+DCFF (which valid text never
+// holds), so that the name survives the trip from the folder listing through a script to the open
+// and the save. The two functions are exact inverses on what the other produces.
+QString decodeFileName(const std::string& bytes);
+std::string encodeFileName(const QString& name);
+// toNativePath and toSystemPath for native paths held as the operating system's bytes.
+std::string toNativeBytes(const QString& systemPath);
+QString fromNativeBytes(const std::string& nativePath);
 // text as a terminal may show it: control characters, and with them the escape sequences a file name
 // may hold, written as "\t", "\n", "\r", "\e" or "\xHH" ("\u0085" for the C1 range).
 QString terminalSafe(const QString& text);

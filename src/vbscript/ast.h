@@ -100,6 +100,9 @@ struct MemberExpr : Expr {
     MemberExpr() : Expr(ExprKind::Member) {}
     ExprPtr object; // nullptr: the object of the enclosing With
     String name;
+    // The id found for `name` on the last object, for objects with the same member table.
+    mutable const void* cachedTable = nullptr;
+    mutable DispId cachedId = 0;
 };
 
 enum class UnaryOp : uint8_t { Neg, Plus, Not };
@@ -120,6 +123,7 @@ struct NewExpr : Expr {
     NewExpr() : Expr(ExprKind::New) {}
     String className;
     GlobalEntry* global = nullptr;
+    bool explicitVars = false; // Option Explicit: an unknown class name is an undefined name
 };
 
 struct MeExpr : Expr {
@@ -238,6 +242,7 @@ struct ExitStmt : Stmt {
 struct ReDimStmt : Stmt {
     ReDimStmt() : Stmt(StmtKind::ReDim) {}
     bool preserve = false;
+    bool fixedDim = false; // a script-level `Dim a(3)`: makes the fixed array unless it exists
     std::vector<std::pair<ExprPtr, std::vector<ExprPtr>>> items;
 };
 

@@ -20,8 +20,12 @@ Variant fnIsArray(CallContext&, Args a) {
 
 // The bound of dimension `dim` (1-based); a dynamic array that was never dimensioned has none.
 Variant bound(Args a, bool upper) {
-    const Variant& v = a[0];
-    if (v.isNull()) throwError(ERR_INVALID_NULL);
+    Variant v = a[0];
+    if (v.isObject()) {
+        // Nothing has no bounds; an object's default member may return the array.
+        if (!v.objectValue()) throwError(ERR_OBJECT_NOT_SET);
+        v = v.objectValue()->invoke(DISPID_VALUE, InvokeKind::PropertyGet, {});
+    }
     if (!v.isArray() || !v.arrayValue()) throwError(ERR_TYPE_MISMATCH);
     const Array& arr = *v.arrayValue();
     const int32_t dim = longArg(a, 1, 1);
@@ -41,8 +45,9 @@ Variant fnJoin(CallContext&, Args a) {
     String out;
     for (size_t i = 0; i < list.data.size(); ++i) {
         if (i) out += delimiter;
+        if (list.data[i].isNull()) throwError(ERR_TYPE_MISMATCH);
         out += toStringLoose(list.data[i]);
-        if (out.size() > kMaxElements) throwError(ERR_OUT_OF_MEMORY);
+        if (out.size() > maxStringLength()) throwStringTooLong();
     }
     return Variant::fromString(std::move(out));
 }
@@ -54,18 +59,28 @@ Variant fnSplit(CallContext&, Args a) {
     const int32_t limit = longArg(a, 2, -1);
     if (limit < -1) invalidCall();
     const int mode = compareArg(a, 3);
-    std::vector<String> parts;
     if (text.empty() || limit == 0) return stringArray({});
     if (delimiter.empty()) return stringArray({text});
-    size_t pos = 0;
-    while (limit == -1 || static_cast<int32_t>(parts.size()) < limit - 1) {
+    // Counted first, so that the array is allocated once at its size and the elements are made in
+    // place: a long text with many parts costs the parts and nothing more.
+    const size_t maxParts = limit == -1 ? SIZE_MAX : static_cast<size_t>(limit);
+    size_t count = 1;
+    for (size_t pos = 0; count < maxParts;) {
         const size_t at = findText(text, delimiter, pos, mode);
         if (at == String::npos) break;
-        parts.push_back(text.substr(pos, at - pos));
+        ++count;
         pos = at + delimiter.size();
     }
-    parts.push_back(text.substr(pos));
-    return stringArray(std::move(parts));
+    if (count > maxElements()) throwTooManyElements();
+    auto arr = Array::create({static_cast<int32_t>(count) - 1});
+    size_t pos = 0;
+    for (size_t i = 0; i + 1 < count; ++i) {
+        const size_t at = findText(text, delimiter, pos, mode);
+        arr->data[i] = Variant::fromString(text.substr(pos, at - pos));
+        pos = at + delimiter.size();
+    }
+    arr->data[count - 1] = Variant::fromString(text.substr(pos));
+    return Variant::fromArray(std::move(arr));
 }
 
 // Filter(list, value[, include[, compare]]): the elements that contain (or lack) the value.

@@ -152,7 +152,7 @@ Variant fnRound(CallContext&, Args a) {
     case VT_INTEGER:
     case VT_LONG:
     case VT_BYTE: return v;
-    case VT_BOOLEAN: return Variant::fromInt16(v.boolValue() ? -1 : 0);
+    case VT_BOOLEAN: return v; // a whole value already, and it keeps its type
     case VT_SINGLE: return Variant::fromSingle(static_cast<float>(roundTo(v.singleValue(), digits)));
     case VT_CURRENCY: {
         if (digits >= 4) return v;

@@ -114,12 +114,12 @@ Variant fnTimeSerial(CallContext&, Args a) {
 }
 
 Variant fnDateValue(CallContext&, Args a) {
-    if (a[0].isNull()) return Variant::null();
+    if (a[0].isNull()) throwError(ERR_INVALID_NULL);
     return Variant::fromDate(datePartOf(dateArg(a[0])));
 }
 
 Variant fnTimeValue(CallContext&, Args a) {
-    if (a[0].isNull()) return Variant::null();
+    if (a[0].isNull()) throwError(ERR_INVALID_NULL);
     return Variant::fromDate(timePartOf(dateArg(a[0])));
 }
 

@@ -2,6 +2,8 @@
 // host's callbacks, locale and LoadPicture.
 #include "builtinsupport.h"
 #include "engine.h"
+#include "interp.h"
+#include "locales.h"
 #include "numformat.h"
 
 namespace vbs {
@@ -47,7 +49,7 @@ Variant fnRGB(CallContext&, Args a) {
     return Variant::fromInt32(c[0] + c[1] * 256 + c[2] * 65536);
 }
 
-// FormatNumber(expression[, digits[, leadingDigit[, parentheses[, group]]]]), en-US defaults.
+// FormatNumber(expression[, digits[, leadingDigit[, parentheses[, group]]]]) in the current locale.
 NumberFormat formatArgs(Args a) {
     NumberFormat f;
     const int32_t digits = longArg(a, 1, -1);
@@ -74,10 +76,10 @@ Variant fnFormatPercent(CallContext&, Args a) {
     return Variant::fromString(formatPercentText(formatValue(a), f));
 }
 
-// The en-US currency format puts negative amounts in parentheses unless told otherwise.
+// The locale decides whether negative amounts go in parentheses (en-US: yes) unless told otherwise.
 Variant fnFormatCurrency(CallContext&, Args a) {
     NumberFormat f = formatArgs(a);
-    f.parentheses = tristateArg(a, 3, true);
+    f.parentheses = tristateArg(a, 3, currentLocale().negativeCurrencyInParentheses);
     return Variant::fromString(formatCurrencyText(formatValue(a), f));
 }
 
@@ -95,14 +97,21 @@ Variant fnInputBox(CallContext& ctx, Args a) {
     return Variant::fromString(ctx.engine.inputBox(prompt, title, initial));
 }
 
-// Only the en-US locale (1033) exists here: SetLocale accepts a locale id or name and returns the
-// previous one, but formatting stays en-US.
+// SetLocale takes a locale id or name (0 or no argument: the default, en-US) and returns the
+// previous id; a locale this engine does not know is an invalid argument.
 Variant fnGetLocale(CallContext&, Args) {
-    return Variant::fromInt32(1033);
+    return Variant::fromInt32(currentLocale().lcid);
 }
-Variant fnSetLocale(CallContext&, Args a) {
+Variant fnSetLocale(CallContext& ctx, Args a) {
     if (a.has(0) && a[0].isNull()) throwError(ERR_INVALID_NULL);
-    return Variant::fromInt32(1033);
+    const int32_t previous = currentLocale().lcid;
+    const LocaleInfo* next = !a.has(0) ? findLocale(0)
+                             : a[0].isString() && !isNumericValue(a[0]) ? findLocale(a[0].stringValue())
+                                                                      : findLocale(toInt32(a[0]));
+    if (!next) invalidCall();
+    setCurrentLocale(*next);
+    ctx.engine.impl().localeId = next->lcid;
+    return Variant::fromInt32(previous);
 }
 
 Variant fnLoadPicture(CallContext&, Args) {

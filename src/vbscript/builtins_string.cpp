@@ -38,7 +38,7 @@ String str(Args a, size_t i) {
 }
 
 String sized(size_t n, char16_t c) {
-    if (n > kMaxElements) throwError(ERR_OUT_OF_MEMORY);
+    if (n > maxStringLength()) throwStringTooLong();
     return String(n, c);
 }
 
@@ -187,7 +187,7 @@ Variant fnAscW(CallContext&, Args a) {
 Variant fnAscB(CallContext&, Args a) {
     const String s = str(a, 0);
     if (s.empty()) invalidCall();
-    return Variant::fromInt16(static_cast<int16_t>(s[0] & 0xFF));
+    return Variant::fromByte(static_cast<uint8_t>(s[0] & 0xFF));
 }
 
 Variant fnChr(CallContext&, Args a) {
@@ -241,7 +241,8 @@ Variant fnInStrRev(CallContext&, Args a) {
     const int32_t start = longArg(a, 2, -1);
     if (start == 0 || start < -1) invalidCall();
     const int mode = compareArg(a, 3);
-    if (a[0].isNull() || a[1].isNull()) return Variant::null();
+    if (a[1].isNull()) throwError(ERR_INVALID_NULL); // only the searched text may be Null
+    if (a[0].isNull()) return Variant::null();
     const String hay = str(a, 0);
     const String needle = str(a, 1);
     if (hay.empty()) return Variant::fromInt32(0);
@@ -274,7 +275,7 @@ Variant fnReplace(CallContext&, Args a) {
         if (at == String::npos) break;
         out.append(rest, pos, at - pos);
         out += with;
-        if (out.size() > kMaxElements) throwError(ERR_OUT_OF_MEMORY);
+        if (out.size() > maxStringLength()) throwStringTooLong();
         pos = at + find.size();
         if (count > 0) --count;
     }
@@ -294,7 +295,7 @@ bool isUnescaped(char16_t c) {
 }
 
 Variant fnEscape(CallContext&, Args a) {
-    if (a[0].isNull()) return Variant::null();
+    if (a[0].isNull()) throwError(ERR_INVALID_NULL);
     static const char16_t kHex[] = u"0123456789ABCDEF";
     const String s = str(a, 0);
     String out;
@@ -308,7 +309,7 @@ Variant fnEscape(CallContext&, Args a) {
             out += {u'%', u'u', kHex[c >> 12], kHex[(c >> 8) & 15], kHex[(c >> 4) & 15], kHex[c & 15]};
         }
     }
-    if (out.size() > kMaxElements) throwError(ERR_OUT_OF_MEMORY);
+    if (out.size() > maxStringLength()) throwStringTooLong();
     return Variant::fromString(std::move(out));
 }
 
@@ -333,7 +334,7 @@ int hexRun(const String& s, size_t at, size_t n) {
 
 // Sequences that are not complete %XX or %uXXXX escapes are kept as they are.
 Variant fnUnescape(CallContext&, Args a) {
-    if (a[0].isNull()) return Variant::null();
+    if (a[0].isNull()) throwError(ERR_INVALID_NULL);
     const String s = str(a, 0);
     String out;
     out.reserve(s.size());

@@ -10,6 +10,13 @@ namespace vbs {
 thread_local size_t t_stackBudget = 0;
 
 namespace {
+// Of the stack a thread has left, what script calls may use: all but a reserve for the host and
+// the error's unwinding (512 KB), or half of a small stack.
+size_t usableStack(size_t room) {
+    constexpr size_t kReserve = size_t(512) << 10;
+    return room > 4 * kReserve ? room - kReserve : room / 2;
+}
+
 // Deep recursion ends in "Out of stack space" before the machine stack runs out: both the number of
 // nested calls and the bytes of stack in use since the host call began are limited.
 struct DepthGuard {
@@ -32,7 +39,7 @@ struct DepthGuard {
         }
         if (ownsBase || t_stackBudget == 0) {
             // Use at most half of what the thread has left, and never more than the engine's limit.
-            t_stackBudget = std::min(stackLimit, stackRoomBelow(t_stackBase) / 2);
+            t_stackBudget = std::min(stackLimit, usableStack(stackRoomBelow(t_stackBase)));
         }
         bool deepStack = t_stackBase && here < t_stackBase && t_stackBase - here > t_stackBudget;
         if (++depth > max || deepStack) {
@@ -56,36 +63,27 @@ Variant Engine::Impl::callProc(Proc& p, ClassInstance* me, DispArgs args) {
     Frame f;
     f.proc = &p;
     f.me = Ref<ClassInstance>(me);
-    size_t n = p.locals.size();
-    // Most procedures have few locals: keep them on the stack, constructing only the ones used.
-    constexpr size_t kInline = 8;
-    alignas(Variant) unsigned char inlineBytes[kInline * sizeof(Variant)];
-    Variant* inlineSlots[kInline];
-    std::unique_ptr<Variant[]> heapStore;
-    std::unique_ptr<Variant*[]> heapSlots;
-    struct InlineLocals {
-        Variant* v = nullptr;
-        size_t n = 0;
-        ~InlineLocals() {
-            for (size_t i = n; i-- > 0;)
-                v[i].~Variant();
-        }
-    } inlineLocals;
-    if (n <= kInline) {
-        f.storage = reinterpret_cast<Variant*>(inlineBytes);
-        f.slots = inlineSlots;
-        for (size_t i = 0; i < n; ++i)
-            f.slots[i] = new (&f.storage[i]) Variant();
-        inlineLocals.v = f.storage;
-        inlineLocals.n = n;
-    } else {
-        heapStore.reset(new Variant[n]);
-        heapSlots.reset(new Variant*[n]);
-        f.storage = heapStore.get();
-        f.slots = heapSlots.get();
-        for (size_t i = 0; i < n; ++i)
-            f.slots[i] = &f.storage[i];
+    const size_t n = p.locals.size();
+    // The locals live in storage kept per call depth (calls at one depth never overlap), off the
+    // machine stack so that deep recursion needs little of it; they are emptied on return.
+    if (frameStore.size() <= static_cast<size_t>(depth)) frameStore.resize(static_cast<size_t>(depth) + 1);
+    FrameStore& store = frameStore[static_cast<size_t>(depth)];
+    if (store.values.size() < n) {
+        store.values.resize(n);
+        store.slots.resize(n);
     }
+    struct Reset {
+        Variant* v;
+        size_t n;
+        ~Reset() {
+            for (size_t i = n; i-- > 0;)
+                v[i] = Variant();
+        }
+    } reset{store.values.data(), n};
+    f.storage = store.values.data();
+    f.slots = store.slots.data();
+    for (size_t i = 0; i < n; ++i)
+        f.slots[i] = &f.storage[i];
     for (size_t i = 0; i < p.paramCount; ++i) {
         ArgSlot& a = args[i];
         if (!p.byVal[i] && a.ref)
@@ -179,8 +177,10 @@ Variant Engine::Impl::callIntrinsic(NameExpr& n, std::vector<ExprPtr>& args, Fra
 
 // A syntax error in text given to Eval, Execute or ExecuteGlobal: raised at that call (so On Error
 // can take it), with the compiler as its source.
-static ScriptError textCompileError(int32_t number) {
-    return ScriptError(number, errorDescription(number), u"Microsoft VBScript compilation error");
+static ScriptError textCompileError(const ScriptError& err, int32_t number) {
+    String description = number == err.number() && !err.description().empty() ? err.description()
+                                                                              : errorDescription(number);
+    return ScriptError(number, std::move(description), u"Microsoft VBScript compilation error");
 }
 
 // A scratch procedure whose names are resolved against the running frame's scope.
@@ -200,7 +200,7 @@ Variant Engine::Impl::evalText(const String& text, Frame* f) {
         e = parseExpressionText(text, *scratch);
     } catch (ScriptError& err) {
         // An expression that ends too soon is reported as a plain syntax error.
-        throw textCompileError(err.number() == 1023 ? ERR_SYNTAX : err.number());
+        throw textCompileError(err, err.number() == 1023 ? ERR_SYNTAX : err.number());
     }
     Frame global;
     Frame& frame = f ? *f : global;
@@ -221,7 +221,7 @@ void Engine::Impl::executeText(const String& text, Frame* f, bool global) {
         try {
             unit = parseUnit(text, f && f->proc && f->proc->unit ? f->proc->unit->name : String());
         } catch (ScriptError& err) {
-            throw textCompileError(err.number());
+            throw textCompileError(err, err.number());
         }
         Unit& u = *unit;
         units.push_back(std::move(unit));
@@ -234,7 +234,7 @@ void Engine::Impl::executeText(const String& text, Frame* f, bool global) {
     try {
         b = parseStatementsText(text, *scratch);
     } catch (ScriptError& err) {
-        throw textCompileError(err.number());
+        throw textCompileError(err, err.number());
     }
     bindDynamicLocals(*scratch, *f, true);
     resolveNames(*scratch, *f->proc, f->proc->unit && f->proc->unit->optionExplicit, false);

@@ -79,9 +79,18 @@ Variant ClassInstance::invokeMember(int index, InvokeKind kind, DispArgs args) {
     bool isGet = kind == InvokeKind::Method || kind == InvokeKind::PropertyGet;
     if (m.field >= 0) {
         Variant& f = m_fields[static_cast<size_t>(m.field)];
-        if (isGet) return indexInto(f, args);
+        if (isGet) {
+            // A plain value in a variable member takes no arguments: the member as called does
+            // not exist.
+            if (!args.empty() && !f.isArray() && !f.isObject()) throwError(ERR_NO_SUCH_MEMBER);
+            // `o.p()` with the parentheses but nothing in them: an invalid call of a plain value.
+            if (kind == InvokeKind::Method && args.empty() && !f.isArray() && !f.isObject())
+                throwError(ERR_INVALID_CALL);
+            return indexInto(f, args);
+        }
         if (args.size() == 1) {
-            f = args[0].get();
+            // Let stores an object's default value; Set stores the object.
+            f = kind == InvokeKind::PropertyLet ? letValue(args[0].get()) : args[0].get();
             return Variant();
         }
         if (!f.isArray()) throwError(ERR_TYPE_MISMATCH);
@@ -157,10 +166,10 @@ Variant ErrObject::invoke(DispId id, InvokeKind kind, DispArgs args) {
         return Variant::fromInt32(e.helpContext);
     case ErrRaise: {
         if (put) throwError(ERR_NO_SUCH_MEMBER);
-        if (args.empty() || args[0].isMissing()) throwError(ERR_NOT_OPTIONAL);
-        if (args.size() > 5) throwError(ERR_WRONG_ARGS);
-        int32_t number = toInt32(args[0].get());
-        if (number == 0) throwError(ERR_INVALID_CALL);
+        if (args.empty() || args.size() > 5) throwError(ERR_WRONG_ARGS);
+        if (args[0].isMissing()) throwError(ERR_NOT_OPTIONAL);
+        int32_t number = errorFromHResult(toInt32(args[0].get()));
+        if (number == 0 || number > 0xFFFF) throwError(ERR_INVALID_CALL);
         auto text = [&](size_t i, String def) {
             return args.size() > i && !args[i].isMissing() ? toStringValue(args[i].get()) : def;
         };

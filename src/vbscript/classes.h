@@ -15,6 +15,7 @@ public:
     DispId findMember(const String& name) override;
     Variant invoke(DispId id, InvokeKind kind, DispArgs args) override;
     String typeName() const override { return m_cls.name; }
+    const void* memberTable() const override { return &m_cls; }
 
     // Access from the class's own code (private members included); index into ClassDef::members.
     Variant invokeMember(int index, InvokeKind kind, DispArgs args);

@@ -102,14 +102,8 @@ void Engine::Impl::compileUnit(Unit& u) {
         // A later text's Dim over a constant makes it a new, empty variable.
         if (g.kind == GlobalEntry::Const) g.value = Variant();
         g.kind = GlobalEntry::Var;
-        if (v.isArray) {
-            try {
-                g.value = arrayFor(v.bounds);
-            } catch (ScriptError& e) {
-                e.line = v.line; // too large an array: a run-time error at its declaration
-                throw;
-            }
-        }
+        // A dynamic array exists at once; a fixed one comes into being when its Dim runs.
+        if (v.isArray && v.bounds.empty()) g.value = arrayFor(v.bounds);
         g.declared = true;
     }
     for (auto& c : u.consts) {
@@ -197,8 +191,10 @@ void Engine::Impl::resolveNames(Proc& names, Proc& scope, bool explicitVars, boo
         n->resolved = NameKind::Global;
         n->global = &globalEntry(n->name);
     }
-    for (NewExpr* n : names.news)
+    for (NewExpr* n : names.news) {
         n->global = findGlobal(foldCase(n->className));
+        n->explicitVars = explicitVars;
+    }
 }
 
 Variant Engine::Impl::runUnit(Unit& u) {

@@ -1,6 +1,8 @@
 // Date serial arithmetic, en-US date text and the lenient date parser behind CDate and IsDate.
 #include "datetime.h"
 
+#include "locales.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -255,12 +257,21 @@ bool isValidDateSerial(double serial) {
 String dateOnlyText(double serial) {
     int y, m, d;
     dateToParts(serial, y, m, d);
-    return number(m) + u"/" + number(d) + u"/" + number(y);
+    const LocaleInfo& l = currentLocale();
+    const String sep(1, l.dateSeparator);
+    const String month = l.padDayMonth ? twoDigits(m) : number(m), day = l.padDayMonth ? twoDigits(d) : number(d);
+    switch (l.order) {
+    case LocaleInfo::DayMonthYear: return day + sep + month + sep + number(y);
+    case LocaleInfo::YearMonthDay: return number(y) + sep + month + sep + day;
+    default: return month + sep + day + sep + number(y);
+    }
 }
 
 String timeOnlyText(double serial) {
     int h, mi, s;
     timeToParts(serial, h, mi, s);
+    const LocaleInfo& l = currentLocale();
+    if (!l.twelveHour) return (l.padHour ? twoDigits(h) : number(h)) + u":" + twoDigits(mi) + u":" + twoDigits(s);
     const int h12 = h % 12 == 0 ? 12 : h % 12;
     return number(h12) + u":" + twoDigits(mi) + u":" + twoDigits(s) + (h < 12 ? u" AM" : u" PM");
 }

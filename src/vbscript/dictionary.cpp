@@ -130,11 +130,13 @@ int32_t DictionaryStore::indexOf(const DictionaryKey& key) const {
 }
 
 void DictionaryStore::rebuild(size_t slotCount) {
-    std::vector<Entry> kept;
-    kept.reserve(m_live);
-    for (auto& e : m_entries)
-        if (e.live) kept.push_back(std::move(e));
-    m_entries = std::move(kept);
+    if (m_live != m_entries.size()) {
+        // Removed entries leave holes; close them up.
+        std::deque<Entry> kept;
+        for (auto& e : m_entries)
+            if (e.live) kept.push_back(std::move(e));
+        m_entries = std::move(kept);
+    }
     m_slots.assign(slotCount, Slot{kFree, 0});
     size_t mask = slotCount - 1;
     for (size_t n = 0; n < m_entries.size(); ++n) {
@@ -147,7 +149,7 @@ void DictionaryStore::rebuild(size_t slotCount) {
 }
 
 size_t DictionaryStore::insert(DictionaryKey key, const Variant& original, Variant item) {
-    if (m_entries.size() >= kMaxElements) throwError(ERR_OUT_OF_MEMORY);
+    if (m_entries.size() >= maxElements()) throwTooManyElements();
     if ((m_used + 1) * 3 > m_slots.size() * 2) {
         size_t slots = 16;
         while (slots * 2 < (m_live + 1) * 3)
@@ -201,7 +203,7 @@ bool DictionaryStore::remove(const Variant& key) {
 }
 
 void DictionaryStore::clear() {
-    std::vector<Entry> old = std::move(m_entries);
+    std::deque<Entry> old = std::move(m_entries);
     m_entries.clear();
     m_slots.clear();
     m_live = m_used = 0;
@@ -326,8 +328,21 @@ Variant DictionaryObject::invoke(DispId id, InvokeKind kind, DispArgs args) {
     }
 }
 
-Object newDictionary() {
-    return Object(new DictionaryObject());
+const void* DictionaryObject::memberTable() const {
+    static const char table = 0;
+    return &table;
+}
+
+Object newDictionary(Engine* engine) {
+    auto* d = new DictionaryObject();
+    Object obj(d);
+    if (engine)
+        d->setHolderToken(engine->trackHolder([d] {
+            // Moved out first: releasing the values may release this dictionary itself.
+            DictionaryStore old;
+            std::swap(old, d->store());
+        }));
+    return obj;
 }
 
 } // namespace vbs

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "dispatch.h"
+#include "engine.h"
 
+#include <deque>
 #include <vector>
 
 namespace vbs {
@@ -63,7 +65,7 @@ private:
     // Entries in insertion order (removed ones stay as holes until the next rebuild) and an
     // open-addressing index of entry numbers over them, kept at most two thirds full. This keeps a
     // lookup to one probe sequence over a flat array instead of a chain of separate nodes.
-    std::vector<Entry> m_entries;
+    std::deque<Entry> m_entries; // a deque: growing never moves the entries
     struct Slot {
         int32_t entry; // entry number, kFree or kRemoved
         uint32_t tag;  // low hash bits, so most mismatches are rejected without reading the entry
@@ -81,13 +83,17 @@ public:
     DispId findMember(const String& name) override;
     Variant invoke(DispId id, InvokeKind kind, DispArgs args) override;
     String typeName() const override { return u"Dictionary"; }
+    const void* memberTable() const override;
     std::optional<std::vector<Variant>> newEnum() override { return m_store.keys(); }
     DictionaryStore& store() { return m_store; }
+    void setHolderToken(Engine::HolderToken token) { m_token = std::move(token); }
 
 private:
     DictionaryStore m_store;
+    Engine::HolderToken m_token;
 };
 
-Object newDictionary();
+// A new Dictionary; given the engine, it is emptied when the engine ends (see Engine::trackHolder).
+Object newDictionary(Engine* engine = nullptr);
 
 } // namespace vbs

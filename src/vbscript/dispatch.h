@@ -52,6 +52,10 @@ public:
     virtual String typeName() const = 0;
     // For Each: a snapshot of the elements, or nullopt when the object is not a collection (451).
     virtual std::optional<std::vector<Variant>> newEnum() { return std::nullopt; }
+    // Shared by every object whose findMember gives the same id for the same name (one C++ class
+    // with a fixed member list, one script class), so a caller may keep the id it found for a name;
+    // nullptr (the default): ids are looked up every time.
+    virtual const void* memberTable() const { return nullptr; }
 };
 
 // Convenience for C++ callers: call a member by name (throws 438 if it does not exist).

@@ -1,5 +1,6 @@
 // Engine: the host-facing calls. Script errors become the error record here; no exception leaves.
 #include "classes.h"
+#include "locales.h"
 #include "parser.h"
 
 #include <new>
@@ -20,7 +21,12 @@ Engine::Impl::Impl(Engine& e) : engine(e) {
 Engine::Impl::~Impl() {
     // Release script values while the runtime still works, so Class_Terminate handlers can run;
     // objects that outlive the engine are cut off from it.
+    // Script variables go first, then the host's objects, which Class_Terminate handlers may use.
     try {
+        for (auto& g : globals)
+            if (g.kind != GlobalEntry::HostObject) g.value = Variant();
+        for (size_t i = 0; i < holders.size(); ++i) // emptying one may register others
+            if (auto clear = holders[i].lock()) (*clear)();
         for (auto& g : globals)
             g.value = Variant();
     } catch (...) {
@@ -73,6 +79,7 @@ struct HostCall {
             rt.stepLimit = rt.stepBudget ? rt.stepBudget : UINT64_MAX;
             rt.interrupted = false;
             rt.lastError = ErrorInfo();
+            setCurrentLocale(*findLocale(rt.localeId));
         }
     }
     ~HostCall() {
@@ -173,6 +180,15 @@ void Engine::setStepBudget(uint64_t s) {
 }
 void Engine::setMaxCallDepth(int d) {
     m_impl->maxDepth = d;
+}
+
+Engine::HolderToken Engine::trackHolder(std::function<void()> clear) {
+    auto& list = m_impl->holders;
+    if (list.size() >= 64 && list.size() % 64 == 0)
+        std::erase_if(list, [](const std::weak_ptr<std::function<void()>>& w) { return w.expired(); });
+    auto token = std::make_shared<std::function<void()>>(std::move(clear));
+    list.push_back(token);
+    return token;
 }
 
 void Engine::registerCreatable(const String& progId, ObjectFactory f) {

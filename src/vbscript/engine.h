@@ -62,8 +62,15 @@ public:
     // Maximum number of statements and loop turns per host call (0 = unlimited); exceeding it raises 5000.
     void setStepBudget(uint64_t steps);
     // Nesting depth of script procedure calls before error 28 (default 10000). Independently of it,
-    // a run may use at most 4 MB, or half of what the thread has left, of the machine stack.
+    // a run may use at most 64 MB, and all but 512 KB (of a small stack: half) of what the thread
+    // has left, of the machine stack.
     void setMaxCallDepth(int depth);
+
+    // Objects that hold script values (a Dictionary) register a function that empties them; when
+    // the engine ends it calls the ones still alive, which frees reference cycles among them. The
+    // registration lasts as long as the returned token.
+    using HolderToken = std::shared_ptr<std::function<void()>>;
+    HolderToken trackHolder(std::function<void()> clear);
 
     // CreateObject registry. Names are matched without regard to case.
     void registerCreatable(const String& progId, ObjectFactory factory);

@@ -159,4 +159,40 @@ void throwError(int32_t number) {
     throw ScriptError(number);
 }
 
+int32_t errorFromHResult(int32_t number) {
+    const uint32_t h = static_cast<uint32_t>(number);
+    if ((h & 0xFFFF0000u) == 0x800A0000u) return static_cast<int32_t>(h & 0xFFFF);
+    struct Map {
+        uint32_t hresult;
+        int32_t error;
+    };
+    static const Map kMap[] = {
+        {0x80004001u, 445},                   // E_NOTIMPL: object doesn't support this action
+        {0x80004002u, 430},                   // E_NOINTERFACE
+        {0x80004003u, ERR_OBJECT_NOT_SET},    // E_POINTER
+        {0x8007000Eu, ERR_OUT_OF_MEMORY},     // E_OUTOFMEMORY
+        {0x80070057u, ERR_INVALID_CALL},      // E_INVALIDARG
+        {0x80070005u, ERR_PERMISSION_DENIED}, // E_ACCESSDENIED
+        {0x80070002u, ERR_FILE_NOT_FOUND},
+        {0x80070003u, ERR_PATH_NOT_FOUND},
+        {0x80020003u, ERR_NO_SUCH_MEMBER},     // DISP_E_MEMBERNOTFOUND
+        {0x80020004u, ERR_NOT_OPTIONAL},       // DISP_E_PARAMNOTFOUND
+        {0x80020005u, ERR_TYPE_MISMATCH},      // DISP_E_TYPEMISMATCH
+        {0x80020006u, ERR_NO_SUCH_MEMBER},     // DISP_E_UNKNOWNNAME
+        {0x80020007u, ERR_NAMED_ARGS},         // DISP_E_NONAMEDARGS
+        {0x80020008u, ERR_UNSUPPORTED_TYPE},   // DISP_E_BADVARTYPE
+        {0x8002000Au, ERR_OVERFLOW},           // DISP_E_OVERFLOW
+        {0x8002000Bu, ERR_SUBSCRIPT},          // DISP_E_BADINDEX
+        {0x8002000Du, ERR_ARRAY_LOCKED},       // DISP_E_ARRAYISLOCKED
+        {0x8002000Eu, ERR_WRONG_ARGS},         // DISP_E_BADPARAMCOUNT
+        {0x8002000Fu, ERR_NOT_OPTIONAL},       // DISP_E_PARAMNOTOPTIONAL
+        {0x80020011u, ERR_NOT_COLLECTION},     // DISP_E_NOTACOLLECTION
+        {0x80020012u, ERR_DIVISION_BY_ZERO},   // DISP_E_DIVBYZERO
+        {0x800401F3u, ERR_CANT_CREATE},        // CO_E_CLASSSTRING
+    };
+    for (const Map& m : kMap)
+        if (m.hresult == h) return m.error;
+    return number;
+}
+
 } // namespace vbs

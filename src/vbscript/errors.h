@@ -87,4 +87,8 @@ private:
 
 [[noreturn]] void throwError(int32_t number);
 
+// The script error number an HRESULT stands for (0x800A0000 + n is n; the common COM and
+// Automation failures map to their runtime errors); other numbers are returned unchanged.
+int32_t errorFromHResult(int32_t number);
+
 } // namespace vbs

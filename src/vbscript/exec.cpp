@@ -42,11 +42,16 @@ Flow Engine::Impl::execBlock(Block& b, Frame& f) {
         } catch (ScriptError& e) {
             if (!handleError(e, s, f)) throw;
         } catch (const std::bad_alloc&) {
-            ScriptError e(ERR_OUT_OF_MEMORY);
-            if (!handleError(e, s, f)) throw e;
+            outOfMemory(s, f);
         }
     }
     return Flow::Normal;
+}
+
+// Kept out of execBlock, whose stack frame every nested call adds to.
+void Engine::Impl::outOfMemory(const Stmt& s, Frame& f) {
+    ScriptError e(ERR_OUT_OF_MEMORY);
+    if (!handleError(e, s, f)) throw e;
 }
 
 namespace {
@@ -88,18 +93,20 @@ Flow Engine::Impl::execAssign(Stmt& s, Frame& f) {
         assign(name, f, v ? (v == &tmp ? std::move(tmp) : Variant(*v)) : n.toVariant(), false);
         return Flow::Normal;
     }
-    if (!a.isSet && a.target->kind == ExprKind::Call) {
-        // `a(i) = value` on an array variable: the value computed through the numeric path.
-        auto& c = static_cast<CallExpr&>(*a.target);
-        Num n;
-        Variant tmp;
-        const Variant* v = evalFast(*a.value, f, n, tmp);
-        Variant value = v ? (v == &tmp ? std::move(tmp) : Variant(*v)) : n.toVariant();
-        if (value.isObject()) value = letValue(std::move(value));
-        assignCall(c, f, std::move(value), InvokeKind::PropertyLet);
-        return Flow::Normal;
-    }
+    if (!a.isSet && a.target->kind == ExprKind::Call) return execAssignElement(a, f);
     assign(*a.target, f, eval(*a.value, f), a.isSet);
+    return Flow::Normal;
+}
+
+// `a(i) = value` on an array variable: the value computed through the numeric path.
+Flow Engine::Impl::execAssignElement(AssignStmt& a, Frame& f) {
+    auto& c = static_cast<CallExpr&>(*a.target);
+    Num n;
+    Variant tmp;
+    const Variant* v = evalFast(*a.value, f, n, tmp);
+    Variant value = v ? (v == &tmp ? std::move(tmp) : Variant(*v)) : n.toVariant();
+    if (value.isObject()) value = letValue(std::move(value));
+    assignCall(c, f, std::move(value), InvokeKind::PropertyLet);
     return Flow::Normal;
 }
 
@@ -109,6 +116,27 @@ Flow Engine::Impl::execAppend(Stmt& s, Frame& f) {
     if (!target) {
         assign(*a.target, f, eval(*a.value, f), false);
         return Flow::Normal;
+    }
+    if (a.parts.size() == 1 && target->isString() && isPure(*a.parts[0])) {
+        // The usual `s = s & "x"` or `s = s & t`: a literal or a variable's text, which reading
+        // cannot change; appended in place without the general bookkeeping.
+        Expr& part = *a.parts[0];
+        Variant copy;
+        const Variant* v = part.kind == ExprKind::Literal ? &static_cast<LiteralExpr&>(part).value
+                                                          : &(copy = eval(part, f));
+        if (v->isString()) {
+            String& str = target->stringRef();
+            if (str.size() + v->stringValue().size() > maxStringLength()) throwStringTooLong();
+            str += v->stringValue();
+            return Flow::Normal;
+        }
+        if (!v->isObject() && !v->isNull()) {
+            String t = toStringLoose(*v);
+            String& str = target->stringRef();
+            if (str.size() + t.size() > maxStringLength()) throwStringTooLong();
+            str += t;
+            return Flow::Normal;
+        }
     }
     // Every part is evaluated (and an object's default value taken) before the target changes, so
     // a part that reads the target sees its old value and an error leaves it as it was.
@@ -144,7 +172,7 @@ Flow Engine::Impl::execAppend(Stmt& s, Frame& f) {
             if (!values[i].isString()) values[i] = Variant::fromString(toStringLoose(values[i]));
             grow += values[i].stringValue().size();
         }
-        if (str.size() + grow > kMaxStringLength) throwError(ERR_OUT_OF_MEMORY);
+        if (str.size() + grow > maxStringLength()) throwStringTooLong();
         str.reserve(str.size() + grow);
         for (size_t j = 0; j < i; ++j)
             str += values[j].stringValue();
@@ -367,6 +395,15 @@ Flow Engine::Impl::execWith(Stmt& s, Frame& f) {
 Flow Engine::Impl::execReDim(Stmt& s, Frame& f) {
     auto& r = static_cast<ReDimStmt&>(s);
     for (auto& item : r.items) {
+        if (r.fixedDim) {
+            Variant* t = ref(*item.first, f);
+            if (!t || t->isArray()) continue;
+            std::vector<int32_t> bounds;
+            for (auto& d : item.second)
+                bounds.push_back(toInt32(static_cast<LiteralExpr&>(*d).value));
+            *t = Variant::fromArray(Array::create(bounds, true));
+            continue;
+        }
         if (Variant* t = ref(*item.first, f); t && t->isArray() && t->arrayValue()->fixed)
             throwError(ERR_ARRAY_LOCKED);
         std::vector<int32_t> bounds;
@@ -387,6 +424,9 @@ Flow Engine::Impl::execReDim(Stmt& s, Frame& f) {
 Flow Engine::Impl::execErase(Stmt& s, Frame& f) {
     auto& e = static_cast<EraseStmt&>(s);
     Variant* target = ref(*e.target, f);
+    if (!target && e.target->kind == ExprKind::Name &&
+        static_cast<NameExpr&>(*e.target).resolved == NameKind::Undefined)
+        throwError(ERR_UNDEFINED);
     if (!target || !target->isArray()) throwError(ERR_TYPE_MISMATCH);
     if (target->arrayValue()->locks > 0) throwError(ERR_ARRAY_LOCKED);
     if (target->arrayValue()->fixed) {

@@ -108,7 +108,7 @@ bool isLiteralOperand(const Expr& e) {
 }
 
 // Expressions without side effects: reading them twice, or by reference, cannot change a result.
-static bool isPure(const Expr& e) {
+bool isPure(const Expr& e) {
     if (e.kind == ExprKind::Literal) return true;
     if (e.kind != ExprKind::Name) return false;
     const auto& n = static_cast<const NameExpr&>(e);
@@ -416,8 +416,14 @@ DispId memberId(Dispatch& obj, const MemberExpr& m, Frame& f) {
         auto it = index.find(foldCase(m.name));
         if (it != index.end()) return it->second + 1;
     }
+    const void* table = obj.memberTable();
+    if (table && table == m.cachedTable) return m.cachedId;
     DispId id = obj.findMember(m.name);
     if (id == DISPID_UNKNOWN) throwError(ERR_NO_SUCH_MEMBER);
+    if (table) {
+        m.cachedTable = table;
+        m.cachedId = id;
+    }
     return id;
 }
 
@@ -581,7 +587,7 @@ Variant* Engine::Impl::ref(Expr& e, Frame& f) {
 void Engine::Impl::assign(Expr& e, Frame& f, Variant v, bool isSet) {
     if (isSet) {
         if (!v.isObject()) throwError(ERR_OBJECT_REQUIRED);
-    } else if (v.isObject()) {
+    } else if (v.isObject() && e.kind != ExprKind::Member) {
         v = letValue(std::move(v));
     }
     InvokeKind put = isSet ? InvokeKind::PropertySet : InvokeKind::PropertyLet;
@@ -603,6 +609,9 @@ void Engine::Impl::assign(Expr& e, Frame& f, Variant v, bool isSet) {
     case ExprKind::Member: {
         auto& m = static_cast<MemberExpr&>(e);
         Object obj = objectOf(m.object.get(), f);
+        // A script class's Property Let receives an object itself (its variable members store
+        // the default value); other objects are given the value.
+        if (!isSet && v.isObject() && !dynamic_cast<ClassInstance*>(obj.get())) v = letValue(std::move(v));
         ArgSlot slot(std::move(v));
         obj->invoke(memberId(*obj, m, f), put, DispArgs(&slot, 1));
         return;
@@ -651,7 +660,9 @@ void Engine::Impl::assignCall(CallExpr& c, Frame& f, Variant v, InvokeKind put) 
         return;
     }
     Variant holder = eval(callee, f);
-    if (!holder.isObject() || !holder.objectValue()) throwError(ERR_OBJECT_REQUIRED);
+    // Only an object can take an assignment through a computed value (`x(0)(1) = v`).
+    if (!holder.isObject()) throwError(ERR_TYPE_MISMATCH);
+    if (!holder.objectValue()) throwError(ERR_OBJECT_REQUIRED);
     ArgBuffer slots;
     buildArgs(c.args, f, slots);
     slots.push(ArgSlot(std::move(v)));
@@ -665,7 +676,7 @@ Variant Engine::Impl::newObject(NewExpr& n) {
     GlobalEntry* g = n.global ? n.global : findGlobal(foldCase(n.className));
     if (g && g->kind == GlobalEntry::Class)
         return Variant::fromObject(Object(ClassInstance::create(*this, *g->cls).get()));
-    throwError(ERR_CLASS_NOT_DEFINED);
+    throwError(!g && n.explicitVars ? ERR_UNDEFINED : ERR_CLASS_NOT_DEFINED);
 }
 
 } // namespace vbs

@@ -32,7 +32,7 @@ struct Frame {
 // Arguments of one call, kept on the stack for the usual short lists. Array elements passed by
 // reference stay pinned (locked against ReDim) until the call returns.
 struct ArgBuffer {
-    static constexpr size_t kInline = 6;
+    static constexpr size_t kInline = 4;
     alignas(ArgSlot) unsigned char small[kInline * sizeof(ArgSlot)];
     std::vector<ArgSlot> big;
     size_t n = 0;
@@ -105,6 +105,12 @@ struct PendingAppend {
     bool saved;
 };
 
+// Locals of the procedure calls at one call depth.
+struct FrameStore {
+    std::vector<Variant> values;
+    std::vector<Variant*> slots;
+};
+
 struct Engine::Impl {
     explicit Impl(Engine& e);
     ~Impl();
@@ -125,8 +131,9 @@ struct Engine::Impl {
     uint64_t steps = 0;
     uint64_t stepLimit = UINT64_MAX;
     int maxDepth = 10000;
-    size_t stackLimit = size_t(4) << 20; // bytes of machine stack a run may use before error 28
+    size_t stackLimit = size_t(64) << 20; // bytes of machine stack a run may use before error 28
     int depth = 0;
+    std::deque<FrameStore> frameStore; // by call depth; a deque so growing it moves no storage
     std::atomic<bool> interrupted{false};
     std::unordered_map<String, ObjectFactory> creatables;
     uint32_t rnd = 0x50000;
@@ -135,6 +142,8 @@ struct Engine::Impl {
     // Every live script-class instance, so that reference cycles among them (an object holding
     // itself, two objects holding each other) are broken when the engine goes.
     std::unordered_set<ClassInstance*> instances;
+    std::vector<std::weak_ptr<std::function<void()>>> holders; // see Engine::trackHolder
+    int32_t localeId = 1033; // SetLocale's choice, made current on this thread while the engine runs
 
     // --- compiling (compiler.cpp)
     GlobalEntry& globalEntry(const String& name);
@@ -189,6 +198,8 @@ struct Engine::Impl {
     // One function per statement kind keeps exec's stack frame small for deep recursion.
     Flow execAssign(Stmt& s, Frame& f);
     Flow execAppend(Stmt& s, Frame& f);
+    [[gnu::noinline]] Flow execAssignElement(AssignStmt& a, Frame& f);
+    [[gnu::noinline]] void outOfMemory(const Stmt& s, Frame& f);
     Flow execCall(Stmt& s, Frame& f);
     Flow execIf(Stmt& s, Frame& f);
     Flow execSelect(Stmt& s, Frame& f);
@@ -230,6 +241,8 @@ size_t stackRoomBelow(uintptr_t base);
 // Value of a Let assignment: an object yields its default value.
 Variant letValue(Variant v);
 bool isLiteralOperand(const Expr& e);
+// Literals and variables: reading them runs no code and changes nothing.
+bool isPure(const Expr& e);
 // Truth of a condition: Null and Empty are False.
 bool truthy(const Variant& v);
 std::vector<int32_t> indexList(const std::vector<Variant>& v);

@@ -242,8 +242,7 @@ private:
         return d >= u'0' && d <= u'7';
     }
 
-    // &H1F, &O17, &17 (octal); up to four hex digits give an Integer (so &HFFFF is -1), more a Long;
-    // a trailing '&' forces a Long.
+    // &H1F, &O17, &17 (octal).
     void lexRadix() {
         Token t = start(Tok::Number);
         ++m_i;
@@ -267,9 +266,10 @@ private:
             ++m_i;
         }
         if (digits == 0) fail(1031);
-        bool forceLong = m_i < m_s.size() && m_s[m_i] == u'&';
-        if (forceLong) ++m_i;
-        if (!forceLong && v <= 0xFFFF)
+        // A trailing '&' is allowed and changes nothing: the value decides, an Integer up to
+        // &H7FFF, else a Long (eight digits wrap round to negative Longs).
+        if (m_i < m_s.size() && m_s[m_i] == u'&') ++m_i;
+        if (v <= 0x7FFF)
             t.value = Variant::fromInt16(static_cast<int16_t>(v));
         else
             t.value = Variant::fromInt32(static_cast<int32_t>(static_cast<uint32_t>(v)));

@@ -1,6 +1,8 @@
 // en-US number formatting: decimal rounding, digit grouping and the negative forms.
 #include "numformat.h"
 
+#include "locales.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,32 +61,33 @@ void roundedDigits(double value, int decimals, std::string& whole, std::string& 
     whole = nz == std::string::npos ? "0" : whole.substr(nz);
 }
 
-std::string grouped(const std::string& whole) {
-    std::string out;
-    const size_t n = whole.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out.push_back(',');
-        out.push_back(whole[i]);
-    }
-    return out;
-}
-
-std::string body(double value, const NumberFormat& f) {
-    std::string whole, fraction;
-    roundedDigits(value, f.digits, whole, fraction);
-    std::string out;
-    if (whole != "0" || f.leadingDigit) out = f.groupDigits ? grouped(whole) : whole;
-    if (f.digits > 0) out += "." + fraction;
-    if (out.empty()) out = "0";
-    return out;
-}
-
 String widen(const std::string& s) {
     return String(s.begin(), s.end());
 }
 
-std::string negativeForm(const std::string& text, bool parentheses) {
-    return parentheses ? "(" + text + ")" : "-" + text;
+// Groups of three digits with the locale's separator.
+String grouped(const std::string& whole) {
+    String out;
+    const size_t n = whole.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out.push_back(currentLocale().group);
+        out.push_back(static_cast<char16_t>(whole[i]));
+    }
+    return out;
+}
+
+String body(double value, const NumberFormat& f) {
+    std::string whole, fraction;
+    roundedDigits(value, f.digits, whole, fraction);
+    String out;
+    if (whole != "0" || f.leadingDigit) out = f.groupDigits ? grouped(whole) : widen(whole);
+    if (f.digits > 0) out += currentLocale().decimal + widen(fraction);
+    if (out.empty()) out = u"0";
+    return out;
+}
+
+String negativeForm(const String& text, bool parentheses) {
+    return parentheses ? u"(" + text + u")" : u"-" + text;
 }
 
 } // namespace
@@ -119,23 +122,27 @@ String numberToText(double value, int precision) {
     } else {
         out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
     }
-    return widen(out);
+    String text = widen(out);
+    for (char16_t& c : text)
+        if (c == u'.') c = currentLocale().decimal;
+    return text;
 }
 
 String formatNumberText(double value, const NumberFormat& format) {
-    const std::string text = body(value, format);
-    return widen(std::signbit(value) && value != 0 ? negativeForm(text, format.parentheses) : text);
+    const String text = body(value, format);
+    return std::signbit(value) && value != 0 ? negativeForm(text, format.parentheses) : text;
 }
 
 String formatCurrencyText(double value, const NumberFormat& format) {
-    const std::string text = "$" + body(value, format);
-    return widen(value < 0 ? negativeForm(text, format.parentheses) : text);
+    const LocaleInfo& l = currentLocale();
+    const String text = l.currencyBefore + body(value, format) + l.currencyAfter;
+    return value < 0 ? negativeForm(text, format.parentheses) : text;
 }
 
 String formatPercentText(double value, const NumberFormat& format) {
     const double scaled = value * 100.0;
-    const std::string text = body(scaled, format) + "%";
-    return widen(scaled < 0 ? negativeForm(text, format.parentheses) : text);
+    const String text = body(scaled, format) + u"%";
+    return scaled < 0 ? negativeForm(text, format.parentheses) : text;
 }
 
 } // namespace vbs

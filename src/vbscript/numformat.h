@@ -1,4 +1,4 @@
-// Number formatting of the en-US locale for FormatNumber, FormatCurrency and FormatPercent.
+// Number formatting for FormatNumber, FormatCurrency and FormatPercent in the current locale.
 #pragma once
 
 #include "unicode.h"

@@ -185,7 +185,7 @@ Variant concat(const Variant& a, const Variant& b) {
     if (a.isNull() && b.isNull()) return Variant::null();
     String s = toStringLoose(a);
     s += toStringLoose(b);
-    if (s.size() > kMaxStringLength) throwError(ERR_OUT_OF_MEMORY);
+    if (s.size() > maxStringLength()) throwStringTooLong();
     return Variant::fromString(std::move(s));
 }
 
@@ -311,9 +311,9 @@ static Variant plainValue(const Variant& v) {
 
 int compare(const Variant& a0, const Variant& b0, bool aLiteral, bool bLiteral) {
     Variant a = plainValue(a0), b = plainValue(b0);
-    if (a.isNull() || b.isNull()) return 2;
     if (a.isArray() || b.isArray() || a.type() == VT_ERROR || b.type() == VT_ERROR)
-        throwError(ERR_TYPE_MISMATCH);
+        throwError(ERR_TYPE_MISMATCH); // before Null: an array compares with nothing
+    if (a.isNull() || b.isNull()) return 2;
     if (a.isString() && b.isString()) return compareStrings(a.stringValue(), b.stringValue());
     if (a.isEmpty() && b.isEmpty()) return 0;
     if (a.isEmpty())

@@ -31,10 +31,10 @@ bool isReserved(const Token& t) {
 
 constexpr int kMaxNesting = 200;
 // Operator and member chains nest to the left, and running and freeing them recurse as deep as they
-// are long; longer chains than this are refused at compile time ("Out of stack space").
-constexpr int kMaxChain = 1000;
-// Chains nested inside one another add up; this bounds the depth of one statement's expressions.
-constexpr int kMaxChainNodes = 3000;
+// are long. A chain may be as long as the thread's stack allows for that (about 512 bytes a link,
+// from half of what is left; at least 1,000, at most 50,000 links); chains nested inside one another
+// add up, to at most three times that in one statement. Longer ones are refused at compile time.
+constexpr size_t kBytesPerLink = 512;
 
 class Parser {
 public:
@@ -42,6 +42,7 @@ public:
         // Nesting is limited by count and by the stack the thread has left.
         m_stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
         m_stackBudget = std::min<size_t>(size_t(2) << 20, stackRoomBelow(m_stackBase) / 2);
+        m_maxChain = static_cast<int>(std::clamp<size_t>(stackRoomBelow(m_stackBase) / 2 / kBytesPerLink, 1000, 50000));
     }
 
     void parseUnitBody() {
@@ -126,6 +127,14 @@ private:
     }
     bool procedureAhead() const { return word(u"sub") || word(u"function") || propertyAhead(); }
     [[noreturn]] void fail(int number) { failAt(number, peek()); }
+    [[noreturn]] void chainTooLong() {
+        ScriptError e(ERR_OUT_OF_STACK, u"Out of stack space: an expression may chain at most " +
+                                            fromUtf8(std::to_string(m_maxChain)) + u" operators");
+        e.compileError = true;
+        e.line = peek().line;
+        e.column = peek().column;
+        throw e;
+    }
     [[noreturn]] void failAt(int number, const Token& t) {
         ScriptError e(number);
         e.compileError = true;
@@ -226,6 +235,20 @@ private:
             } else if (m_scope->kind == Proc::Global) {
                 if (!m_globalNames.insert(foldCase(name)).second) failAt(1041, at);
                 m_unit->vars.push_back(GlobalDecl{name, at.line, bounds, isArray});
+                if (isArray && !bounds.empty()) {
+                    // A script-level fixed array comes into being when its Dim runs.
+                    if (!m_fixedDims) {
+                        m_fixedDims = node<ReDimStmt>(at);
+                        m_fixedDims->fixedDim = true;
+                    }
+                    std::vector<ExprPtr> dims;
+                    for (int32_t b : bounds) {
+                        auto lit = std::make_unique<LiteralExpr>(Variant::fromInt32(b));
+                        lit->line = at.line;
+                        dims.push_back(std::move(lit));
+                    }
+                    m_fixedDims->items.emplace_back(nameExpr(at), std::move(dims));
+                }
             } else {
                 String f = foldCase(name);
                 if (m_scope->localIndex.count(f)) failAt(1041, at);
@@ -434,7 +457,7 @@ private:
             if (w == u"dim") {
                 next();
                 declareVariables(nullptr, true);
-                return nullptr;
+                return std::move(m_fixedDims);
             }
             if (w == u"public" || w == u"private") {
                 next();
@@ -442,7 +465,7 @@ private:
                     constants();
                 else
                     declareVariables(nullptr, w == u"public");
-                return nullptr;
+                return std::move(m_fixedDims);
             }
             if (w == u"const") {
                 next();
@@ -998,7 +1021,7 @@ private:
             BinaryOp op = BinaryOp::Add;
             int l = levelOf(peek(), op);
             if (l != level) return left;
-            if (length >= kMaxChain || ++m_chainNodes > kMaxChainNodes) fail(ERR_OUT_OF_STACK);
+            if (length >= m_maxChain || ++m_chainNodes > 3 * m_maxChain) chainTooLong();
             auto b = node<BinaryExpr>(next());
             b->op = op;
             b->left = std::move(left);
@@ -1036,7 +1059,7 @@ private:
     ExprPtr powerLevel() {
         ExprPtr left = signedOperand();
         for (int length = 0; op(u"^"); ++length) {
-            if (length >= kMaxChain || ++m_chainNodes > kMaxChainNodes) fail(ERR_OUT_OF_STACK);
+            if (length >= m_maxChain || ++m_chainNodes > 3 * m_maxChain) chainTooLong();
             auto b = node<BinaryExpr>(next());
             b->op = BinaryOp::Pow;
             b->left = std::move(left);
@@ -1112,7 +1135,7 @@ private:
 
     ExprPtr postfix(ExprPtr e) {
         for (int length = 0;; ++length) {
-            if (length >= kMaxChain || ++m_chainNodes > kMaxChainNodes) fail(ERR_OUT_OF_STACK);
+            if (length >= m_maxChain || ++m_chainNodes > 3 * m_maxChain) chainTooLong();
             if (op(u"(")) {
                 auto c = node<CallExpr>(peek());
                 parenArguments(c->args);
@@ -1148,6 +1171,8 @@ private:
     int m_depth = 0;
     std::unordered_set<String> m_globalNames; // declared with Dim, Public or Private in this text
     int m_chainNodes = 0;
+    int m_maxChain = 1000;
+    std::unique_ptr<ReDimStmt> m_fixedDims; // the fixed arrays of the Dim being parsed
     uintptr_t m_stackBase = 0;
     size_t m_stackBudget = SIZE_MAX;
     int m_withDepth = 0;

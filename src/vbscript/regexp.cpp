@@ -203,6 +203,10 @@ class SubMatchesObject : public Dispatch {
 public:
     SubMatchesObject(SharedText subject, std::vector<std::pair<size_t, size_t>> groups)
         : m_subject(std::move(subject)), m_groups(std::move(groups)) {}
+    const void* memberTable() const override {
+        static const char table = 0;
+        return &table;
+    }
     DispId findMember(const String& name) override {
         static const MemberName kNames[] = {{u"Item", 1}, {u"Count", 2}};
         return lookup(kNames, name);
@@ -233,6 +237,10 @@ private:
 class MatchObject : public Dispatch {
 public:
     MatchObject(SharedText subject, RegexMatch m) : m_subject(std::move(subject)), m_match(std::move(m)) {}
+    const void* memberTable() const override {
+        static const char table = 0;
+        return &table;
+    }
     DispId findMember(const String& name) override {
         static const MemberName kNames[] = {
             {u"Value", 1}, {u"FirstIndex", 2}, {u"Length", 3}, {u"SubMatches", 4}};
@@ -268,6 +276,10 @@ private:
 class MatchesObject : public Dispatch {
 public:
     explicit MatchesObject(std::vector<Variant> items) : m_items(std::move(items)) {}
+    const void* memberTable() const override {
+        static const char table = 0;
+        return &table;
+    }
     DispId findMember(const String& name) override {
         static const MemberName kNames[] = {{u"Item", 1}, {u"Count", 2}};
         return lookup(kNames, name);
@@ -361,7 +373,7 @@ String RegExpObject::replace(const String& subject, const Variant& replacement) 
         }
         last = m.end;
         // Many matches times a long replacement can outgrow memory: stop with Out of memory.
-        if (out.size() > kMaxElements) throwError(ERR_OUT_OF_MEMORY);
+        if (out.size() > maxStringLength()) throwStringTooLong();
     }
     out.append(subject, last, String::npos);
     return out;

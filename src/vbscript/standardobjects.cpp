@@ -12,7 +12,7 @@ namespace vbs {
 
 void registerStandardObjects(Engine& engine) {
     engine.registerCreatable(u"VBScript.RegExp", [](Engine&) { return newRegExp(); });
-    engine.registerCreatable(u"Scripting.Dictionary", [](Engine&) { return newDictionary(); });
+    engine.registerCreatable(u"Scripting.Dictionary", [](Engine& e) { return newDictionary(&e); });
     engine.registerCreatable(u"Scripting.FileSystemObject", [](Engine& e) {
         if (!e.fileSystemEnabled()) throwError(ERR_CANT_CREATE);
         return newFileSystemObject(e);

@@ -64,7 +64,7 @@ TextStream::TextStream(const std::string& path, IoMode mode, bool create, TextFo
         char buf[65536];
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-            if (bytes.size() + n > kMaxElements) {
+            if (bytes.size() + n > maxStringLength()) {
                 std::fclose(f);
                 throwError(ERR_OUT_OF_MEMORY);
             }

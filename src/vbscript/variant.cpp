@@ -1,15 +1,21 @@
 // Variant construction, arrays and the conversions between subtypes.
 #include "variant.h"
 
+#include "locales.h"
+
 #include "dispatch.h"
 #include "errors.h"
 
 #include "datetime.h"
 #include "numformat.h"
 
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <unistd.h>
 
 namespace vbs {
 
@@ -98,6 +104,54 @@ std::shared_ptr<Array> Variant::shareArray(const std::shared_ptr<Array>& a) {
     return copy;
 }
 
+// --- Limits
+
+namespace {
+size_t physicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize) : size_t(1) << 32;
+}
+std::atomic<size_t> g_budget{0};
+size_t budget() {
+    size_t b = g_budget.load(std::memory_order_relaxed);
+    if (b == 0) {
+        b = physicalMemory() / 4;
+        g_budget.store(b, std::memory_order_relaxed);
+    }
+    return b;
+}
+String withThousands(size_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return String(out.begin(), out.end());
+}
+} // namespace
+
+size_t maxStringLength() {
+    return std::min<size_t>(INT32_MAX, budget() / sizeof(char16_t));
+}
+
+size_t maxElements() {
+    return std::min<size_t>(INT32_MAX, budget() / sizeof(Variant));
+}
+
+void setMemoryBudget(size_t bytes) {
+    g_budget.store(bytes == 0 ? physicalMemory() / 4 : bytes, std::memory_order_relaxed);
+}
+
+void throwStringTooLong() {
+    throw ScriptError(ERR_OUT_OF_MEMORY, u"Out of memory: a string may hold at most " +
+                                             withThousands(maxStringLength()) + u" characters");
+}
+
+void throwTooManyElements() {
+    throw ScriptError(ERR_OUT_OF_MEMORY, u"Out of memory: an array may hold at most " +
+                                             withThousands(maxElements()) + u" elements");
+}
+
 // --- Arrays
 
 static size_t elementCount(const std::vector<int32_t>& upper) {
@@ -105,10 +159,10 @@ static size_t elementCount(const std::vector<int32_t>& upper) {
     for (int32_t ub : upper) {
         if (ub < -1) throwError(ERR_SUBSCRIPT);
         size_t n = static_cast<size_t>(ub) + 1;
-        if (n != 0 && total > kMaxElements / n) throwError(ERR_OUT_OF_MEMORY);
+        if (n != 0 && total > maxElements() / n) throwTooManyElements();
         total *= n;
     }
-    if (total > kMaxElements) throwError(ERR_OUT_OF_MEMORY);
+    if (total > maxElements()) throwTooManyElements();
     return total;
 }
 
@@ -301,7 +355,10 @@ String formatCurrency(int64_t scaled) {
         s += "." + f;
     }
     if (neg) s = "-" + s;
-    return asciiToString(s.c_str());
+    String text = asciiToString(s.c_str());
+    for (char16_t& c : text)
+        if (c == u'.') c = currentLocale().decimal;
+    return text;
 }
 
 String toStringValue(const Variant& v) {
@@ -387,14 +444,15 @@ bool parseNumber(std::u16string_view s, double& out) {
     }
     std::string digits;
     bool any = false, dot = false;
+    const char16_t decimal = currentLocale().decimal, group = currentLocale().group;
     for (; i < n; ++i) {
         char16_t c = s[i];
         if (c >= u'0' && c <= u'9') {
             digits.push_back(static_cast<char>(c));
             any = true;
-        } else if (c == u',' && !dot && any) {
+        } else if (c == group && !dot && any) {
             continue; // thousands separator
-        } else if (c == u'.' && !dot) {
+        } else if (c == decimal && !dot) {
             dot = true;
             digits.push_back('.');
         } else {

@@ -280,10 +280,15 @@ struct Array {
     void redim(const std::vector<int32_t>& upper, bool preserve);
 };
 
-// Largest number of array elements, and of characters in one string, that the engine allocates;
-// beyond them the script gets "Out of memory" rather than the process dying.
-constexpr size_t kMaxElements = size_t(1) << 24;
-constexpr size_t kMaxStringLength = size_t(1) << 27;
+// Largest number of array elements, and of characters in one string, that the engine allocates:
+// what a quarter of the machine's memory holds (at most 2^31 - 1), so that a runaway script gets
+// "Out of memory" naming the limit rather than the process dying. setMemoryBudget lowers them.
+size_t maxElements();
+size_t maxStringLength();
+void setMemoryBudget(size_t bytes); // 0: a quarter of the physical memory
+// Error 7 naming the limit that was reached.
+[[noreturn]] void throwStringTooLong();
+[[noreturn]] void throwTooManyElements();
 
 // --- Conversions. All throw ScriptError (13 Type mismatch, 6 Overflow, 94 Invalid use of Null).
 double toDouble(const Variant& v);

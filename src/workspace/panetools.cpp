@@ -4,6 +4,7 @@
 #include "settingsstore.h"
 #include "twips.h"
 #include "upreview.h"
+#include "ureference.h"
 
 #include <QMouseEvent>
 
@@ -21,9 +22,9 @@ const QString SplitterKey = QStringLiteral("paneToolsSplitter");
 paneTools::paneTools(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("paneTools"));
     setAccessibleName(QStringLiteral("Tools"));
-    m_ref = new QWidget(this);
+    m_ref = new uReference(this);
     m_ref->setObjectName(QStringLiteral("uReference"));
-    m_ref->setAccessibleName(QStringLiteral("Reference"));
+    connect(m_ref, &uReference::CaptionDblClick, this, &paneTools::ReferenceCaptionDblClick);
     m_preview = new uPreview(this);
     connect(m_preview, &uPreview::CaptionDblClick, this, &paneTools::PreviewCaptionDblClick);
 
@@ -51,27 +52,13 @@ paneTools::paneTools(QWidget* parent) : QWidget(parent) {
 }
 
 void paneTools::LoadInitSettings() {
+    m_ref->LoadInitSettings();
     m_preview->LoadInitSettings();
-    // A reference pane offers LoadInitSettings as an invokable; a placeholder has none.
-    if (m_ref->metaObject()->indexOfMethod("LoadInitSettings()") >= 0)
-        QMetaObject::invokeMethod(m_ref, "LoadInitSettings");
 }
 
 void paneTools::SetOwner(WorkspaceOwner* owner) {
     m_owner = owner;
     m_preview->SetOwner(owner);
-}
-
-void paneTools::setReferencePane(QWidget* ref) {
-    if (!ref || ref == m_ref) return;
-    delete m_ref;
-    m_ref = ref;
-    m_ref->setParent(this);
-    if (m_ref->metaObject()->indexOfSignal("CaptionDblClick()") >= 0)
-        connect(m_ref, SIGNAL(CaptionDblClick()), this, SLOT(ReferenceCaptionDblClick()));
-    m_ref->show();
-    m_pSplit->raise();
-    layoutPane();
 }
 
 int paneTools::innerHeight() const {

@@ -10,6 +10,7 @@
 namespace qv::workspace {
 
 class uPreview;
+class uReference;
 
 class paneTools : public QWidget {
     Q_OBJECT
@@ -24,9 +25,8 @@ public:
 
     void LoadInitSettings();
     void SetOwner(WorkspaceOwner* owner);
-    // The reference pane above the splitter. Until one is given, a blank placeholder holds its place.
-    void setReferencePane(QWidget* ref);
-    QWidget* uRef() const { return m_ref; }
+    // The reference pane above the splitter (the script editor's help target) and the preview pane.
+    uReference* uRef() const { return m_ref; }
     uPreview* uPre() const { return m_preview; }
 
     // The splitter's top (twips) as laid out, and the position T that is stored.
@@ -54,7 +54,7 @@ private:
     int innerHeight() const;
 
     WorkspaceOwner* m_owner = nullptr;
-    QWidget* m_ref;
+    uReference* m_ref;
     uPreview* m_preview;
     QWidget* m_pSplit;
     QWidget* m_pVsplit;

@@ -2,10 +2,13 @@
 #include "qtuserinterface.h"
 
 #include "paths.h"
+#include "shell.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace qv::workspace {
 
@@ -96,12 +99,35 @@ QString QtUserInterface::saveFileDialog(const QString& filter, const QString& de
 }
 
 QString QtUserInterface::browseForFolder(const QString& title, const QString& startFolder, bool, bool, bool) {
-    return QFileDialog::getExistingDirectory(m_owner, title, startFolder);
+    // The start folder is selected when the dialog opens; the chosen folder is returned.
+    QFileDialog dialog(m_owner, title, startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void QtUserInterface::showMainWindow() {
+    m_mainWindowRequested = true;
+    if (m_requests.showMainWindow) m_requests.showMainWindow();
 }
 
 void QtUserInterface::showCommandLineScreen(const QString& text) {
     m_mainWindowRequested = true;
     m_commandLineScreenText = text;
+    if (m_requests.showCommandLineScreen) m_requests.showCommandLineScreen(text);
+}
+
+void QtUserInterface::endProgram() {
+    m_endRequested = true;
+    if (m_requests.endProgram) m_requests.endProgram();
+}
+
+void installDesktopOpener() {
+    support::setDocumentOpener([](const QString& target) {
+        const QUrl url = QUrl::fromUserInput(target);
+        return url.isValid() && QDesktopServices::openUrl(url);
+    });
 }
 
 std::optional<QString> QtUserInterface::inputBox(const QString& prompt, const QString& title,

@@ -3,16 +3,26 @@
 
 #include "userinterface.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace qv::workspace {
 
-// Boxes and dialogs are modal and parented to the owner window when one is set. Until the program
-// has its main window, the window requests are only recorded for main() to act on.
+// Boxes and dialogs are modal and parented to the owner window (the main window) when one is set.
+// The window requests go to the handlers the program sets (the main window's own operations); they
+// are recorded as well, for a program that acts on them after the dispatch.
 class QtUserInterface : public support::UserInterface {
 public:
+    struct WindowRequests {
+        std::function<void()> showMainWindow;
+        std::function<void(const QString&)> showCommandLineScreen;
+        std::function<void()> endProgram;
+    };
+
     explicit QtUserInterface(QWidget* owner = nullptr) : m_owner(owner) {}
     void setOwner(QWidget* owner) { m_owner = owner; }
+    void setWindowRequests(WindowRequests requests) { m_requests = std::move(requests); }
 
     support::Answer messageBox(const QString& text, const QString& title, support::Buttons buttons,
                                support::Icon icon) override;
@@ -22,9 +32,9 @@ public:
                            support::DialogFlags flags) override;
     QString browseForFolder(const QString& title, const QString& startFolder, bool newStyle,
                             bool newFolderButton, bool editBox) override;
-    void showMainWindow() override { m_mainWindowRequested = true; }
+    void showMainWindow() override;
     void showCommandLineScreen(const QString& text) override;
-    void endProgram() override { m_endRequested = true; }
+    void endProgram() override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
 
@@ -34,6 +44,7 @@ public:
 
 private:
     QWidget* m_owner;
+    WindowRequests m_requests;
     bool m_mainWindowRequested = false;
     bool m_endRequested = false;
     QString m_commandLineScreenText;
@@ -41,5 +52,8 @@ private:
 
 // "Images|*.jpg;*.png|All Files|*.*" in the Qt form "Images (*.jpg *.png);;All Files (*.*)".
 QString toQtFilter(const QString& filter);
+
+// Lets ShellOpen hand documents and web addresses to the desktop (QDesktopServices).
+void installDesktopOpener();
 
 } // namespace qv::workspace

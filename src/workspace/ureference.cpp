@@ -19,7 +19,8 @@ namespace qv::workspace {
 
 uReference::uReference(QWidget* parent)
     : QWidget(parent), m_uCap(new uCaptionBar(this)), m_lblInfo(new QLabel(this)),
-      m_rtfReference(new QTextEdit(this)), m_chkHelp(new QCheckBox(QStringLiteral("Enable Dynamic Help when Available"), this)),
+      m_rtfReference(new QTextEdit(this)),
+      m_chkHelp(new QCheckBox(QStringLiteral("Enable Dynamic Help when Available"), this)),
       m_cmdIndex(new QPushButton(QStringLiteral("Index"), this)) {
     setAccessibleName(QStringLiteral("Reference Pane"));
     m_uCap->setCaption(QStringLiteral("Reference Pane"));

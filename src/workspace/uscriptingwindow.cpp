@@ -53,8 +53,8 @@ uScriptingWindow::uScriptingWindow(QWidget* parent, editor::TimerFactory timers)
     : QWidget(parent), m_uCap(new uCaptionBar(this)), m_pToolbar(new QWidget(this)),
       m_cmdLoadScript(toolbarButton(QStringLiteral("Load Script..."), m_pToolbar)),
       m_cmdSaveScript(toolbarButton(QStringLiteral("Save Script..."), m_pToolbar)),
-      m_chkAuto(new QCheckBox(QStringLiteral("Enable Auto Complete"), m_pToolbar)), m_rtfScript(new QTextEdit(this)),
-      m_lstProperties(new QListWidget(this)), m_mnuPopup(new QMenu(this)) {
+      m_chkAuto(new QCheckBox(QStringLiteral("Enable Auto Complete"), m_pToolbar)),
+      m_rtfScript(new QTextEdit(this)), m_lstProperties(new QListWidget(this)), m_mnuPopup(new QMenu(this)) {
     setAccessibleName(QStringLiteral("Effects Script"));
     m_uCap->setCaption(QStringLiteral("Effects Script"));
     m_pToolbar->setAccessibleName(QStringLiteral("Script toolbar"));
@@ -131,7 +131,8 @@ void uScriptingWindow::buildMenu() {
     add(m_mnuPopup, QStringLiteral("Save Script..."), [this] { m_editor->SaveScript(); });
     add(m_mnuPopup, QStringLiteral("Load Script..."), [this] { m_editor->LoadScript(); });
     m_mnuPopup->addSeparator();
-    add(m_mnuPopup, QStringLiteral("&Test Script (Run Preview)"), [this] { m_editor->RequestPreviewUpdate(true); });
+    add(m_mnuPopup, QStringLiteral("&Test Script (Run Preview)"),
+        [this] { m_editor->RequestPreviewUpdate(true); });
     m_mnuPopup->addSeparator();
     add(m_mnuPopup, QStringLiteral("Converter Script to &Command Line View"),
         [this] { m_editor->ConvertToCommandLineView(); });
@@ -176,7 +177,8 @@ void uScriptingWindow::syncCompletionList() {
     m_syncing = true;
     const QStringList& items = m_editor->completionItems();
     QStringList shown;
-    for (int i = 0; i < m_lstProperties->count(); ++i) shown << m_lstProperties->item(i)->text();
+    for (int i = 0; i < m_lstProperties->count(); ++i)
+        shown << m_lstProperties->item(i)->text();
     if (shown != items) {
         m_lstProperties->clear();
         m_lstProperties->addItems(items);
@@ -190,7 +192,8 @@ void uScriptingWindow::syncCompletionList() {
 void uScriptingWindow::findText(bool askForText) {
     if (askForText || m_findText.isEmpty()) {
         support::UserInterface& ui = m_owner ? m_owner->userInterface() : support::userInterface();
-        const std::optional<QString> text = ui.inputBox(QStringLiteral("Find what:"), QStringLiteral("Find"), m_findText);
+        const std::optional<QString> text =
+            ui.inputBox(QStringLiteral("Find what:"), QStringLiteral("Find"), m_findText);
         if (!text || text->isEmpty()) return;
         m_findText = *text;
     }

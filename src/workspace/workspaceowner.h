@@ -26,6 +26,12 @@ public:
     virtual void ConverterToCommandLine(const QString& commandLine) = 0;
     // A one-line message in the main window's status line (a file not added, an address missing).
     virtual void showStatusMessage(const QString& text) = 0;
+    // The scripting screen's check run: a preview run (errors come back as text, time limit) that,
+    // unlike a preview, may change files, since the user asked for it.
+    virtual QString runCheck(const QString& commandLine) { return RunCommandLine(commandLine, true); }
+    // True once the main window is closing (a run was stopped for it): callers skip what they would
+    // show after the run.
+    virtual bool isClosing() const { return false; }
 };
 
 } // namespace qv::workspace

@@ -15,6 +15,10 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+
 #include "qstringprinter.h"
 
 #include "../sharedcorpus.h"
@@ -131,6 +135,21 @@ TEST_F(ConsoleRun, FileListResizesAndOverwritesBothPhotos) {
         << r.err.toStdString();
     EXPECT_EQ(photos.entries(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}))
         << "no temporary file is left";
+}
+
+TEST_F(ConsoleRun, UndoInACommandLineTakesBackTheLastChange) {
+    // Runs that name Undo keep its copies; the others do not, and give the same photos.
+    photos.addPhoto(QStringLiteral("a.jpg"));
+    photos.addPhoto(QStringLiteral("b.jpg"));
+    const Result undone =
+        run(QStringLiteral("/files:%1 /fx.Resize 40, 30 /fx.Negate /fx.Undo /fx.savefile /exit")
+                .arg(photos.system(QStringLiteral("a.jpg"))));
+    ASSERT_EQ(undone.code, 0) << undone.err.toStdString();
+    const Result plain = run(QStringLiteral("/files:%1 /fx.Resize 40, 30 /fx.savefile /exit")
+                                 .arg(photos.system(QStringLiteral("b.jpg"))));
+    ASSERT_EQ(plain.code, 0) << plain.err.toStdString();
+    EXPECT_EQ(bytesOf(photos.native(QStringLiteral("a.jpg"))),
+              bytesOf(photos.native(QStringLiteral("b.jpg"))));
 }
 
 TEST_F(ConsoleRun, FoldersIncludesAndScriptFilesRunTheirPhotos) {
@@ -291,7 +310,7 @@ TEST_F(ConsoleRun, WindowedRunEndsAfterTheRunAndAnUnusableDisplayMeansConsoleMod
     QProcessEnvironment env = headlessEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess p;
-    // No "/exit": until the main window exists, the run ends the program all the same.
+    // No "/exit": no one sees a window on the offscreen platform, so the run ends the program all the same.
     startQuorvex(p,
                  {QStringLiteral("/files:%1 /fx.Resize 50, 40 /fx.SaveFile")
                       .arg(photos.system(QStringLiteral("a.jpg")))},
@@ -301,7 +320,7 @@ TEST_F(ConsoleRun, WindowedRunEndsAfterTheRunAndAnUnusableDisplayMeansConsoleMod
     EXPECT_EQ(sizeOf(photos.native(QStringLiteral("a.jpg"))), QSize(50, 40));
     EXPECT_FALSE(r.err.contains(QStringLiteral("Done:"))) << "the window shows the progress, not stderr";
 
-    // The main window cannot be shown in this version: a request for it exits with 2.
+    // The main window cannot be shown offscreen: a request for it exits with 2.
     QProcess w;
     startQuorvex(w, {QStringLiteral("/showscriptwindow")}, env);
     EXPECT_EQ(finish(w).code, 2);
@@ -324,6 +343,25 @@ TEST_F(ConsoleRun, WindowedRunEndsAfterTheRunAndAnUnusableDisplayMeansConsoleMod
     EXPECT_EQ(sizeOf(photos.native(QStringLiteral("a.jpg"))), QSize(20, 10));
 }
 
+// A file name that is not valid UTF-8 (Latin-1 "café.jpg") is listed, loaded and saved under its own
+// bytes, not skipped.
+TEST_F(ConsoleRun, FileNamesThatAreNotUtf8AreProcessed) {
+    photos.addPhoto(QStringLiteral("plain.jpg"));
+    const std::string latin1 = (photos.dir.path() + QStringLiteral("/caf")).toStdString() + "\xe9.jpg";
+    ASSERT_EQ(std::rename(photos.native(QStringLiteral("plain.jpg")).toStdString().c_str(), latin1.c_str()),
+              0);
+    const Result r =
+        run(QStringLiteral("/folder:%1 /fx.Resize 30, 20 /fx.SaveFile /exit").arg(photos.system()));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("1 photo processed, 1 file"))) << r.err.toStdString();
+    Magick::Image image;
+    image.ping(latin1);
+    EXPECT_EQ(QSize(int(image.columns()), int(image.rows())), QSize(30, 20));
+    const auto names = std::filesystem::directory_iterator(photos.dir.path().toStdString());
+    EXPECT_EQ(std::distance(std::filesystem::begin(names), std::filesystem::end(names)), 1)
+        << "no temporary file is left";
+}
+
 TEST_F(ConsoleRun, CtrlCInterruptsTheScriptAndExits130) {
     photos.addPhoto(QStringLiteral("a.jpg"));
     QProcess p;
@@ -340,6 +378,24 @@ TEST_F(ConsoleRun, CtrlCInterruptsTheScriptAndExits130) {
     EXPECT_EQ(r.code, 130) << r.err.toStdString();
     EXPECT_EQ(photos.entries(), QStringList{QStringLiteral("a.jpg")}) << "no temporary file is left";
     EXPECT_EQ(sizeOf(photos.native(QStringLiteral("a.jpg"))), QSize(40, 30));
+}
+
+// An operation that reports progress rarely (a motion blur 32767 pixels long spends minutes on a
+// photo) does not keep the program from ending on Ctrl+C; the photo stays as it was.
+TEST_F(ConsoleRun, CtrlCEndsTheRunDuringALongOperation) {
+    photos.addPhoto(QStringLiteral("a.jpg"), {2400, 1800});
+    const QByteArray before = bytesOf(photos.native(QStringLiteral("a.jpg")));
+    QProcess p;
+    startQuorvex(
+        p, {QStringLiteral("--console"), QStringLiteral("/files:%1 /fx.MBlur 32767, 10, 0 /fx.SaveFile /exit")
+                                             .arg(photos.system(QStringLiteral("a.jpg")))});
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::msleep(1500);
+    ::kill(pid_t(p.processId()), SIGINT);
+    const Result r = finish(p);
+    EXPECT_EQ(r.code, 130) << r.err.toStdString();
+    EXPECT_EQ(bytesOf(photos.native(QStringLiteral("a.jpg"))), before);
+    EXPECT_EQ(photos.entries(), QStringList{QStringLiteral("a.jpg")}) << "no temporary file is left";
 }
 
 TEST_F(ConsoleRun, EverySampleScriptRunsOnARealPhoto) {

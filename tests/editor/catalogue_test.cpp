@@ -9,9 +9,9 @@ using qv::editor::catalogueFromTexts;
 
 TEST(Catalogue, NamesAreThePartBeforeTheFirstBlankAndEveryPieceCountsEmptyOnesIncluded) {
     const auto catalogue = catalogueFromTexts(
-        QStringLiteral("fx.Blur radius\r\n fx.Indented\r\n\r\nprogress.show\r\nfx.Resize intA, intB\r\n"), QString());
-    EXPECT_EQ(catalogue.CommandList,
-              (QStringList{"fx.Blur", "", "", "progress.show", "fx.Resize", ""}));
+        QStringLiteral("fx.Blur radius\r\n fx.Indented\r\n\r\nprogress.show\r\nfx.Resize intA, intB\r\n"),
+        QString());
+    EXPECT_EQ(catalogue.CommandList, (QStringList{"fx.Blur", "", "", "progress.show", "fx.Resize", ""}));
 }
 
 TEST(Catalogue, ErrorPatternsAreWholeLinesWithVbcrlfMadeALineBreak) {

@@ -38,12 +38,12 @@ TEST(Colorizer, EdgeCasesOfTheRules) {
         const char* letters;
     } cases[] = {
         {"fx.Resize 640, 480", "cccccccccpnnnppnnn"},
-        {"  fx.Resize 640, 480", "eeeeeeeeeeeeeeeeeeee"},        // indented: a statement line
-        {"FX.Resize 640", "eeeeeeeeeeeee"},                       // capitals: a statement line
-        {"// fx.Blur 3", "gggggggggggg"},                         // a comment wins over number and name
+        {"  fx.Resize 640, 480", "eeeeeeeeeeeeeeeeeeee"}, // indented: a statement line
+        {"FX.Resize 640", "eeeeeeeeeeeee"},               // capitals: a statement line
+        {"// fx.Blur 3", "gggggggggggg"},                 // a comment wins over number and name
         {"\\\\ note 1", "ggggggggg"},
-        {"Dim x\r\n\r\nfx.Blur", "eeeee\n\nccccccc"},             // an empty line changes nothing
-        {"fx.ResizeAspect 2", "cccccccccpppppppn"},              // a name inside a longer word
+        {"Dim x\r\n\r\nfx.Blur", "eeeee\n\nccccccc"},                         // an empty line changes nothing
+        {"fx.ResizeAspect 2", "cccccccccpppppppn"},                           // a name inside a longer word
         {"fx.Merge False, \"fx.Blur.png\"", "pppppppppppppppppcccccccppppp"}, // and inside a string
         // The number cursor trails behind by the separators it skipped: the search for the last "2"
         // starts inside "x2" and colours that digit instead.
@@ -52,10 +52,11 @@ TEST(Colorizer, EdgeCasesOfTheRules) {
         {"fx.Resize 640, 480\r\n480", "cccccccccpnnnppeee\nnnn"},
         {"fx.SaveFile\r\nfx.SaveFile", "eeeeeeeeeee\neeeeeeeeeee"}, // an error pattern over two lines
         {"fx.Resize 0, 5", "eeeeeeeeeeeepn"},
-        {"progress.show 5", "cccccccccccccpn"},                  // exact case: a line passed over
+        {"progress.show 5", "cccccccccccccpn"}, // exact case: a line passed over
         {"Progress.show 5", "eeeeeeeeeeeeeee"},
     };
-    for (const auto& c : cases) EXPECT_EQ(fastLetters(QString::fromUtf8(c.script)), QString::fromUtf8(c.letters)) << c.script;
+    for (const auto& c : cases)
+        EXPECT_EQ(fastLetters(QString::fromUtf8(c.script)), QString::fromUtf8(c.letters)) << c.script;
 }
 
 TEST(Colorizer, ApplyingTouchesOnlyCharactersWhoseFormatDiffers) {
@@ -70,9 +71,29 @@ TEST(Colorizer, ApplyingTouchesOnlyCharactersWhoseFormatDiffers) {
 // Scripts made of the pieces the rules react to: names (also inside words, strings and comments),
 // numbers with their separators, indents, capitals, repeated lines, empty lines, error patterns.
 QString generatedScript(QRandomGenerator& random, int lines) {
-    static const QStringList pieces = {"fx.Resize", "fx.ResizeAspect", "fx.Blur", "FX.Blur", "fx.SaveFile",
-                                       "640", "480", "0", "-1.5", "&H10", "1e3", ",", ", ", "  ", " ", "x2",
-                                       "\"fx.Blur\"", "Dim", "x", "'", "progress.Show", "5,5", "2"};
+    static const QStringList pieces = {"fx.Resize",
+                                       "fx.ResizeAspect",
+                                       "fx.Blur",
+                                       "FX.Blur",
+                                       "fx.SaveFile",
+                                       "640",
+                                       "480",
+                                       "0",
+                                       "-1.5",
+                                       "&H10",
+                                       "1e3",
+                                       ",",
+                                       ", ",
+                                       "  ",
+                                       " ",
+                                       "x2",
+                                       "\"fx.Blur\"",
+                                       "Dim",
+                                       "x",
+                                       "'",
+                                       "progress.Show",
+                                       "5,5",
+                                       "2"};
     static const QStringList starts = {"", "", "", "//", "\\\\", " ", "fx.", "progress.", "FX."};
     QStringList script;
     for (int i = 0; i < lines; ++i) {
@@ -82,7 +103,8 @@ QString generatedScript(QRandomGenerator& random, int lines) {
         }
         QString line = starts[random.bounded(starts.size())];
         const int n = random.bounded(6);
-        for (int k = 0; k < n; ++k) line += pieces[random.bounded(pieces.size())];
+        for (int k = 0; k < n; ++k)
+            line += pieces[random.bounded(pieces.size())];
         script << line;
     }
     return script.join(QStringLiteral("\r\n"));

@@ -94,15 +94,22 @@ QString styleLetters(const RichTextBox& box, const QColor& commentColor) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
-            const QColor color = format.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : format.foreground().color();
+            const QColor color =
+                format.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : format.foreground().color();
             const bool bold = format.fontWeight() >= QFont::Bold;
             QChar letter = QLatin1Char('?');
-            if (format.fontItalic()) letter = QLatin1Char('?');
-            else if (bold) letter = color == ErrorColor ? QLatin1Char('e') : QLatin1Char('?');
-            else if (color == QColor(Qt::black)) letter = QLatin1Char('p');
-            else if (color == NumberColor) letter = QLatin1Char('n');
-            else if (color == CommandColor) letter = QLatin1Char('c');
-            else if (color == commentColor) letter = QLatin1Char('g');
+            if (format.fontItalic())
+                letter = QLatin1Char('?');
+            else if (bold)
+                letter = color == ErrorColor ? QLatin1Char('e') : QLatin1Char('?');
+            else if (color == QColor(Qt::black))
+                letter = QLatin1Char('p');
+            else if (color == NumberColor)
+                letter = QLatin1Char('n');
+            else if (color == CommandColor)
+                letter = QLatin1Char('c');
+            else if (color == commentColor)
+                letter = QLatin1Char('g');
             letters += QString(fragment.length(), letter);
         }
     }

@@ -31,14 +31,15 @@ TEST(ReferenceRtf, EveryCatalogueCommandHasAnEntryAndDynamicHelpFindsIt) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the build writes " << QV_REFERENCE_RTF;
     QFile source(QStringLiteral(QV_SOURCE_DIR "/docs/reference.md"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), referenceRtf(QString::fromUtf8(source.readAll()))) << "index.rtf is out of date";
+    EXPECT_EQ(file.readAll(), referenceRtf(QString::fromUtf8(source.readAll())))
+        << "index.rtf is out of date";
 
     QTextDocument doc;
     RichTextBox box(&doc);
     ASSERT_TRUE(box.LoadFile(QStringLiteral(QV_REFERENCE_RTF)));
-    const CommandCatalogue catalogue = LoadCommandCatalogue(
-        qv::support::toSystemPath(QStringLiteral(QV_SOURCE_DIR "/data/commands.txt")),
-        qv::support::toSystemPath(QStringLiteral(QV_SOURCE_DIR "/data/errors.txt")));
+    const CommandCatalogue catalogue =
+        LoadCommandCatalogue(qv::support::toSystemPath(QStringLiteral(QV_SOURCE_DIR "/data/commands.txt")),
+                             qv::support::toSystemPath(QStringLiteral(QV_SOURCE_DIR "/data/errors.txt")));
     qv::support::automationPrefs().DynamicHelp = true;
     int checked = 0;
     for (const QString& name : catalogue.CommandList) {

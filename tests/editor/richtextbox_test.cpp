@@ -16,7 +16,8 @@ using qv::editor::RichTextBox;
 TEST(RichTextBox, TextInAnyLineEndingReadsBackWithCrLfAndPositionsCountABreakOnce) {
     QTextDocument doc;
     RichTextBox box(&doc);
-    for (const QString& text : {QStringLiteral("ab\r\ncd\r\n"), QStringLiteral("ab\ncd\n"), QStringLiteral("ab\rcd\r")}) {
+    for (const QString& text :
+         {QStringLiteral("ab\r\ncd\r\n"), QStringLiteral("ab\ncd\n"), QStringLiteral("ab\rcd\r")}) {
         box.setText(text);
         EXPECT_EQ(box.Text(), QStringLiteral("ab\r\ncd\r\n"));
         EXPECT_EQ(box.textLength(), 6);
@@ -104,7 +105,8 @@ TEST(RichTextBox, LoadFileOfAMissingOrBrokenFileShowsOneLineSayingWhy) {
 TEST(RichTextBox, AutoFindScrollsPastTheHitOnlyBeyondPosition21AndOnlyWithDynamicHelp) {
     QTextDocument doc;
     RichTextBox box(&doc);
-    box.setText(QStringLiteral("fx.Blur near the top\r\n") + QString(40, QLatin1Char('x')) + QStringLiteral("\r\nfx.Resize here"));
+    box.setText(QStringLiteral("fx.Blur near the top\r\n") + QString(40, QLatin1Char('x')) +
+                QStringLiteral("\r\nfx.Resize here"));
     qv::support::automationPrefs().DynamicHelp = false;
     box.setSelStart(5);
     EXPECT_EQ(qv::editor::AutoFind(box, QStringLiteral("fx.Resize")), -1);

@@ -36,7 +36,8 @@ QTextCharFormat formatAt(QTextDocument& doc, const QString& what) {
 TEST(RtfReader, ShowsTheTextOfRealWritersDocuments) {
     const QString folder = QStringLiteral(QV_SHARED_DIR "/corpus/rtf");
     if (!QDir(folder).exists()) GTEST_SKIP() << "no shared RTF corpus at " << folder.toStdString();
-    for (const char* name : {"pandoc-from-html.rtf", "writer-from-html.rtf", "writer-from-odt.rtf", "writer-from-docx.rtf"}) {
+    for (const char* name :
+         {"pandoc-from-html.rtf", "writer-from-html.rtf", "writer-from-odt.rtf", "writer-from-docx.rtf"}) {
         SCOPED_TRACE(name);
         QFile file(folder + QLatin1Char('/') + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -46,12 +47,13 @@ TEST(RtfReader, ShowsTheTextOfRealWritersDocuments) {
         const QString text = doc.toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         qsizetype at = 0;
         // The text in order, nothing of the skipped tables and metadata in between.
-        for (const QString& piece : {QStringLiteral("FX reference"), QStringLiteral("fx.Resize"), QStringLiteral("width"),
-                                     QStringLiteral("scales the photo to exactly that size."), QStringLiteral("Warning:"),
-                                     QStringLiteral("overwritten"), QStringLiteral("fx.Rotate"),
-                                     QStringLiteral("Größe, café, naïve, 日本語, Ωμέγα."), QStringLiteral("Code\tType"),
-                                     QStringLiteral("1\tbmp"), QStringLiteral("15\tpng"), QStringLiteral("first point"),
-                                     QStringLiteral("second point with bold"), QStringLiteral("Large monospace line")}) {
+        for (const QString& piece :
+             {QStringLiteral("FX reference"), QStringLiteral("fx.Resize"), QStringLiteral("width"),
+              QStringLiteral("scales the photo to exactly that size."), QStringLiteral("Warning:"),
+              QStringLiteral("overwritten"), QStringLiteral("fx.Rotate"),
+              QStringLiteral("Größe, café, naïve, 日本語, Ωμέγα."), QStringLiteral("Code\tType"),
+              QStringLiteral("1\tbmp"), QStringLiteral("15\tpng"), QStringLiteral("first point"),
+              QStringLiteral("second point with bold"), QStringLiteral("Large monospace line")}) {
             const qsizetype found = text.indexOf(piece, at);
             ASSERT_GE(found, at) << piece.toStdString() << " in\n" << text.toStdString();
             at = found + piece.size();
@@ -79,7 +81,9 @@ TEST(RtfReader, FeaturesOfTheFormat) {
         {"{\\rtf1\\ansi \\'e9\\'80}", "é€"},
         {"{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}", "Аб"},
         {"{\\rtf1 \\uc2\\u8212\\'97\\'97x{\\uc1\\u246?}y\\u-3937?}", "—xöy\uf09f"},
-        {"{\\rtf1 \\trowd\\cellx100\\cellx200 \\intbl A\\cell B\\cell\\row \\intbl 1\\cell 2\\cell\\row\\pard after}", "A\tB\n1\t2\nafter"},
+        {"{\\rtf1 \\trowd\\cellx100\\cellx200 \\intbl A\\cell B\\cell\\row \\intbl 1\\cell "
+         "2\\cell\\row\\pard after}",
+         "A\tB\n1\t2\nafter"},
         {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt shown}}}", "shown"},
         {"{\\rtf1 a\\bin3 {}}b}", "ab"},
         {"{\\rtf1 text}trailing garbage", "text"},
@@ -93,10 +97,12 @@ TEST(RtfReader, FeaturesOfTheFormat) {
 
 TEST(RtfReader, BoldItalicSizeColourAndFontAsTheFileSetsThem) {
     QTextDocument doc;
-    ASSERT_TRUE(readRtf("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red200\\green10\\blue20;}"
-                        "plain {\\b bold} {\\i it} {\\fs40 big} {\\cf1 red} {\\f1 mono}\\b0 x}",
-                        &doc)
-                    .ok);
+    ASSERT_TRUE(
+        readRtf(
+            "{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red200\\green10\\blue20;}"
+            "plain {\\b bold} {\\i it} {\\fs40 big} {\\cf1 red} {\\f1 mono}\\b0 x}",
+            &doc)
+            .ok);
     EXPECT_EQ(formatAt(doc, "plain").fontWeight(), QFont::Normal);
     EXPECT_EQ(formatAt(doc, "bold").fontWeight(), QFont::Bold);
     EXPECT_TRUE(formatAt(doc, "it").fontItalic());

@@ -46,8 +46,10 @@ protected:
         connect();
     }
     void connect() {
-        QObject::connect(&editor, &ScriptEditor::RequestPreview, [this](const QString& text) { previews << text; });
-        QObject::connect(&editor, &ScriptEditor::AutoFindRequested, [this](const QString& word) { helpWords << word; });
+        QObject::connect(&editor, &ScriptEditor::RequestPreview,
+                         [this](const QString& text) { previews << text; });
+        QObject::connect(&editor, &ScriptEditor::AutoFindRequested,
+                         [this](const QString& word) { helpWords << word; });
     }
     QString systemPath(const QString& name) const { return qv::support::toSystemPath(dir.filePath(name)); }
 
@@ -78,15 +80,18 @@ protected:
                 const QString name = keys.mid(i + 1, end - i - 1);
                 i = end;
                 static const QHash<QString, int> named = {
-                    {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up}, {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right},
-                    {"Enter", Qt::Key_Return}, {"Tab", Qt::Key_Tab}, {"Back", Qt::Key_Backspace}};
+                    {"Down", Qt::Key_Down},     {"Up", Qt::Key_Up},        {"Left", Qt::Key_Left},
+                    {"Right", Qt::Key_Right},   {"Enter", Qt::Key_Return}, {"Tab", Qt::Key_Tab},
+                    {"Back", Qt::Key_Backspace}};
                 key = named.value(name);
                 if (key == Qt::Key_Tab) character = QStringLiteral("\t");
                 if (key == Qt::Key_Return) character = QStringLiteral("\r\n");
             } else {
                 character = keys[i];
                 const QChar c = keys[i].toUpper();
-                key = c == QLatin1Char(' ') ? int(Qt::Key_Space) : c == QLatin1Char('.') ? int(Qt::Key_Period) : int(c.unicode());
+                key = c == QLatin1Char(' ')   ? int(Qt::Key_Space)
+                      : c == QLatin1Char('.') ? int(Qt::Key_Period)
+                                              : int(c.unicode());
             }
             if (editor.keyDown(key)) viewEffect(key, character);
             if (!character.isEmpty() || key == Qt::Key_Backspace) editor.keyPress();
@@ -100,10 +105,22 @@ protected:
             if (!c.hasSelection()) c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
             c.removeSelectedText();
             break;
-        case Qt::Key_Down: c.clearSelection(); c.movePosition(QTextCursor::NextBlock); break;
-        case Qt::Key_Up: c.clearSelection(); c.movePosition(QTextCursor::PreviousBlock); break;
-        case Qt::Key_Left: c.clearSelection(); c.movePosition(QTextCursor::PreviousCharacter); break;
-        case Qt::Key_Right: c.clearSelection(); c.movePosition(QTextCursor::NextCharacter); break;
+        case Qt::Key_Down:
+            c.clearSelection();
+            c.movePosition(QTextCursor::NextBlock);
+            break;
+        case Qt::Key_Up:
+            c.clearSelection();
+            c.movePosition(QTextCursor::PreviousBlock);
+            break;
+        case Qt::Key_Left:
+            c.clearSelection();
+            c.movePosition(QTextCursor::PreviousCharacter);
+            break;
+        case Qt::Key_Right:
+            c.clearSelection();
+            c.movePosition(QTextCursor::NextCharacter);
+            break;
         default: box.setSelText(character); return;
         }
         box.setCursor(c);
@@ -147,9 +164,9 @@ TEST_F(ScriptEditorTest, LoadAndSaveRoundTripAddsOneCrLfAndRemembersTheFolder) {
         QByteArray saved;
     } cases[] = {
         {"fx.Blur\r\n\r\n", "fx.Blur\r\n\r\n\r\n"}, // no header, blank lines kept, one CR LF added
-        {"a\nb\n", "a\r\nb\r\n\r\n"},              // Linux line ends load as the same lines
+        {"a\nb\n", "a\r\nb\r\n\r\n"},               // Linux line ends load as the same lines
         {"a\rb", "a\r\nb\r\n"},
-        {"caf\xe9", "caf\xc3\xa9\r\n"},            // a Windows-1252 file comes back in UTF-8
+        {"caf\xe9", "caf\xc3\xa9\r\n"}, // a Windows-1252 file comes back in UTF-8
     };
     for (const auto& c : cases) {
         writeBytes(dir.filePath("in.qv3"), c.onDisk);
@@ -164,8 +181,10 @@ TEST_F(ScriptEditorTest, LoadAndSaveRoundTripAddsOneCrLfAndRemembersTheFolder) {
     EXPECT_EQ(boxes.back().args.value(0), QStringLiteral("Script: out.qv3 has been saved."));
     EXPECT_EQ(boxes.back().args.value(1), QStringLiteral("Save Complete"));
     const auto opens = ui.callsOf(QStringLiteral("openFileDialog"));
-    EXPECT_EQ(opens.front().args, (QStringList{"Quorvex 3 Script Files|*.qv3|All Files|*.*", "qv3", dir.path(), "255"}));
-    EXPECT_EQ(ui.callsOf(QStringLiteral("saveFileDialog")).front().args.value(0), QStringLiteral("*.qv3|*.qv3"));
+    EXPECT_EQ(opens.front().args,
+              (QStringList{"Quorvex 3 Script Files|*.qv3|All Files|*.*", "qv3", dir.path(), "255"}));
+    EXPECT_EQ(ui.callsOf(QStringLiteral("saveFileDialog")).front().args.value(0),
+              QStringLiteral("*.qv3|*.qv3"));
     EXPECT_EQ(qv::support::ReadSetting("Settings", "ScriptDirectory").toString(),
               qv::support::toSystemPath(dir.path()) + QLatin1Char('\\'));
 }
@@ -204,13 +223,14 @@ TEST_F(ScriptEditorTest, NewAndLoadAreUndoneInOneStep) {
     editor.ColorizeScript(false);
     ASSERT_TRUE(editor.Undo()); // the "fx" proposed after Enter
     ASSERT_TRUE(editor.Undo()); // Enter
-    ASSERT_TRUE(editor.Undo()); // "abc"
-    EXPECT_EQ(box.Text(), QStringLiteral("loaded "));
+    ASSERT_TRUE(editor.Undo()); // " abc"
+    EXPECT_EQ(box.Text(), QStringLiteral("loaded"));
 }
 
 TEST_F(ScriptEditorTest, CommandLineConversions) {
     writeBytes(dir.filePath("c.qv3"), "fx.Blur\r\n//note\r\nfx.Resize 10, 20\r\n");
-    EXPECT_EQ(editor.GetCommandLine(systemPath("c.qv3"), true), QStringLiteral(" /fx.Blur /fx.Resize 10, 20"));
+    EXPECT_EQ(editor.GetCommandLine(systemPath("c.qv3"), true),
+              QStringLiteral(" /fx.Blur /fx.Resize 10, 20"));
     EXPECT_EQ(box.Text(), QStringLiteral("fx.Blur\r\n//note\r\nfx.Resize 10, 20\r\n"));
     editor.CreateFromCommandLine(QStringLiteral("/files:a.jpg /fx.Blur /fx.SaveFile"));
     const QString text = box.Text();
@@ -258,22 +278,22 @@ TEST_F(ScriptEditorTest, CompletionKeys) {
         const char* keys;
         const char* shown;
     } cases[] = {
-        {"fx.re", "fx.re[]"},                          // nothing before the timer
-        {"fx.re~", "fx.re[size ]"},                     // the first of two entries, inline
+        {"fx.re", "fx.re[]"},       // nothing before the timer
+        {"fx.re~", "fx.re[size ]"}, // the first of two entries, inline
         {"fx.re~{Down}", "fx.re[sizePercent ]"},
-        {"fx.re~{Down}{Down}", "fx.re[size ]"},         // wraps to the first
+        {"fx.re~{Down}{Down}", "fx.re[size ]"}, // wraps to the first
         {"fx.re~{Up}", "fx.re[sizePercent ]"},
-        {"fx.re~ ", "fx.resize []"},                    // Space accepts, its own blank swallowed
+        {"fx.re~ ", "fx.resize []"}, // Space accepts, its own blank swallowed
         {"fx.re~{Tab}", "fx.resize []"},
-        {"fx.re~{Enter}", "fx.resize \r\n[fx]"},       // Enter accepts and proposes "fx" on the new line
-        {"fx.re~{Back}", "fx.r[]"},                     // the completion goes, then the "e"
+        {"fx.re~{Enter}", "fx.resize \r\n[fx]"}, // Enter accepts and proposes "fx" on the new line
+        {"fx.re~{Back}", "fx.r[]"},              // the completion goes, then the "e"
         {"fx.re~{Back}~", "fx.r[esize ]"},
-        {"FX.RE~", "FX.RE[size ]"},                     // the prefix test ignores case
-        {" fx.re~", " fx.re[]"},                        // indented: never
-        {"fx.ro~6", "fx.ro6[]"},                        // a typed character replaces the completion
+        {"FX.RE~", "FX.RE[size ]"}, // the prefix test ignores case
+        {" fx.re~", " fx.re[]"},    // indented: never
+        {"fx.ro~6", "fx.ro6[]"},    // a typed character replaces the completion
         {"{Enter}", "\r\n[fx]"},
-        {"{Enter}.~", "\r\nfx.[Resize ]"},              // "fx." and the timer: the first of three
-        {"{Enter}{Down}", "\r\n[]"},                    // the proposal is dropped
+        {"{Enter}.~", "\r\nfx.[Resize ]"}, // "fx." and the timer: the first of three
+        {"{Enter}{Down}", "\r\n[]"},       // the proposal is dropped
         {"{Enter}x", "\r\nx[]"},
     };
     for (const auto& c : cases) {
@@ -294,7 +314,8 @@ TEST_F(ScriptEditorTest, CompletionKeys) {
 
 TEST_F(ScriptEditorTest, TwentySixOrMoreMatchesAreListedButNotInserted) {
     editor.CommandList.clear();
-    for (int i = 0; i < 30; ++i) editor.CommandList << QStringLiteral("fx.Item%1").arg(i);
+    for (int i = 0; i < 30; ++i)
+        editor.CommandList << QStringLiteral("fx.Item%1").arg(i);
     box.setText(QString());
     type(QStringLiteral("fx.i~"));
     EXPECT_EQ(shown(), QStringLiteral("fx.i[]"));
@@ -379,10 +400,12 @@ TEST_F(ScriptEditorTest, TypingBehindACommentStaysGreenElsewhereStartsBlack) {
 TEST_F(ScriptEditorTest, TheDefaultScriptFolderExistsBesideTheProgramOrIsTheInstalledOne) {
     const QString folder = defaultScriptDirectory();
     EXPECT_TRUE(folder.endsWith(QLatin1String("scripts")));
-    const QString installed = qv::support::toSystemPath(QDir::cleanPath(qv::support::dataFolder() + "/../scripts"));
+    const QString installed =
+        qv::support::toSystemPath(QDir::cleanPath(qv::support::dataFolder() + "/../scripts"));
     if (!QDir(qv::support::toNativePath(qv::support::programFolder() + "scripts")).exists()) {
-        EXPECT_EQ(folder, QDir(qv::support::toNativePath(installed)).exists() ? installed
-                                                                                : qv::support::programFolder() + "scripts");
+        EXPECT_EQ(folder, QDir(qv::support::toNativePath(installed)).exists()
+                              ? installed
+                              : qv::support::programFolder() + "scripts");
     }
 }
 

@@ -91,6 +91,8 @@ TEST(FxResizeTest, ResizeAspectFitsTheBoxKeepingTheAspectRatio) {
         {10, 4, 11, 10, std::nullopt, {"picResize(10,4)"}},
         {101, 51, 50, 26, std::nullopt, {"picResize(50,25)"}},
         {100, 100, 50.5, 49.5, std::nullopt, {"picResize(50,50)"}}, // Long arguments round half to even
+        {1000, 4, 100, 100, std::nullopt, {"picResize(100,1)"}},    // 0.4 rows keep one row
+        {4, 1000, 100, 100, std::nullopt, {"picResize(1,100)"}},
     };
     for (const auto& c : cases) {
         FxOn<RecordingEngine> fx;
@@ -114,6 +116,7 @@ TEST(FxResizeTest, ResizePercentScalesThroughTheFit) {
         {100, 50, 200, {}},                  // never enlarges
         {640, 480, 25, {"picResize(160,120)"}},
         {3, 3, 50, {"picResize(2,2)"}}, // nearest(1.5) = 2
+        {1000, 4, 10, {"picResize(100,1)"}},
     };
     for (const auto& c : cases) {
         FxOn<RecordingEngine> fx;

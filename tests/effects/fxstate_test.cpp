@@ -4,6 +4,9 @@
 #include "pictureobject.h"
 #include "recordingengine.h"
 #include "scripteduserinterface.h"
+#include "settingsstore.h"
+
+#include <QTemporaryDir>
 
 namespace qv::effects::test {
 namespace {
@@ -22,6 +25,17 @@ TEST(FxInitTest, InitTakesTheEngineObjectAndSwitchesTheThreeSettingsOn) {
     EXPECT_EQ(fx.errorOf([&] { call(u"Negate", {}); }).number(), 91); // no engine yet
     EXPECT_EQ(fx.errorOf([&] { call(u"Init", {Variant::fromObject(lonely)}); }).number(), 13);
     EXPECT_EQ(fx.errorOf([&] { call(u"Init", {num(3)}); }).number(), 13);
+}
+
+// The engine takes its memory budget from the "Imaging" settings, in MB.
+TEST(FxInitTest, TheMemoryBudgetComesFromTheSettings) {
+    QTemporaryDir settings;
+    support::useSettingsFolder(settings.path());
+    EXPECT_EQ(FxOn<RecordingEngine>().engine->memoryBudget(), int64_t(2048) << 20);
+    support::WriteSetting(QStringLiteral("Imaging"), QStringLiteral("MemoryBudgetMB"), 300);
+    EXPECT_EQ(FxOn<RecordingEngine>().engine->memoryBudget(), int64_t(300) << 20);
+    support::WriteSetting(QStringLiteral("Imaging"), QStringLiteral("MemoryBudgetMB"), 1);
+    EXPECT_EQ(FxOn<RecordingEngine>().engine->memoryBudget(), int64_t(64) << 20) << "at least 64 MB";
 }
 
 TEST(FxLoadTest, FilenameLoadsThenBecomesTheSaveNameUnlessTheLoadFails) {

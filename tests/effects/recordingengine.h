@@ -63,6 +63,8 @@ public:
     void setPicPassword(const std::string& p) override { m_password = p; }
     int64_t pixelLimit() const override { return m_pixelLimit; }
     void setPixelLimit(int64_t p) override { m_pixelLimit = p; }
+    int64_t memoryBudget() const override { return m_memoryBudget; }
+    void setMemoryBudget(int64_t b) override { m_memoryBudget = b; }
 
     // ---- Save options ----
     bool saveJpgProgressive() const override { return b[0]; }
@@ -318,6 +320,7 @@ private:
     std::string m_fileName, m_saveName, m_password, m_font = "Arial";
     int m_saveType = FormatJpeg, m_page = 0, m_fontSize = 12;
     int64_t m_pixelLimit = 200'000'000, m_window = 0;
+    int64_t m_memoryBudget = int64_t(2) << 30;
     bool b[6] = {};
     int32_t n[12] = {};
     int32_t p[5] = {};

@@ -6,12 +6,19 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qv::support;
 
@@ -61,6 +68,25 @@ TEST_F(AtomicFileTest, NewFileGetsTheUsualPermissions) {
     umask(mask);
     EXPECT_EQ(modeOf(path("new.txt")), mode_t(0644));
     EXPECT_EQ(contents(path("new.txt")), QByteArray("x"));
+}
+
+TEST_F(AtomicFileTest, WritesInABatchAreCompleteAtOnceAndBatchesNest) {
+    put(path("a.jpg"), "old");
+    {
+        FolderSyncBatch outer;
+        {
+            FolderSyncBatch inner;
+            writeFileAtomically(path("a.jpg"), QByteArrayView("new"));
+            writeFileAtomically(path("b.jpg"), QByteArrayView("bee"));
+        }
+        EXPECT_EQ(contents(path("a.jpg")), QByteArray("new"));
+        writeFileAtomically(path("a.jpg"), QByteArrayView("newer"));
+    }
+    writeFileAtomically(path("c.jpg"), QByteArrayView("sea")); // after the batches: flushed at once
+    EXPECT_EQ(contents(path("a.jpg")), QByteArray("newer"));
+    EXPECT_EQ(contents(path("b.jpg")), QByteArray("bee"));
+    EXPECT_EQ(entries(m_dir.path()),
+              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
 }
 
 TEST_F(AtomicFileTest, WritesThroughASymbolicLink) {
@@ -116,6 +142,104 @@ TEST_F(AtomicFileTest, UnwritableTargetsThrowWithTheReason) {
     }
     EXPECT_TRUE(QFileInfo(path("folder")).isDir());
     EXPECT_EQ(entries(m_dir.path()), QStringList{QStringLiteral("folder")});
+}
+
+std::string native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// The error number of a write that must fail; 0 when it succeeded.
+int refusal(const QString& target) {
+    try {
+        writeFileAtomically(target, QByteArrayView("replacement"));
+    } catch (const AtomicWriteError& e) {
+        EXPECT_NE(std::string(e.what()).find(native(target).substr(0, 1)), std::string::npos);
+        return e.errorNumber();
+    }
+    return 0;
+}
+
+// A target that exists and is not a regular file (nor a link to one) is left alone: renaming over it
+// would have replaced a device such as /dev/null with a regular file.
+TEST_F(AtomicFileTest, TargetsThatAreNotRegularFilesAreRefusedAndLeftAlone) {
+    ASSERT_EQ(mkfifo(native(path("pipe")).c_str(), 0644), 0);
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sockPath = native(path("sock"));
+    ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, sockPath.c_str(), sockPath.size() + 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("pipe"), path("link-to-pipe")));
+    for (const char* name : {"pipe", "sock", "link-to-pipe"})
+        EXPECT_EQ(refusal(path(name)), ENODEV) << name;
+    close(sock);
+    struct stat st {};
+    ASSERT_EQ(lstat(native(path("pipe")).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(lstat(native(path("sock")).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(entries(m_dir.path()),
+              (QStringList{QStringLiteral("link-to-pipe"), QStringLiteral("pipe"), QStringLiteral("sock")}));
+}
+
+// A file without a write bit is refused as an editor refuses to save over it, also to root (whom the
+// permission bits do not bind): the contents stay and nothing is left beside it.
+TEST_F(AtomicFileTest, WriteProtectedFileIsRefused) {
+    put(path("photo.jpg"), "original");
+    ASSERT_EQ(chmod(native(path("photo.jpg")).c_str(), 0444), 0);
+    EXPECT_EQ(refusal(path("photo.jpg")), EACCES);
+    EXPECT_EQ(contents(path("photo.jpg")), QByteArray("original"));
+    EXPECT_EQ(entries(m_dir.path()), QStringList{QStringLiteral("photo.jpg")});
+    // Writable by its owner only: the owner may replace it.
+    ASSERT_EQ(chmod(native(path("photo.jpg")).c_str(), 0600), 0);
+    writeFileAtomically(path("photo.jpg"), QByteArrayView("new"));
+    EXPECT_EQ(contents(path("photo.jpg")), QByteArray("new"));
+}
+
+// The temporary name does not grow with the target's: a name of 255 bytes, the limit, can be saved.
+TEST_F(AtomicFileTest, TargetsWithNamesAtTheLengthLimitCanBeWritten) {
+    const QString name = QString(251, QLatin1Char('n')) + QStringLiteral(".jpg");
+    put(path(name.toLatin1().constData()), "old");
+    writeFileAtomically(m_dir.filePath(name), QByteArrayView("new"));
+    EXPECT_EQ(contents(m_dir.filePath(name)), QByteArray("new"));
+    EXPECT_EQ(entries(m_dir.path()), QStringList{name});
+}
+
+// The pid of a process that has ended.
+pid_t deadProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A process killed while writing leaves at most a named temporary (with the unnamed file, none at
+// all); the next save into the folder removes those of processes no longer running, and only those.
+TEST_F(AtomicFileTest, KilledWritersLeaveNothingThatTheNextSaveDoesNotRemove) {
+    put(path("photo.jpg"), QByteArray(1000, 'o'));
+    const QByteArray big(32 << 20, 'n');
+    const pid_t writer = fork();
+    if (writer == 0) {
+        writeFileAtomically(path("photo.jpg"), QByteArrayView(big));
+        _exit(0);
+    }
+    usleep(2000);
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    const QByteArray after = contents(path("photo.jpg"));
+    EXPECT_TRUE(after == QByteArray(1000, 'o') || after == big);
+
+    const QString stale = QStringLiteral(".qv3-%1-0badf00d.tmp").arg(deadProcess());
+    const QString running = QStringLiteral(".qv3-%1-00000001.tmp").arg(getppid());
+    const QString foreign = QStringLiteral(".qv3-notours.tmp");
+    for (const QString& name : {stale, running, foreign})
+        put(m_dir.filePath(name), "partial");
+    writeFileAtomically(path("other.jpg"), QByteArrayView("x"));
+    QStringList expected{QStringLiteral("photo.jpg"), QStringLiteral("other.jpg"), running, foreign};
+    expected.sort();
+    EXPECT_EQ(entries(m_dir.path()), expected);
 }
 
 } // namespace

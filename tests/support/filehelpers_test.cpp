@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "qstringprinter.h"
 
 using namespace qv::support;
@@ -160,6 +162,9 @@ TEST_F(FileFixture, ReadTextFileTakesUtf8ElseWindows1252) {
     EXPECT_EQ(ReadTextFile(sys(QStringLiteral("cp1252.txt"))),
               QStringLiteral("\u20ac caf\u00e9 \u201cq\u201d"));
     EXPECT_EQ(ReadTextFile(sys(QStringLiteral("missing.txt"))), QString());
+    // A FIFO no one writes would block a plain read for ever: it reads as empty text at once.
+    ASSERT_EQ(mkfifo(QFile::encodeName(native("pipe.txt")).constData(), 0644), 0);
+    EXPECT_EQ(ReadTextFile(sys(QStringLiteral("pipe.txt"))), QString());
 }
 
 TEST_F(FileFixture, ScriptFilesReadWithAnyLineBreaks) {

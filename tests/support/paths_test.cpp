@@ -90,4 +90,31 @@ TEST(WritableDataFolderTest, FallsBackToAPerUserFolder) {
     EXPECT_TRUE(QDir(toNativePath(folder)).exists());
 }
 
+// Names as bytes: valid UTF-8 reads as its text, anything else keeps its bytes, and encoding gives
+// back exactly the bytes of the listing.
+TEST(PathsTest, FileNamesKeepTheirBytesThroughText) {
+    const struct {
+        std::string bytes;
+        QString text; // empty: only the round trip is checked
+    } cases[] = {
+        {"plain.jpg", QStringLiteral("plain.jpg")},
+        {"caf\xc3\xa9.jpg", QStringLiteral("caf\u00e9.jpg")},
+        {"\xf0\x9f\x98\x80.png", QString::fromUtf8("\xf0\x9f\x98\x80.png")},
+        {"caf\xe9.jpg", QString()},   // Latin-1
+        {"\xff\xfe\x80", QString()},  // bytes that never start a sequence
+        {"\xc0\xaf", QString()},      // an overlong "/"
+        {"\xed\xa0\x80x", QString()}, // an encoded surrogate
+        {"\xe2\x82", QString()},      // a sequence cut short
+    };
+    for (const auto& c : cases) {
+        const QString text = decodeFileName(c.bytes);
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(text, c.text) << c.bytes;
+        }
+        EXPECT_EQ(encodeFileName(text), c.bytes);
+    }
+    EXPECT_EQ(toNativeBytes(QStringLiteral("\\tmp\\a.jpg")), "/tmp/a.jpg");
+    EXPECT_EQ(fromNativeBytes("/tmp/caf\xe9"), QStringLiteral("\\tmp\\caf") + QChar(char16_t(0xDCE9)));
+}
+
 } // namespace

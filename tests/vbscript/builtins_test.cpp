@@ -166,7 +166,7 @@ TEST(BuiltinStrings, CharacterCodesAndEscapes) {
         {"ChrW", {L(65536)}, "err 5"},
         {"Escape", {S(u"a b+/@*_-.\u00e9\u20ac")}, "String:a%20b+/@*_-.%E9%u20AC"},
         {"Unescape", {S(u"%u20AC%41%zz%4")}, "String:\u20acA%zz%4"},
-        {"Escape", {N()}, "Null:"},
+        {"Escape", {N()}, "err 94"},
     });
 }
 
@@ -418,11 +418,15 @@ TEST(BuiltinArrays, BuildSplitJoinFilter) {
         {"Join", {S(u"abc")}, "err 13"},
     });
     Engine engine;
-    std::vector<Variant> items = {I(1), S(u"x"), N(), M()};
+    std::vector<Variant> items = {I(1), S(u"x"), Variant(), M()};
     CallContext ctx{engine};
     Variant arr = find("Array")->fn(ctx, Args(items.data(), items.size()));
     EXPECT_EQ(call(engine, "Join", {arr, S(u"-")}), "String:1-x--");
     EXPECT_EQ(call(engine, "Join", {arr}), "String:1 x  ");
+    // A Null element has no text.
+    std::vector<Variant> withNull = {I(1), N()};
+    Variant nullArr = find("Array")->fn(ctx, Args(withNull.data(), withNull.size()));
+    EXPECT_EQ(call(engine, "Join", {nullArr}), "err 13");
 }
 
 TEST(BuiltinInfo, TypeTestsRgbAndHostCallbacks) {

@@ -181,7 +181,7 @@ TEST(EngineHost, LimitsTurnRunawayScriptsIntoErrors) {
         {u"Function R(n)\n R = R(n + 1)\nEnd Function\nx = R(1)", 28},
         {u"Class C\n Public Default Property Get V()\n  V = Me.V\n End Property\nEnd Class\nx = (New C).V",
          28},
-        {u"ReDim a(100000000)", 7},
+        {u"ReDim a(2000000000)", 7},
         {u"Dim a(70000, 70000)", 7},
         {u"s = \"x\"\nFor i = 1 To 40\n s = s & s\nNext", 7},
         {u"While True : Wend", vbs::ERR_INTERRUPTED},
@@ -301,9 +301,55 @@ TEST(EngineHost, ReferenceCyclesAreBrokenWhenTheEngineGoes) {
     EXPECT_TRUE(destroyed);
 }
 
+TEST(EngineHost, EngineEndFreesDictionaryCyclesAndTerminatesGlobals) {
+    bool destroyed = false;
+    vbs::Ref<FakeFx> fx(new FakeFx);
+    {
+        vbs::Engine engine;
+        engine.addObject(u"Tracker", vbs::Object(new Tracker(destroyed)));
+        engine.addObject(u"FX", vbs::Object(fx.get()));
+        // Class_Terminate of an object a global still holds runs at the end and may use host objects.
+        ASSERT_TRUE(engine.addCode(u"Class T\n Private Sub Class_Terminate() : FX.Level = 7 : End Sub\nEnd Class\n"
+                                   u"Dim keep : Set keep = New T\n"
+                                   u"Set d = CreateObject(\"Scripting.Dictionary\")\n"
+                                   u"Set e = CreateObject(\"Scripting.Dictionary\")\n"
+                                   u"d.Add \"e\", e : e.Add \"d\", d : e.Add \"t\", Tracker\n"
+                                   u"Set d = Nothing : Set e = Nothing"));
+        EXPECT_FALSE(destroyed);
+    }
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(fx->level, 7);
+}
+
 } // namespace
 
 namespace {
+
+// On the usual 8 MB stack, recursion goes at least 5,000 calls deep before error 28.
+TEST(EngineHost, RecursionReachesFiveThousandCallsOnAnEightMegabyteStack) {
+    struct Result {
+        bool ok = false;
+        int error = -1;
+    } result;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, size_t(8) << 20);
+    pthread_t thread;
+    auto body = [](void* p) -> void* {
+        vbs::Engine engine;
+        auto* r = static_cast<Result*>(p);
+        r->ok = engine.addCode(u"Function R(n)\n If n = 0 Then R = 0 Else R = 1 + R(n - 1)\nEnd Function\n"
+                               u"x = R(5000)\nFunction Deeper(n) : Deeper = Deeper(n + 1) : End Function\n"
+                               u"On Error Resume Next : y = Deeper(1)\nIf Err.Number <> 28 Then Err.Raise 1");
+        r->error = engine.lastError().number;
+        if (r->ok) r->ok = vbs::toInt32(engine.eval(u"x")) == 5000;
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &result), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_TRUE(result.ok) << result.error;
+}
 
 // Runaway recursion on a thread with a small stack still ends in error 28, not a crash.
 TEST(EngineHost, RecursionLimitFollowsTheThreadStack) {

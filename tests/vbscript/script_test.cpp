@@ -60,6 +60,9 @@ TEST_P(ScriptTest, OutputMatches) {
     std::string source = readFile(dir / (GetParam() + ".vbs"));
     std::string expected = readFile(dir / (GetParam() + ".out"));
 
+    // A fixed memory budget, so that the limits the scripts reach (and their messages) are the same
+    // on every machine.
+    vbs::setMemoryBudget(size_t(256) << 20);
     vbs::Engine engine;
     engine.setFileSystemEnabled(false);
     engine.setStepBudget(50'000'000);

@@ -1,13 +1,13 @@
 // The editor pane and the reference pane in a window on the offscreen platform: typing a command
 // colours it, completion proposes the rest, the reference follows, the script is saved and loaded.
-#include "uscriptingwindow.h"
 #include "ureference.h"
+#include "uscriptingwindow.h"
 
 #include "automationprefs.h"
 #include "colorizer.h"
 #include "fakeclock.h"
-#include "scripteduserinterface.h"
 #include "paths.h"
+#include "scripteduserinterface.h"
 #include "settingsstore.h"
 #include "ucaptionbar.h"
 #include "workspaceowner.h"
@@ -17,14 +17,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QMimeData>
-#include <QUrl>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -121,9 +121,11 @@ TEST(EditorPanes, ContextMenuCaptionsAndSeparators) {
     qv::editor::test::FakeClock clock;
     uScriptingWindow editor(nullptr, clock.factory());
     QStringList items;
-    for (QAction* action : editor.mnuPopup()->actions()) items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(items, (QStringList{"Add New Command", "-", "New Script", "Save Script...", "Load Script...", "-",
-                                  "&Test Script (Run Preview)", "-", "Converter Script to &Command Line View"}));
+    for (QAction* action : editor.mnuPopup()->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(items,
+              (QStringList{"Add New Command", "-", "New Script", "Save Script...", "Load Script...", "-",
+                           "&Test Script (Run Preview)", "-", "Converter Script to &Command Line View"}));
     QMenu* add = editor.mnuPopup()->actions().front()->menu();
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->actions().value(0)->text(), QStringLiteral("fx.SaveFile"));
@@ -136,7 +138,8 @@ TEST(EditorPanes, ReferencePaneHintAndLayout) {
     uReference reference;
     reference.resize(300, reference.uCap()->height() * 2);
     reference.show();
-    EXPECT_EQ(reference.lblInfo()->text(), QStringLiteral("(Double-Click Caption to Maximize Reference Pane.)"));
+    EXPECT_EQ(reference.lblInfo()->text(),
+              QStringLiteral("(Double-Click Caption to Maximize Reference Pane.)"));
     EXPECT_FALSE(reference.chkHelp()->isVisible());
     reference.resize(300, 700);
     EXPECT_TRUE(reference.lblInfo()->text().isEmpty());
@@ -209,4 +212,25 @@ TEST(EditorPanes, TheSwitchesToggleTheirPreferences) {
     EXPECT_FALSE(qv::support::automationPrefs().DynamicHelp);
     EXPECT_FALSE(reference.chkHelp()->isChecked());
     qv::support::automationPrefs() = qv::support::AutomationPrefs();
+}
+
+TEST(EditorPanes, IndexReloadsTheEditedDocumentAndADamagedOneShowsWhy) {
+    QTemporaryDir data;
+    qv::support::setDataFolder(data.path());
+    const auto write = [&](const QByteArray& bytes) {
+        QFile file(data.filePath(QStringLiteral("index.rtf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("{\\rtf1 {\\b fx.Blur}\\par a 3x3 box blur}");
+    uReference reference;
+    EXPECT_EQ(reference.box().Text(), QStringLiteral("fx.Blur\r\na 3x3 box blur"));
+    write("{\\rtf1 edited in a word processor\\par");
+    QTest::mouseClick(reference.cmdIndex(), Qt::LeftButton);
+    EXPECT_EQ(reference.rtfReference()->document()->blockCount(), 1);
+    EXPECT_TRUE(reference.box().Text().endsWith(QStringLiteral("the document is damaged: it ends inside a group.")));
+    QFile::remove(data.filePath(QStringLiteral("index.rtf")));
+    reference.cmdIndexClick();
+    EXPECT_TRUE(reference.box().Text().endsWith(QStringLiteral("the file does not exist.")));
+    qv::support::setDataFolder(QString());
 }

@@ -2,7 +2,7 @@
 //   qv_panes_demo photoselect [folder] [filter]   the photo list, with the folder's photos and
 //                                        subfolders added (and the custom extension filter open)
 //   qv_panes_demo preview [script]       the preview pane running the CommandLine-form script
-//   qv_panes_demo tools [script]         the tools pane (placeholder reference pane) with the preview
+//   qv_panes_demo tools [script]         the tools pane: the reference pane over the preview
 // Built with the tests, not run by them.
 #include "clsqveffects.h"
 #include "convprogresswindow.h"

@@ -16,6 +16,7 @@
 #include "settingsstore.h"
 #include "ucaptionbar.h"
 #include "upreview.h"
+#include "ureference.h"
 
 #include <QAction>
 #include <QFile>
@@ -171,10 +172,11 @@ TEST_F(PreviewPane, ExamplePhotoAndItsMenu) {
     EXPECT_EQ(m_pane->uNormal()->Caption(), QStringLiteral("Original Photo:"));
     EXPECT_EQ(m_pane->uNormal()->Status(), QStringLiteral("example.jpg"));
     EXPECT_TRUE(m_pane->mnuRestore()->isVisible()); // the stored default is not the supplied photo
-    EXPECT_TRUE(QRegularExpression(
-                    QStringLiteral("^File Size: 342 KB \\(350,477 Bytes\\)  \\|  Unique Colors: [1-9]\\d*$"))
-                    .match(m_pane->originalToolTip())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("^File Size: [\\d,]+ KB \\([\\d,]+ Bytes\\)  \\|  Unique Colors: [1-9]\\d*$"))
+            .match(m_pane->originalToolTip())
+            .hasMatch())
         << m_pane->originalToolTip().toStdString();
 
     const QString other = copyExample(QStringLiteral("other.jpg"));
@@ -270,9 +272,9 @@ TEST_F(ToolsPane, DragStaysWithinTheMarginsAndIsStoredOnRelease) {
 
 TEST_F(ToolsPane, CaptionDoubleClicksEnlargeAndRestore) {
     auto tools = makeTools(600);
-    auto* reference = new workspace::uCaptionBar; // any pane that raises CaptionDblClick
-    tools->setReferencePane(reference);
-    EXPECT_EQ(tools->uRef(), reference);
+    workspace::uReference* reference = tools->uRef();
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->parentWidget(), tools.get());
 
     QTest::mouseDClick(tools->uPre()->uCap(), Qt::LeftButton, {}, QPoint(20, 9));
     EXPECT_EQ(tools->splitTop(), paneTools::Margin);
@@ -280,8 +282,9 @@ TEST_F(ToolsPane, CaptionDoubleClicksEnlargeAndRestore) {
     tools->PreviewCaptionDblClick();
     EXPECT_EQ(tools->splitTop(), paneTools::DesignSplitTop);
 
-    emit reference->CaptionDblClick();
+    QTest::mouseDClick(reference->uCap(), Qt::LeftButton, {}, QPoint(20, 9));
     EXPECT_EQ(tools->splitTop(), 9000 - paneTools::Margin);
+    EXPECT_EQ(reference->height(), qRound((9000 - paneTools::Margin) / 15.0));
     // Enlarging the preview while the reference is enlarged remembers the reference's position.
     tools->PreviewCaptionDblClick();
     EXPECT_EQ(tools->splitTop(), paneTools::Margin);

@@ -16,11 +16,14 @@
 #include "dispatcher.h"
 #include "engineobject.h"
 #include "filehelpers.h"
+#include "frmscript.h"
 #include "imaging/magickengine.h"
 #include "paths.h"
 #include "qtuserinterface.h"
+#include "runengine.h"
 #include "scripthost.h"
 #include "systemclipboard.h"
+#include "undoneed.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -30,6 +33,7 @@
 #include <QLibraryInfo>
 
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstddef>
@@ -37,6 +41,7 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 #include <netdb.h>
@@ -58,21 +63,34 @@ std::atomic<ScriptHost*> g_runningHost{nullptr};
 // The signal that stopped the run (SIGINT or SIGTERM): the exit status is 128 + its number.
 std::atomic<int> g_stopSignal{SIGINT};
 
+void exitInterrupted(int signal) {
+    static const char message[] = "\nquorvex: interrupted\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message, sizeof message - 1);
+    std::_Exit(128 + signal);
+}
+
 void onSignal(int signal) {
     g_stopSignal = signal;
     // A --jobs run: the workers stop as a run does, and the worst of their statuses is the exit status.
     if (signalWorkers(signal)) return;
     ScriptHost* host = g_runningHost.load();
     if (host && host->isRunning()) {
-        // Stopped at the next statement: a save in progress completes its rename first, so no
-        // temporary file is left behind.
+        // Stopped at the next statement, or at the imaging operation's next progress step: a save in
+        // progress completes its rename first, so no temporary file is left behind.
         host->interrupt();
+        // Some operations report progress rarely (a long motion blur spends a minute on a row of a
+        // photo): a run still going after a second ends here. That is safe for the photos, as every
+        // file is written unnamed and takes its name only once complete, and the temporary folder
+        // of GraphicsMagick is swept at the next start.
+        // The host is not touched again: it may be gone by then; the run is over once it is unset.
+        std::thread([signal] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (g_runningHost.load()) exitInterrupted(signal);
+        }).detach();
         return;
     }
     // Nothing is being written: waiting for an answer, or between runs.
-    static const char message[] = "\nquorvex: interrupted\n";
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message, sizeof message - 1);
-    std::_Exit(128 + signal);
+    exitInterrupted(signal);
 }
 
 bool connects(int family, const sockaddr* address, socklen_t length) {
@@ -166,6 +184,12 @@ ScriptHost::FxFactory fxFactory(support::UserInterface& ui, const BatchRun& batc
     };
 }
 
+// Operations keep an undo copy only in runs whose script can call Undo: batch runs pay no copies.
+void keepUndoOnlyWhenNamed(ScriptHost& host, imaging::ImagingEngine& engine) {
+    host.setScriptObserver(
+        [&engine](const QString& script) { engine.setUndoKept(effects::scriptMayUndo(script)); });
+}
+
 // The exit status of a finished dispatch.
 int statusOf(const ScriptHost& host) {
     if (host.lastRunInterrupted()) {
@@ -200,6 +224,7 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments, const B
         write(stderr, support::terminalSafeLines(text) + QLatin1Char('\n'));
     };
     host.setNoteSink(note);
+    keepUndoOnlyWhenNamed(host, *imagingEngine);
     // The branch is checked without notes; the dispatch below tells them once.
     if (Dispatcher(ui, host).prepare(arguments.commandLine).branch == Branch::Window) {
         write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
@@ -222,18 +247,12 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments, const B
 }
 
 int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
-    if (arguments.request == Request::OpenScript) {
-        write(stderr, QStringLiteral("quorvex: the main window is not part of this version; open %1 with "
-                                     "quorvex '/files:... /loadqv3script:%2 /exit'\n")
-                          .arg(support::terminalSafe(arguments.scriptFile),
-                               support::terminalSafe(support::toSystemPath(arguments.scriptFile))));
-        return 2;
-    }
     QApplication app(argc, argv);
     nameTheApplication();
     std::setlocale(LC_NUMERIC, "C");
     workspace::QtUserInterface ui;
     support::ScopedUserInterface scoped(ui);
+    workspace::installDesktopOpener();
     workspace::SystemClipboard clipboard;
     BatchRun batch(BatchOptions{}, stdout, stderr);
     auto imagingEngine = std::make_shared<imaging::MagickEngine>();
@@ -247,26 +266,64 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
             imagingEngine->setClipboard(&clipboard);
             imagingEngine->setWindowCapture(workspace::captureWindow);
             imagingEngine->setWindowHandle(int64_t(window->engineView().winId()));
+            // Every run shows the window, previews too, while the user types in the editor: it must
+            // not take the keyboard from the main window.
+            window->setAttribute(Qt::WA_ShowWithoutActivating);
             return window;
         },
         fxFactory(ui, batch));
     host.setPhotoHooks(&batch);
+    keepUndoOnlyWhenNamed(host, *imagingEngine);
     Dispatcher dispatcher(ui, host);
-    g_runningHost = &host;
-    const DispatchOutcome outcome = dispatcher.startUp(arguments.commandLine);
-    g_runningHost = nullptr;
-    if (outcome.branch == Branch::Window || outcome.branch == Branch::Assembled) {
-        // No one sees a window on the offscreen or minimal platforms; and the main window itself comes
-        // with a later version. Either way the request cannot be served.
-        const QString platform = QGuiApplication::platformName();
-        write(stderr, platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")
-                          ? QStringLiteral("quorvex: no display is available to show the main window\n")
-                          : QStringLiteral("quorvex: the main window is not part of this version; give a "
-                                           "CommandLine that processes photos (see quorvex --help)\n"));
-        return 2;
+
+    // No one sees a window on the offscreen or minimal platforms: a request for the main window cannot
+    // be served there, and a run without "/exit" ends the program as if it had one.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        g_runningHost = &host;
+        const DispatchOutcome outcome = dispatcher.startUp(arguments.commandLine);
+        g_runningHost = nullptr;
+        if (outcome.branch == Branch::Window || outcome.branch == Branch::Assembled ||
+            arguments.request == Request::OpenScript) {
+            write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
+            return 2;
+        }
+        return statusOf(host);
     }
-    // Until the main window exists, a run without "/exit" ends as if it had one.
-    return statusOf(host);
+
+    // The main window is made when the dispatch first asks for it, so a run that ends in "/exit"
+    // never opens (nor counts) it.
+    workspace::HostRunEngine runEngine(dispatcher, host);
+    std::unique_ptr<workspace::frmScript> window;
+    const auto mainWindow = [&]() -> workspace::frmScript& {
+        if (!window) {
+            window = std::make_unique<workspace::frmScript>(ui, runEngine);
+            ui.setOwner(window.get());
+            QObject::connect(window.get(), &workspace::frmScript::Unloaded, &app, &QCoreApplication::quit,
+                             Qt::QueuedConnection);
+            window->Load();
+        }
+        return *window;
+    };
+    ui.setWindowRequests({[&] { mainWindow().showMainWindow(); },
+                          [&](const QString& text) { mainWindow().showCommandLineScreen(text); },
+                          [&] {
+                              if (window) window->endProgram();
+                          }});
+    g_runningHost = &host;
+    // A script file given alone (as a desktop launch gives it) opens the window with it in the editor.
+    const bool openScript = arguments.request == Request::OpenScript;
+    const DispatchOutcome outcome = dispatcher.startUp(openScript ? QString() : arguments.commandLine);
+    if (openScript && window) window->openScriptFile(support::toSystemPath(arguments.scriptFile));
+    if (outcome.ended || !window) {
+        g_runningHost = nullptr;
+        return statusOf(host);
+    }
+    app.exec();
+    g_runningHost = nullptr;
+    ui.setOwner(nullptr);
+    window.reset();
+    return 0;
 }
 
 // The argument requests that end before any run: exit status 2 with a message, or nullopt.

@@ -14,9 +14,10 @@ const QList<OptionSpec>& programOptions();
 // named by WAYLAND_DISPLAY or DISPLAY accepts a connection and Qt has its platform plugin.
 bool displayAvailable();
 
-// Exit status: 0 when the run finished (or nothing was to be done), 1 when a script error was
-// reported, 2 for unusable arguments, a CommandLine whose photos all matched nothing, or the main window
-// asked for (which this version cannot show); 128 + the signal after Ctrl+C (130) or SIGTERM (143).
+// Exit status: 0 when the run finished (or nothing was to be done, or the main window was closed), 1
+// when a script error was reported, 2 for unusable arguments, a CommandLine whose photos all matched
+// nothing, or the main window asked for where no window can be seen (console mode, the offscreen
+// platform); 128 + the signal after Ctrl+C (130) or SIGTERM (143).
 int runProgram(int argc, char* argv[]);
 
 } // namespace qv::app

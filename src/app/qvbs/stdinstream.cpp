@@ -61,7 +61,7 @@ bool StdInStream::fillLine() {
         m_buf.erase(0, m_pos);
         m_pos = 0;
     }
-    if (m_buf.size() + static_cast<size_t>(n) > kMaxElements) {
+    if (m_buf.size() + static_cast<size_t>(n) > maxStringLength()) {
         std::free(line);
         throwError(ERR_OUT_OF_MEMORY);
     }

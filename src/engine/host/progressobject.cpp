@@ -1,7 +1,29 @@
 // The Progress script object and its Label1 member.
 #include "progressobject.h"
 
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <optional>
+
 namespace qv::engine {
+
+namespace {
+// The rectangle with the given left, top, width and height (those missing keep their value). QRect
+// keeps its right and bottom edges, left + width - 1, and gives the width back as right - left + 1:
+// both must stay an int, so extreme sizes are cut to the largest that fit.
+QRect placed(const QRect& r, const std::array<std::optional<int32_t>, 4>& edges) {
+    const int64_t left = edges[0].value_or(r.left()), top = edges[1].value_or(r.top());
+    const auto fit = [](int64_t start, int64_t size) {
+        const int64_t low = std::max<int64_t>(int64_t(INT_MIN) + 1 - start, int64_t(INT_MIN) + 1);
+        const int64_t high = std::min<int64_t>(int64_t(INT_MAX) + 1 - start, INT_MAX);
+        return std::clamp<int64_t>(size, low, high);
+    };
+    const int64_t width = fit(left, edges[2].value_or(r.width()));
+    const int64_t height = fit(top, edges[3].value_or(r.height()));
+    return QRect(QPoint(int(left), int(top)), QPoint(int(left + width - 1), int(top + height - 1)));
+}
+} // namespace
 
 using vbs::BoundCall;
 using vbs::ParamType;
@@ -45,12 +67,10 @@ ProgressObject::ProgressObject(Progress& progress)
            {vbs::param(ParamType::Long), vbs::optional(ParamType::Long), vbs::optional(ParamType::Long),
             vbs::optional(ParamType::Long)},
            [this](BoundCall& c) {
-               QRect r = m_progress.geometryTwips();
-               r.moveLeft(c.longValue(0));
-               if (!c.isMissing(1)) r.moveTop(c.longValue(1));
-               if (!c.isMissing(2)) r.setWidth(c.longValue(2));
-               if (!c.isMissing(3)) r.setHeight(c.longValue(3));
-               m_progress.setGeometryTwips(r);
+               std::array<std::optional<int32_t>, 4> edges{c.longValue(0)};
+               for (size_t i = 1; i < 4; ++i)
+                   if (!c.isMissing(i)) edges[i] = c.longValue(i);
+               m_progress.setGeometryTwips(placed(m_progress.geometryTwips(), edges));
                return Variant();
            });
     property(
@@ -83,14 +103,9 @@ ProgressObject::ProgressObject(Progress& progress)
 }
 
 void ProgressObject::setEdge(int which, int32_t value) {
-    QRect r = m_progress.geometryTwips();
-    switch (which) {
-    case 0: r.moveLeft(value); break;
-    case 1: r.moveTop(value); break;
-    case 2: r.setWidth(value); break;
-    default: r.setHeight(value); break;
-    }
-    m_progress.setGeometryTwips(r);
+    std::array<std::optional<int32_t>, 4> edges;
+    edges[size_t(std::clamp(which, 0, 3))] = value;
+    m_progress.setGeometryTwips(placed(m_progress.geometryTwips(), edges));
 }
 
 } // namespace qv::engine

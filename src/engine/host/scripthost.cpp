@@ -2,12 +2,21 @@
 #include "scripthost.h"
 
 #include "progressobject.h"
+#include "readonlyfilesystem.h"
 
+#include "atomicfile.h"
 #include "errors.h"
+#include "imaging/interrupt.h"
+#include "filesystem.h"
 #include "paths.h"
+#include "settingsstore.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+
+#include <chrono>
+#include <condition_variable>
+#include <thread>
 
 namespace qv::engine {
 
@@ -120,6 +129,41 @@ bool drivenPerPhoto(const AssembledRun* assembled, const PhotoHooks* hooks) {
     return hooks && assembled && assembled->mainOnlyProcessesPhotos && !assembled->photos.isEmpty();
 }
 
+// Calls onExpiry from its own thread once the time is up, unless the object is destroyed first.
+class RunTimeLimit {
+public:
+    RunTimeLimit(int seconds, std::function<void()> onExpiry)
+        : m_thread([this, seconds, expire = std::move(onExpiry)] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; })) {
+                  m_expired = true;
+                  expire();
+              }
+          }) {}
+    ~RunTimeLimit() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    bool expired() const { return m_expired; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::atomic<bool> m_expired{false};
+    std::thread m_thread;
+};
+
+int previewTimeLimit() {
+    return support::ReadSetting(QStringLiteral("Settings"), QStringLiteral("PreviewTimeLimit"),
+                                ScriptHost::DefaultPreviewTimeLimit)
+        .toInt();
+}
+
 } // namespace
 
 QString errorListing(const QString& script, const ScriptFailure& failure, QString* failingLine) {
@@ -157,6 +201,10 @@ QString errorBoxText(const QString& script, const ScriptFailure& failure) {
            errorListing(script, failure);
 }
 
+QString ScriptHost::timeLimitText(int seconds) {
+    return QStringLiteral("The script did not finish within %1 seconds.").arg(seconds);
+}
+
 QString installationReportText() {
     return QStringLiteral("Error: Could not initilize Windows Script 5.6, please make sure that it has been "
                           "installed. Also ensure that you have all the latest service packs and patches for "
@@ -185,6 +233,8 @@ void ScriptHost::interrupt() {
     std::lock_guard lock(m_engineMutex);
     m_interruptRequested = true;
     if (m_engine) m_engine->interrupt();
+    // An imaging operation in progress (a long blur) stops too, leaving its image unchanged.
+    imaging::requestInterrupt();
 }
 
 void ScriptHost::installEngine(vbs::Engine* engine) {
@@ -196,6 +246,7 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     m_lastFailed = m_lastInterrupted = false;
     // An interrupt belongs to the run it arrived in; one left from an earlier moment does not count.
     m_interruptRequested = false;
+    imaging::clearInterrupt();
     m_running = true;
     struct RunningFlag {
         std::atomic<bool>& flag;
@@ -253,12 +304,27 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
             return answer ? toVbsString(*answer) : vbs::String();
         });
     engine->setPathMapper(
-        [](const vbs::String& path) { return support::toNativePath(toQString(path)).toStdString(); });
+        [](const vbs::String& path) { return support::toNativeBytes(toQString(path)); });
+    // Previews act while the user types: their FileSystemObject only reads.
+    const auto filesRefused = std::make_shared<std::atomic<bool>>(false);
+    if (preview && m_previewFilesReadOnly)
+        engine->registerCreatable(u"Scripting.FileSystemObject", [filesRefused](vbs::Engine& e) {
+            if (!e.fileSystemEnabled()) vbs::throwError(vbs::ERR_CANT_CREATE);
+            return readOnlyFileSystem(vbs::newFileSystemObject(e), filesRefused);
+        });
     installEngine(engine.get());
+
+    // A preview or check run whose script does not end would hold the window for good.
+    const int limitSeconds = preview ? previewTimeLimit() : 0;
+    std::optional<RunTimeLimit> limit;
+    if (limitSeconds > 0) limit.emplace(limitSeconds, [this] { interrupt(); });
 
     std::optional<ScriptFailure> failure;
     QString result;
+    // The run's saves flush each folder once, when the run ends.
+    support::FolderSyncBatch folderSyncs;
     try {
+        if (m_scriptObserver) m_scriptObserver(script);
         vbs::Object fx = m_fxFactory();
         vbs::invokeByName(*fx, u"Init", vbs::InvokeKind::Method,
                           {vbs::Variant::fromObject(progress.engineObject())});
@@ -282,9 +348,19 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     } catch (const std::exception& e) {
         failure = ScriptFailure{51, QString::fromLocal8Bit(e.what()), 0};
     }
+    const bool timedOut = limit && limit->expired();
+    limit.reset();
     installEngine(nullptr);
     engine.reset();
+    // Imaging outside a run (views, the preview's own loads) must not inherit the request.
+    imaging::clearInterrupt();
 
+    if (timedOut) {
+        m_interruptRequested = false;
+        m_lastFailed = true;
+        progress.endRun(RunEnd::ScriptError);
+        return timeLimitText(limitSeconds);
+    }
     if (m_interruptRequested.exchange(false)) {
         m_lastInterrupted = true;
         progress.endRun(RunEnd::Interrupted);
@@ -293,6 +369,11 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     if (failure) {
         m_lastFailed = true;
         result = reportFailure(script, preview, *failure, assembled);
+        if (preview && *filesRefused && failure->number == vbs::ERR_PERMISSION_DENIED)
+            result +=
+                CrLf + CrLf +
+                QStringLiteral("Previews may read files but not create, write, move or delete them; the run "
+                               "over your photos may.");
         progress.endRun(RunEnd::ScriptError);
         return result;
     }

@@ -62,8 +62,21 @@ public:
     // With hooks, a run whose template's Main only processes the photos calls ProcessEffects itself,
     // photo by photo, through the hooks (nullptr: Main runs them). The hooks outlive the host's runs.
     void setPhotoHooks(PhotoHooks* hooks) { m_photoHooks = hooks; }
+
+    // Preview runs (previews and check runs) stop after the time limit of setting "Settings" /
+    // "PreviewTimeLimit" (seconds, default 10; 0 or less: none) and report it as their error text.
+    static constexpr int DefaultPreviewTimeLimit = 10;
+    static QString timeLimitText(int seconds);
+    // Preview runs get a FileSystemObject that reads but does not change files. The check run the
+    // user starts from the scripting screen is a preview run with full file access: it switches
+    // this off for its run.
+    void setPreviewFilesReadOnly(bool readOnly) { m_previewFilesReadOnly = readOnly; }
+    bool previewFilesReadOnly() const { return m_previewFilesReadOnly; }
     // Console mode: after an error report, name the CommandLine switch of the failing line.
     void setNoteSink(NoteSink sink) { m_noteSink = std::move(sink); }
+    // Sees each run script before it runs (the program tunes its imaging engine by it).
+    using ScriptObserver = std::function<void(const QString& script)>;
+    void setScriptObserver(ScriptObserver observer) { m_scriptObserver = std::move(observer); }
 
 private:
     QString run(const QString& script, bool preview, const AssembledRun* assembled);
@@ -81,6 +94,7 @@ private:
     NoteSink m_noteSink;
     PhotoHooks* m_photoHooks = nullptr;
     bool m_photoFailed = false; // a photo failed and the run went on
+    ScriptObserver m_scriptObserver;
     std::unique_ptr<Progress> m_progress;
 
     std::mutex m_engineMutex; // guards m_engine against interrupt() from another thread
@@ -89,6 +103,7 @@ private:
     std::atomic<bool> m_running{false};
     bool m_lastFailed = false;
     bool m_lastInterrupted = false;
+    bool m_previewFilesReadOnly = true;
 };
 
 } // namespace qv::engine

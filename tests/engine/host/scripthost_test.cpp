@@ -8,6 +8,8 @@
 #include "binding.h"
 #include "errors.h"
 
+#include "imaging/interrupt.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -268,6 +270,31 @@ TEST_F(HostFixture, ProgressMembersAnswerInAnyLetterCase) {
     EXPECT_EQ(progress->label, QStringLiteral("Direct")) << "the label's default member";
 }
 
+// Extreme positions and sizes (as a fuzzing script passes them) never overflow the rectangle's
+// edges: the size is cut so that the window ends at the last coordinate.
+TEST_F(HostFixture, ProgressMoveWithExtremeValuesKeepsAValidRectangle) {
+    const struct {
+        const char* call;
+        QString expected;
+    } cases[] = {
+        {"Progress.Move 2147483647, -2147483648, 2147483647, 2147483647",
+         QStringLiteral("2147483647,-2147483648,1,2147483647")},
+        {"Progress.Move -2147483648, 0, -2147483648, 10", QStringLiteral("-2147483648,0,1,10")},
+        {"Progress.Move 100, 100, 300, 200 : Progress.Left = 2147483647",
+         QStringLiteral("2147483647,100,1,200")},
+        {"Progress.Move 0, 0, 300, 200 : Progress.Width = -2147483648",
+         QStringLiteral("0,0,-2147483647,200")},
+    };
+    for (const auto& c : cases) {
+        const QString result = host.runScript(lines({"Function Main()", c.call,
+                                                     "Main = Progress.Left & \",\" & Progress.Top & \",\" & "
+                                                     "Progress.Width & \",\" & Progress.Height",
+                                                     "End Function"}),
+                                              false);
+        EXPECT_EQ(result, c.expected) << c.call;
+    }
+}
+
 TEST_F(HostFixture, ReportsLoadsSavesAndThePhotoCountToTheProgressDisplay) {
     AssembledRun run;
     run.script = lines({"Sub Main()", "FX.filename = \"\\p\\a.jpg\"", "FX.SaveFile",
@@ -341,12 +368,17 @@ TEST(ScriptHost, ProgressWindowThatCannotBeCreatedIsReportedAndNothingRuns) {
 
 TEST_F(HostFixture, InterruptStopsTheRunWithoutAReport) {
     // As a Ctrl+C arriving from another thread while the script loops.
-    std::thread stopper([this] {
+    bool imagingStopped = false;
+    std::thread stopper([this, &imagingStopped] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         host.interrupt();
+        imagingStopped = qv::imaging::interruptRequested();
     });
     EXPECT_EQ(host.runScript(lines({"Sub Main()", "Do", "Loop", "End Sub"}), false), QString());
     stopper.join();
+    // An imaging operation in progress is asked to stop too; the request ends with the run.
+    EXPECT_TRUE(imagingStopped);
+    EXPECT_FALSE(qv::imaging::interruptRequested());
     EXPECT_TRUE(host.lastRunInterrupted());
     EXPECT_FALSE(host.lastRunFailed());
     EXPECT_TRUE(ui.calls().isEmpty());

@@ -1,0 +1,231 @@
+// The direct JPEG paths against GraphicsMagick's: facts read from the markers, and the 8-bit decode,
+// resize and orientation of a first downscale, which must agree with GM's within the stated tolerance.
+#include "enginetestutil.h"
+
+#include "imaging/codecs/resize8.h"
+#include "imaging/jpegreader.h"
+#include "imaging/jpegwriter.h"
+
+#include <cmath>
+
+namespace qv::imaging::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tolerance of the direct path: no sample more than this many levels from GM's result, and on
+// average within this many levels. (Measured on the camera photos: at most 4 levels at a handful of
+// pixels of one photo, 1 elsewhere, means below 0.001: float against GM's double arithmetic.)
+constexpr int kMaxLevels = 4;
+constexpr double kMeanLevels = 0.01;
+
+// A photo-like fixture: smooth ramps with fine texture, stored turned (EXIF orientation) when asked.
+std::vector<uint8_t> fixtureJpeg(int w, int h, int orientation, bool grey, bool progressive) {
+    const Rgba8Image img = textured(w, h);
+    std::vector<uint8_t> samples;
+    for (size_t i = 0; i < img.pixels.size(); i += 4) {
+        if (grey)
+            samples.push_back(uint8_t((img.pixels[i] * 3 + img.pixels[i + 1] * 6 + img.pixels[i + 2]) / 10));
+        else
+            samples.insert(samples.end(), {img.pixels[i], img.pixels[i + 1], img.pixels[i + 2]});
+    }
+    const std::vector<uint8_t> exif = {'E', 'x',  'i',  'f', 0,
+                                       0,   'I',  'I',  42,  0,
+                                       8,   0,    0,    0,   1,
+                                       0,   0x12, 0x01, 3,   0,
+                                       1,   0,    0,    0,   uint8_t(orientation),
+                                       0,   0,    0,    0,   0,
+                                       0,   0};
+    JpegWriteOptions o;
+    o.lumQuality = o.chromQuality = 90;
+    o.progressive = progressive;
+    o.exif = exif;
+    return encodeJpeg(samples, w, h, grey ? 1 : 3, o);
+}
+
+struct Outcome {
+    Rgba8Image pixels;
+    int bpp = 0;
+    std::vector<uint8_t> saved; // the result saved as JPEG
+};
+
+Outcome shrink(const std::string& path, bool direct, int w, int h, const TempDir& dir) {
+    MagickEngine e;
+    e.setDirectJpeg(direct);
+    e.setUndoKept(false);
+    e.setInitSetting(InitSetting::DeferredDecode, true);
+    e.setFileName(path);
+    e.picResize(w, h);
+    Outcome out{e.exportRgba8(), e.bitsPerPixel(), {}};
+    const std::string saved = dir.file(direct ? "direct.jpg" : "gm.jpg");
+    e.setSaveFileName(saved);
+    e.setSaveFileType(FormatJpeg);
+    e.saveFile();
+    out.saved = readBytes(saved);
+    return out;
+}
+
+// The APPn and COM segments of a JPEG file, in order (the metadata a save wrote).
+std::vector<std::vector<uint8_t>> metadataSegments(const std::vector<uint8_t>& b) {
+    std::vector<std::vector<uint8_t>> segments;
+    size_t i = 2;
+    while (i + 4 <= b.size() && b[i] == 0xFF && b[i + 1] != 0xDA) {
+        const size_t len = size_t(b[i + 2]) << 8 | b[i + 3];
+        if ((b[i + 1] >= 0xE1 && b[i + 1] <= 0xEF) || b[i + 1] == 0xFE)
+            segments.emplace_back(b.begin() + long(i), b.begin() + long(std::min(b.size(), i + 2 + len)));
+        i += 2 + len;
+    }
+    return segments;
+}
+
+void expectAgreement(const std::string& path, int w, int h) {
+    SCOPED_TRACE(path);
+    TempDir dir;
+    const Outcome gm = shrink(path, false, w, h, dir);
+    const Outcome direct = shrink(path, true, w, h, dir);
+    ASSERT_EQ(direct.pixels.width, gm.pixels.width);
+    ASSERT_EQ(direct.pixels.height, gm.pixels.height);
+    EXPECT_LE(maxDifference(direct.pixels, gm.pixels), kMaxLevels);
+    double sum = 0;
+    for (size_t i = 0; i < gm.pixels.pixels.size(); ++i)
+        sum += std::abs(int(direct.pixels.pixels[i]) - int(gm.pixels.pixels[i]));
+    EXPECT_LE(sum / double(gm.pixels.pixels.size()), kMeanLevels);
+    EXPECT_EQ(direct.bpp, gm.bpp);
+    EXPECT_EQ(metadataSegments(direct.saved), metadataSegments(gm.saved));
+}
+
+TEST(DirectJpeg, FactsFromTheMarkersMatchGraphicsMagicks) {
+    TempDir dir;
+    std::vector<std::string> files;
+    struct Fixture {
+        const char* name;
+        int orientation;
+        bool grey, progressive;
+    } fixtures[] = {{"plain.jpg", 1, false, false},
+                    {"turned.jpg", 6, false, true},
+                    {"grey.jpg", 8, true, false},
+                    {"mirrored.jpg", 2, false, true}};
+    for (const auto& f : fixtures) {
+        writeBytes(dir.file(f.name), fixtureJpeg(90, 60, f.orientation, f.grey, f.progressive));
+        files.push_back(dir.file(f.name));
+    }
+    // A progressive file whose last Huffman table is bogus: GM's header read decodes every scan and
+    // fails, so the marker walk must send it there too (the load reports it, not a later operation).
+    auto bogus = fixtureJpeg(90, 60, 1, false, true);
+    for (size_t i = bogus.size() - 4; i > 2; --i)
+        if (bogus[i] == 0xFF && bogus[i + 1] == 0xC4) {
+            bogus[i + 5] = 3; // three codes of one bit cannot exist
+            break;
+        }
+    writeBytes(dir.file("bogus-table.jpg"), bogus);
+    files.push_back(dir.file("bogus-table.jpg"));
+    for (const char* sub : {"/corpus/valid/jpg", "/photos", "/corpus/bad"})
+        if (fs::is_directory(kShared + sub))
+            for (const auto& entry : fs::directory_iterator(kShared + sub))
+                if (entry.path().extension() == ".jpg" || entry.path().extension() == ".jpeg")
+                    files.push_back(entry.path().string());
+    for (const auto& file : files) {
+        SCOPED_TRACE(file);
+        for (const bool autoOrient : {true, false}) {
+            MagickEngine marker, gm;
+            gm.setDirectJpeg(false);
+            std::string markerError, gmError;
+            for (auto* e : {&marker, &gm}) {
+                // Decoding at once: a damaged body is reported by the load, in GM's words either way.
+                e->setInitSetting(InitSetting::DeferredDecode, autoOrient);
+                e->setInitSetting(InitSetting::AutoOrient, autoOrient);
+                try {
+                    e->setFileName(file);
+                } catch (const ImagingError& err) {
+                    (e == &gm ? gmError : markerError) = std::to_string(err.vbNumber()) + " " + err.what();
+                }
+            }
+            EXPECT_EQ(markerError, gmError);
+            EXPECT_EQ(marker.width(), gm.width());
+            EXPECT_EQ(marker.height(), gm.height());
+            EXPECT_EQ(marker.bitsPerPixel(), gm.bitsPerPixel());
+            EXPECT_EQ(marker.fileFormat(), gm.fileFormat());
+        }
+    }
+    // A damaged header or later table is left to GM, whose words the user reads.
+    EXPECT_FALSE(readJpegFacts(std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xC0, 0, 3}));
+    EXPECT_FALSE(readJpegFacts(bogus));
+    try {
+        MagickEngine e;
+        e.setInitSetting(InitSetting::DeferredDecode, true);
+        e.setFileName(dir.file("bogus-table.jpg"));
+        ADD_FAILURE() << "no error at the load";
+    } catch (const ImagingError& err) {
+        EXPECT_EQ(err.vbNumber(), 321);
+    }
+}
+
+TEST(DirectJpeg, DownscaleAgreesWithGraphicsMagickWithinTheTolerance) {
+    TempDir dir;
+    struct Fixture {
+        const char* name;
+        int orientation;
+        bool grey, progressive;
+        int w, h;
+    } fixtures[] = {{"plain.jpg", 1, false, false, 120, 80},     {"turned.jpg", 6, false, true, 70, 100},
+                    {"grey.jpg", 8, true, false, 50, 77},        {"mirrored.jpg", 2, false, true, 101, 67},
+                    {"transposed.jpg", 5, false, false, 60, 90}, {"flipped.jpg", 7, false, false, 45, 75}};
+    for (const auto& f : fixtures) {
+        writeBytes(dir.file(f.name), fixtureJpeg(320, 200, f.orientation, f.grey, f.progressive));
+        expectAgreement(dir.file(f.name), f.w, f.h);
+    }
+    const std::string photos = kShared + "/photos";
+    if (!fs::is_directory(photos)) GTEST_SKIP() << "shared photos not present: " << photos;
+    for (const auto& entry : fs::directory_iterator(photos))
+        if (entry.path().extension() == ".jpg") {
+            MagickEngine probe;
+            probe.setInitSetting(InitSetting::DeferredDecode, true);
+            probe.setFileName(entry.path().string());
+            // Fit into 800 x 600 as ResizeAspect does.
+            const double k = std::min(800.0 / probe.width(), 600.0 / probe.height());
+            expectAgreement(entry.path().string(), int(std::lround(probe.width() * k)),
+                            int(std::lround(probe.height() * k)));
+        }
+}
+
+TEST(DirectJpeg, DirectPathStandsAsideWhereItDoesNotApply) {
+    TempDir dir;
+    writeBytes(dir.file("a.jpg"), fixtureJpeg(320, 200, 1, false, false));
+    // Undo kept: the GM path runs, and Undo gives back the decoded photo as before.
+    MagickEngine e;
+    e.setInitSetting(InitSetting::DeferredDecode, true);
+    e.setFileName(dir.file("a.jpg"));
+    e.picResize(100, 60);
+    e.undo();
+    EXPECT_GT(e.width(), 100);
+    // Without Undo nothing is kept for it.
+    e.setUndoKept(false);
+    e.setFileName(dir.file("a.jpg"));
+    e.picResize(100, 60);
+    e.undo();
+    EXPECT_EQ(e.width(), 100);
+    // A truncated body: libjpeg's warning sends the work to GM, which reports the damage.
+    auto cut = readBytes(dir.file("a.jpg"));
+    cut.resize(cut.size() / 2);
+    writeBytes(dir.file("cut.jpg"), cut);
+    e.setFileName(dir.file("cut.jpg"));
+    EXPECT_THROW(e.picResize(100, 60), ImagingError);
+}
+
+TEST(DirectJpeg, OrientationsMoveThePixelsAsGraphicsMagickTurnsThem) {
+    // 3 x 2 with distinct values; each orientation's first row as the turned image shows it.
+    const codecs::Image8 src{3, 2, 1, {1, 2, 3, 4, 5, 6}};
+    const struct {
+        int orientation;
+        std::vector<uint8_t> pixels;
+    } cases[] = {{1, {1, 2, 3, 4, 5, 6}}, {2, {3, 2, 1, 6, 5, 4}}, {3, {6, 5, 4, 3, 2, 1}},
+                 {4, {4, 5, 6, 1, 2, 3}}, {5, {1, 4, 2, 5, 3, 6}}, {6, {4, 1, 5, 2, 6, 3}},
+                 {7, {6, 3, 5, 2, 4, 1}}, {8, {3, 6, 2, 5, 1, 4}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        EXPECT_EQ(codecs::orientImage(src, c.orientation).pixels, c.pixels);
+    }
+}
+
+} // namespace
+} // namespace qv::imaging::test
