@@ -283,6 +283,7 @@ TEST_F(BatchRun, PlanListsTargetsFlagsClashesAndWritesNothing) {
         EXPECT_EQ(r.code, c.code) << r.out.toStdString() << r.err.toStdString();
         for (const QString& text : c.told)
             EXPECT_TRUE(r.out.contains(text)) << text.toStdString() << " in: " << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral(", 0 files written"))) << r.err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out"))));
     EXPECT_EQ(bytesOf(path(QStringLiteral("in/a.jpg"))), original);

@@ -22,6 +22,7 @@ public:
     std::shared_ptr<effects::RunContext> context() const { return m_context; }
 
     bool takes(int position, int count) const override { return m_options.takes(position, count); }
+    bool writesFiles() const override { return !m_options.rules.plan; }
     void runStarting(const vbs::Object& fx, const QList<engine::AssembledPhoto>& photos) override;
     void photoStarting(const engine::PhotoStart& photo) override;
     bool photoFinished(const engine::PhotoEnd& end) override;

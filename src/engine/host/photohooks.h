@@ -40,6 +40,8 @@ public:
     // True when this process takes the photo at position (of count); the others are left to other
     // processes, so every photo keeps its place in the whole list.
     virtual bool takes(int position, int count) const = 0;
+    // False when the run's saves are recorded instead of written (a plan).
+    virtual bool writesFiles() const { return true; }
     // Once per run, with the run's FX object and whole photo list, before the first photo.
     virtual void runStarting(const vbs::Object& fx, const QList<AssembledPhoto>& photos) {
         (void)fx;

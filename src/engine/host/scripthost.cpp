@@ -6,8 +6,8 @@
 
 #include "atomicfile.h"
 #include "errors.h"
-#include "imaging/interrupt.h"
 #include "filesystem.h"
+#include "imaging/interrupt.h"
 #include "paths.h"
 #include "settingsstore.h"
 
@@ -49,7 +49,9 @@ QString trimBlanks(const QString& text) {
 // passed through unchanged.
 class ObservedFx : public vbs::Dispatch {
 public:
-    ObservedFx(vbs::Object inner, Progress& progress) : m_inner(std::move(inner)), m_progress(progress) {}
+    // countSaves false: the run records its saves instead of writing them, so none is counted.
+    ObservedFx(vbs::Object inner, Progress& progress, bool countSaves = true)
+        : m_inner(std::move(inner)), m_progress(progress), m_countSaves(countSaves) {}
 
     vbs::DispId findMember(const vbs::String& name) override {
         const vbs::DispId id = m_inner->findMember(name);
@@ -66,7 +68,7 @@ public:
             m_progress.photoStarted(toQString(vbs::toStringLoose(args.back().get())));
         vbs::Variant result = m_inner->invoke(id, kind, args);
         // A bare "FX.SaveFile" statement may arrive as a property read: automation lets either call a method.
-        if (id == m_saveId && id != vbs::DISPID_UNKNOWN) m_progress.fileWritten(savedPath());
+        if (id == m_saveId && id != vbs::DISPID_UNKNOWN && m_countSaves) m_progress.fileWritten(savedPath());
         return result;
     }
     vbs::String typeName() const override { return m_inner->typeName(); }
@@ -85,6 +87,7 @@ private:
     vbs::DispId m_loadId = vbs::DISPID_UNKNOWN;
     vbs::DispId m_saveId = vbs::DISPID_UNKNOWN;
     vbs::DispId m_saveNameId = vbs::DISPID_UNKNOWN;
+    bool m_countSaves;
 };
 
 // MsgBox's buttons argument: the low four bits choose the buttons, 16/32/48/64 the icon.
@@ -303,8 +306,7 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
                 m_ui.inputBox(toQString(prompt), toQString(title), toQString(def));
             return answer ? toVbsString(*answer) : vbs::String();
         });
-    engine->setPathMapper(
-        [](const vbs::String& path) { return support::toNativeBytes(toQString(path)); });
+    engine->setPathMapper([](const vbs::String& path) { return support::toNativeBytes(toQString(path)); });
     // Previews act while the user types: their FileSystemObject only reads.
     const auto filesRefused = std::make_shared<std::atomic<bool>>(false);
     if (preview && m_previewFilesReadOnly)
@@ -328,7 +330,8 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
         vbs::Object fx = m_fxFactory();
         vbs::invokeByName(*fx, u"Init", vbs::InvokeKind::Method,
                           {vbs::Variant::fromObject(progress.engineObject())});
-        engine->addObject(u"FX", vbs::Object(new ObservedFx(fx, progress)));
+        engine->addObject(
+            u"FX", vbs::Object(new ObservedFx(fx, progress, !m_photoHooks || m_photoHooks->writesFiles())));
         engine->addObject(u"Progress", vbs::Object(new ProgressObject(progress)));
         // The engine forgets an interrupt when one of its calls starts, so one that came before a
         // call is honoured here instead.
