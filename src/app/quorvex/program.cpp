@@ -329,11 +329,7 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
 // The argument requests that end before any run: exit status 2 with a message, or nullopt.
 std::optional<int> refusedRequest(const ParsedArguments& arguments, bool console) {
     switch (arguments.request) {
-    case Request::FrontEnd:
-        write(stderr,
-              QStringLiteral("quorvex: the \"run\" front end is not available yet; give a CommandLine "
-                             "(see quorvex --help)\n"));
-        return 2;
+    case Request::FrontEnd: break; // turned into a CommandLine run before (runProgram)
     case Request::Usage: write(stderr, helpText(programOptions())); return 2;
     case Request::OpenScript:
         if (!console) return std::nullopt;
