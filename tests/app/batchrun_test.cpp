@@ -15,49 +15,16 @@
 #include <gtest/gtest.h>
 
 #include "qstringprinter.h"
+#include "quorvexprocess.h"
 
 namespace {
 
 using qv::support::toSystemPath;
 
-struct Result {
-    int code = -1;
-    QString err;
-    QString out;
-};
-
-QProcess* start(const QStringList& args, const QString& workingDir = QString()) {
-    auto* p = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p->setProcessEnvironment(env);
-    p->setProgram(QStringLiteral(QV_QUORVEX_EXE));
-    p->setArguments(args);
-    p->setStandardInputFile(QProcess::nullDevice());
-    if (!workingDir.isEmpty()) p->setWorkingDirectory(workingDir);
-    p->start();
-    return p;
-}
-
-Result finish(QProcess* p) {
-    Result r;
-    if (!p->waitForFinished(90000)) {
-        p->kill();
-        p->waitForFinished();
-        r.err = QStringLiteral("timed out");
-    } else {
-        r.code = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
-        r.err = QString::fromUtf8(p->readAllStandardError());
-        r.out = QString::fromUtf8(p->readAllStandardOutput());
-    }
-    delete p;
-    return r;
-}
-
 Result quorvex(const QStringList& args, const QString& workingDir = QString()) {
-    return finish(start(args, workingDir));
+    QProcess p;
+    startQuorvex(p, args, headlessEnvironment(), workingDir);
+    return finish(p);
 }
 
 QByteArray bytesOf(const QString& path) {
@@ -219,12 +186,13 @@ TEST_F(BatchRun, ShardsAndJobsWriteExactlyTheFilesOfOnePlainRun) {
     ASSERT_EQ(plain.size(), 9);
 
     // Four shards as separate processes at the same time, each with its own log.
-    QList<QProcess*> shards;
+    QProcess shards[4];
     for (int k = 1; k <= 4; ++k)
-        shards << start({QStringLiteral("--shard=%1/4").arg(k),
-                         QStringLiteral("--log=") + path(QStringLiteral("shard%1.csv").arg(k)),
-                         QStringLiteral("--out-dir=") + path(QStringLiteral("sharded")), commandLine});
-    for (QProcess* p : shards) {
+        startQuorvex(shards[k - 1],
+                     {QStringLiteral("--shard=%1/4").arg(k),
+                      QStringLiteral("--log=") + path(QStringLiteral("shard%1.csv").arg(k)),
+                      QStringLiteral("--out-dir=") + path(QStringLiteral("sharded")), commandLine});
+    for (QProcess& p : shards) {
         const Result r = finish(p);
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
     }

@@ -20,46 +20,13 @@
 #include <iterator>
 
 #include "qstringprinter.h"
+#include "quorvexprocess.h"
 
 #include "../sharedcorpus.h"
 
 namespace {
 
 using qv::support::toSystemPath;
-
-struct Result {
-    int code = -1;
-    QString err;
-    QString out;
-};
-
-QProcessEnvironment headlessEnvironment() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    return env;
-}
-
-void startQuorvex(QProcess& p, const QStringList& args,
-                  const QProcessEnvironment& env = headlessEnvironment(), const QString& workingFolder = {}) {
-    p.setProgram(QStringLiteral(QV_QUORVEX_EXE));
-    if (!workingFolder.isEmpty()) p.setWorkingDirectory(workingFolder);
-    p.setArguments(args);
-    p.setStandardInputFile(QProcess::nullDevice()); // never a terminal: questions take No
-    p.setProcessEnvironment(env);
-    p.start();
-}
-
-Result finish(QProcess& p) {
-    if (!p.waitForFinished(90000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-1, QStringLiteral("timed out"), QString()};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardError()), QString::fromUtf8(p.readAllStandardOutput())};
-}
 
 // quorvex --console with the CommandLine as one argument.
 Result run(const QString& commandLine, const QStringList& options = {QStringLiteral("--console")}) {
@@ -362,22 +329,27 @@ TEST_F(ConsoleRun, FileNamesThatAreNotUtf8AreProcessed) {
         << "no temporary file is left";
 }
 
-TEST_F(ConsoleRun, CtrlCInterruptsTheScriptAndExits130) {
-    photos.addPhoto(QStringLiteral("a.jpg"));
-    QProcess p;
-    startQuorvex(
-        p, {QStringLiteral("--console"),
-            QStringLiteral("/files:%1 /fx.savefile /cmd:Do : fx.Resize 40, 30 : fx.SaveFile : Loop /exit")
-                .arg(photos.system(QStringLiteral("a.jpg")))});
-    ASSERT_TRUE(p.waitForStarted());
-    // Let it save a few times, then interrupt in the middle of the loop.
-    for (int i = 0; i < 100 && sizeOf(photos.native(QStringLiteral("a.jpg"))) != QSize(40, 30); ++i)
-        QThread::msleep(50);
-    ::kill(pid_t(p.processId()), SIGINT);
-    const Result r = finish(p);
-    EXPECT_EQ(r.code, 130) << r.err.toStdString();
-    EXPECT_EQ(photos.entries(), QStringList{QStringLiteral("a.jpg")}) << "no temporary file is left";
-    EXPECT_EQ(sizeOf(photos.native(QStringLiteral("a.jpg"))), QSize(40, 30));
+// Ctrl+C and SIGTERM stop the script at its next statement: the save in progress is finished, no
+// temporary file is left, and the status is 128 + the signal.
+TEST_F(ConsoleRun, CtrlCAndSigtermStopTheScriptWithTheirStatus) {
+    for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(signal);
+        photos.addPhoto(QStringLiteral("a.jpg"));
+        QProcess p;
+        startQuorvex(
+            p, {QStringLiteral("--console"),
+                QStringLiteral("/files:%1 /fx.savefile /cmd:Do : fx.Resize 40, 30 : fx.SaveFile : Loop /exit")
+                    .arg(photos.system(QStringLiteral("a.jpg")))});
+        ASSERT_TRUE(p.waitForStarted());
+        // Let it save a few times, then interrupt in the middle of the loop.
+        for (int i = 0; i < 100 && sizeOf(photos.native(QStringLiteral("a.jpg"))) != QSize(40, 30); ++i)
+            QThread::msleep(50);
+        ::kill(pid_t(p.processId()), signal);
+        const Result r = finish(p);
+        EXPECT_EQ(r.code, status) << r.err.toStdString();
+        EXPECT_EQ(photos.entries(), QStringList{QStringLiteral("a.jpg")}) << "no temporary file is left";
+        EXPECT_EQ(sizeOf(photos.native(QStringLiteral("a.jpg"))), QSize(40, 30));
+    }
 }
 
 // An operation that reports progress rarely (a motion blur 32767 pixels long spends minutes on a
@@ -569,22 +541,6 @@ TEST_F(ConsoleRun, SummaryCountsDistinctFilesWritten) {
     EXPECT_TRUE(r.err.contains(QStringLiteral("9 photos processed, 1 file written"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(photos.native(QStringLiteral("one.jpg")) + QStringLiteral(" (9 times)")))
         << r.err.toStdString();
-}
-
-TEST_F(ConsoleRun, SigtermStopsTheScriptAndExits143) {
-    photos.addPhoto(QStringLiteral("a.jpg"));
-    QProcess p;
-    startQuorvex(
-        p, {QStringLiteral("--console"),
-            QStringLiteral("/files:%1 /fx.savefile /cmd:Do : fx.Resize 40, 30 : fx.SaveFile : Loop /exit")
-                .arg(photos.system(QStringLiteral("a.jpg")))});
-    ASSERT_TRUE(p.waitForStarted());
-    for (int i = 0; i < 100 && sizeOf(photos.native(QStringLiteral("a.jpg"))) != QSize(40, 30); ++i)
-        QThread::msleep(50);
-    ::kill(pid_t(p.processId()), SIGTERM);
-    const Result r = finish(p);
-    EXPECT_EQ(r.code, 143) << r.err.toStdString();
-    EXPECT_EQ(photos.entries(), QStringList{QStringLiteral("a.jpg")}) << "no temporary file is left";
 }
 
 } // namespace
