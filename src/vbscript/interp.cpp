@@ -345,6 +345,7 @@ const Variant* Engine::Impl::evalConcat(BinaryExpr& b, Frame& f, Variant& tmp) {
         out = std::move(t0.stringRef());
         if (out.size() > maxStringLength()) throwStringTooLong();
     } else {
+        out.reserve(count * 8);
         appendText(out, v0, n0);
     }
     appendText(out, v1, n1);
