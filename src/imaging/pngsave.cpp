@@ -95,6 +95,8 @@ std::vector<uint8_t> encodePngFile(const Magick::Image& image, bool interlaced) 
     metadata.icc = profileOf(image, "ICM");
     metadata.exif = profileOf(image, "EXIF");
     metadata.xmp = profileOf(image, "XMP");
+    // The photo's comment (a JPEG's COM segment, a GIF comment) travels as PNG text.
+    metadata.comment = image.comment();
     const double rx = image.xResolution(), ry = image.yResolution();
     if (rx > 0 && ry > 0) {
         if (image.resolutionUnits() == Magick::PixelsPerInchResolution) {

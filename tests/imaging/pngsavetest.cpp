@@ -208,6 +208,15 @@ TEST(PngSave, MetadataGoesIntoItsChunksBeforeTheImageData) {
     EXPECT_EQ(before["pHYs"], phys);
 }
 
+// The photo's comment must not be lost on the way to PNG: its bytes travel as text.
+TEST(PngSave, TheCommentTravelsAsText) {
+    Magick::Image image = makeImage(kCases[4]);
+    image.comment("Taken at the caf\xe9");
+    const std::vector<uint8_t> file = encodePngFile(image, false);
+    Magick::Image back(Magick::Blob(file.data(), file.size()));
+    EXPECT_EQ(back.comment(), "Taken at the caf\xe9");
+}
+
 TEST(PngSave, PngcheckAcceptsEveryLayout) {
     if (std::system("command -v pngcheck >/dev/null 2>&1") != 0) GTEST_SKIP() << "pngcheck is not installed";
     const auto dir =

@@ -350,6 +350,13 @@ std::vector<uint8_t> encodePngImage(const PngImage& image, const PngEncodeOption
         data.insert(data.end(), metadata.xmp.begin(), metadata.xmp.end());
         putChunk(out, "iTXt", data);
     }
+    if (!metadata.comment.empty()) {
+        // The comment's bytes as they came (JPEG and GIF comments carry no encoding), as tEXt.
+        static const char keyword[] = "Comment";
+        data.assign(keyword, keyword + sizeof keyword);
+        data.insert(data.end(), metadata.comment.begin(), metadata.comment.end());
+        putChunk(out, "tEXt", data);
+    }
 
     // One IDAT per piece: the zlib header goes before the first, the Adler-32 after the last.
     const uint8_t header[2] = {0x78, zlibHeaderFlags(level)};

@@ -44,6 +44,7 @@ struct PngMetadata {
     std::span<const uint8_t> icc;  // iCCP
     std::span<const uint8_t> exif; // eXIf (a leading "Exif\0\0" is dropped)
     std::span<const uint8_t> xmp;  // uncompressed iTXt "XML:com.adobe.xmp"
+    std::string comment;           // tEXt "Comment", its bytes as given (none when empty)
     std::string iccName = "ICC Profile";
     // pHYs: pixels per metre (both 0: no chunk).
     uint32_t pixelsPerMetreX = 0;
