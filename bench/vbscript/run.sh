@@ -25,14 +25,22 @@ cd "$here"
 cscript=
 if command -v wine >/dev/null 2>&1; then cscript="WINEDEBUG=-all wine cscript.exe //nologo"; fi
 
-for b in arith strings calls arrays dictionary regexp; do
-    # Every program must print the same result.
+for b in arith strings calls arrays dictionary regexp report; do
+    # Every program must print the same result. An item without a Lua version (report) runs
+    # against python3 only.
     want=$("$qvbs" "$b.vbs")
-    for other in "$py $b.py" "lua5.4 $b.lua"; do
+    others="$py $b.py"
+    [ -f "$b.lua" ] && others="$others|lua5.4 $b.lua"
+    set -- "$qvbs $b.vbs"
+    IFS='|'
+    for other in $others; do
+        unset IFS
         got=$($other | tr '\t' ' ')
         [ "$got" = "$want" ] || { echo "$b: '$other' printed '$got', qvbs '$want'" >&2; exit 1; }
+        set -- "$@" "$other"
+        IFS='|'
     done
-    set -- "$qvbs $b.vbs" "$py $b.py" "lua5.4 $b.lua"
+    unset IFS
     if [ -n "$cscript" ]; then
         got=$(timeout 10 sh -c "$cscript $b.vbs" 2>/dev/null | tr -d '\r' || true)
         if [ "$got" = "$want" ]; then set -- "$@" "$cscript $b.vbs"; else echo "$b: cscript.exe did not print the result within 10 s; left out" >&2; fi
@@ -45,11 +53,15 @@ import json, statistics, sys, os
 d = sys.argv[1]
 rows, lua_ratios = [], []
 print("%-11s %9s %9s %9s %9s %9s %9s" % ("item", "qvbs s", "python3 s", "lua5.4 s", "cscript s", "qvbs/py", "qvbs/lua"))
-for b in ["arith", "strings", "calls", "arrays", "dictionary", "regexp"]:
+for b in ["arith", "strings", "calls", "arrays", "dictionary", "regexp", "report"]:
     res = json.load(open(os.path.join(d, b + ".json")))["results"]
-    t = [r["mean"] for r in res]
-    cs = "%9.3f" % t[3] if len(t) > 3 else "%9s" % "-"
-    lua_ratios.append(t[0] / t[2])
-    print("%-11s %9.3f %9.3f %9.3f %s %9.2f %9.2f" % (b, t[0], t[1], t[2], cs, t[0] / t[1], t[0] / t[2]))
+    t = {("lua" if "lua5.4" in r["command"] else "cscript" if "cscript" in r["command"] else
+          "py" if r["command"].endswith(".py") else "qvbs"): r["mean"] for r in res}
+    cs = "%9.3f" % t["cscript"] if "cscript" in t else "%9s" % "-"
+    lua = "%9.3f" % t["lua"] if "lua" in t else "%9s" % "-"
+    per_lua = "%9.2f" % (t["qvbs"] / t["lua"]) if "lua" in t else "%9s" % "-"
+    if "lua" in t:
+        lua_ratios.append(t["qvbs"] / t["lua"])
+    print("%-11s %9.3f %9.3f %s %s %9.2f %s" % (b, t["qvbs"], t["py"], lua, cs, t["qvbs"] / t["py"], per_lua))
 print("median qvbs/lua5.4: %.2f" % statistics.median(lua_ratios))
 PY

@@ -243,6 +243,7 @@ struct ReDimStmt : Stmt {
     ReDimStmt() : Stmt(StmtKind::ReDim) {}
     bool preserve = false;
     bool fixedDim = false; // a script-level `Dim a(3)`: makes the fixed array unless it exists
+    bool ran = false;      // fixedDim: this statement made its arrays (it may run again in a loop)
     std::vector<std::pair<ExprPtr, std::vector<ExprPtr>>> items;
 };
 

@@ -54,13 +54,17 @@ Variant fnJoin(CallContext&, Args a) {
 
 // Split(expression[, delimiter[, limit[, compare]]]): with a limit the last element keeps the rest.
 Variant fnSplit(CallContext&, Args a) {
-    const String text = toStringValue(a[0]);
-    const String delimiter = a.has(1) ? toStringValue(a[1]) : String(u" ");
+    // A string argument is read in place: the text may be long, and only its parts are copied.
+    String ownText, ownDelimiter;
+    const std::u16string_view text = a[0].isString() ? a[0].stringValue() : (ownText = toStringValue(a[0]));
+    const std::u16string_view delimiter = !a.has(1)         ? std::u16string_view(u" ")
+                                          : a[1].isString() ? a[1].stringValue()
+                                                            : (ownDelimiter = toStringValue(a[1]));
     const int32_t limit = longArg(a, 2, -1);
     if (limit < -1) invalidCall();
     const int mode = compareArg(a, 3);
     if (text.empty() || limit == 0) return stringArray({});
-    if (delimiter.empty()) return stringArray({text});
+    if (delimiter.empty()) return stringArray({String(text)});
     // Counted first, so that the array is allocated once at its size and the elements are made in
     // place: a long text with many parts costs the parts and nothing more.
     const size_t maxParts = limit == -1 ? SIZE_MAX : static_cast<size_t>(limit);
@@ -76,10 +80,10 @@ Variant fnSplit(CallContext&, Args a) {
     size_t pos = 0;
     for (size_t i = 0; i + 1 < count; ++i) {
         const size_t at = findText(text, delimiter, pos, mode);
-        arr->data[i] = Variant::fromString(text.substr(pos, at - pos));
+        arr->data[i] = Variant::fromString(String(text.substr(pos, at - pos)));
         pos = at + delimiter.size();
     }
-    arr->data[count - 1] = Variant::fromString(text.substr(pos));
+    arr->data[count - 1] = Variant::fromString(String(text.substr(pos)));
     return Variant::fromArray(std::move(arr));
 }
 

@@ -170,12 +170,15 @@ Variant ErrObject::invoke(DispId id, InvokeKind kind, DispArgs args) {
         if (args[0].isMissing()) throwError(ERR_NOT_OPTIONAL);
         int32_t number = errorFromHResult(toInt32(args[0].get()));
         if (number == 0 || number > 0xFFFF) throwError(ERR_INVALID_CALL);
-        auto text = [&](size_t i, String def) {
-            return args.size() > i && !args[i].isMissing() ? toStringValue(args[i].get()) : def;
+        // Raise does not clear Err first: a property the call leaves out keeps the value the last
+        // error (or the script) gave it, and only an empty one takes the default for the number.
+        auto text = [&](size_t i, const String& kept, String def) {
+            if (args.size() > i && !args[i].isMissing()) return toStringValue(args[i].get());
+            return kept.empty() ? def : kept;
         };
-        String source = text(1, u"Microsoft VBScript runtime error");
-        String description = text(2, errorDescription(number));
-        e.helpFile = text(3, String());
+        String source = text(1, e.source, u"Microsoft VBScript runtime error");
+        String description = text(2, e.description, errorDescription(number));
+        e.helpFile = text(3, e.helpFile, String());
         if (args.size() > 4 && !args[4].isMissing()) e.helpContext = toInt32(args[4].get());
         throw ScriptError(number, description, source);
     }

@@ -23,6 +23,42 @@ const std::array<std::u16string_view, 12> kMonthNames = {u"January",   u"Februar
 const std::array<std::u16string_view, 7> kWeekdayNames = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                                           u"Thursday", u"Friday", u"Saturday"};
 
+// Month and weekday names CDate also reads under each locale besides the English ones.
+struct LocalNames {
+    int32_t lcid;
+    std::array<std::u16string_view, 12> months;
+    std::array<std::u16string_view, 7> weekdays; // Sunday first
+};
+const LocalNames kLocalNames[] = {
+    {1031,
+     {u"januar", u"februar", u"m\u00e4rz", u"april", u"mai", u"juni", u"juli", u"august", u"september",
+      u"oktober", u"november", u"dezember"},
+     {u"sonntag", u"montag", u"dienstag", u"mittwoch", u"donnerstag", u"freitag", u"samstag"}},
+    {1036,
+     {u"janvier", u"f\u00e9vrier", u"mars", u"avril", u"mai", u"juin", u"juillet", u"ao\u00fbt", u"septembre",
+      u"octobre", u"novembre", u"d\u00e9cembre"},
+     {u"dimanche", u"lundi", u"mardi", u"mercredi", u"jeudi", u"vendredi", u"samedi"}},
+    {3082,
+     {u"enero", u"febrero", u"marzo", u"abril", u"mayo", u"junio", u"julio", u"agosto", u"septiembre",
+      u"octubre", u"noviembre", u"diciembre"},
+     {u"domingo", u"lunes", u"martes", u"mi\u00e9rcoles", u"jueves", u"viernes", u"s\u00e1bado"}},
+    {1040,
+     {u"gennaio", u"febbraio", u"marzo", u"aprile", u"maggio", u"giugno", u"luglio", u"agosto", u"settembre",
+      u"ottobre", u"novembre", u"dicembre"},
+     {u"domenica", u"luned\u00ec", u"marted\u00ec", u"mercoled\u00ec", u"gioved\u00ec", u"venerd\u00ec",
+      u"sabato"}},
+    {1043,
+     {u"januari", u"februari", u"maart", u"april", u"mei", u"juni", u"juli", u"augustus", u"september",
+      u"oktober", u"november", u"december"},
+     {u"zondag", u"maandag", u"dinsdag", u"woensdag", u"donderdag", u"vrijdag", u"zaterdag"}},
+};
+
+const LocalNames* localNames(const LocaleInfo& locale) {
+    for (const LocalNames& n : kLocalNames)
+        if (n.lcid == locale.lcid) return &n;
+    return nullptr;
+}
+
 // Days from 1970-01-01 to a proleptic Gregorian date (month 1..12, any day), by shifting the year
 // to start in March so the leap day falls at the end.
 long long daysFromCivil(long long y, int m, int d) {
@@ -92,8 +128,14 @@ struct Token {
     int digits = 0;
 };
 
+// Lower case for ASCII and the Latin-1 capitals (enough for the month names above).
 char16_t lower(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? char16_t(c + 32) : c;
+}
+
+bool isLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+           (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
 }
 
 bool isSpace(char16_t c) {
@@ -101,8 +143,9 @@ bool isSpace(char16_t c) {
 }
 
 // Classifies a word: a month name or its first three letters or more, AM/PM (also "A"/"P"), or a
-// weekday name or prefix. Returns 0 when the word means nothing in a date.
-int classifyWord(const String& w) {
+// weekday name or prefix, in English or in the locale's language. Returns 0 when the word means
+// nothing in a date.
+int classifyWord(const String& w, const LocaleInfo& locale) {
     if (w == u"am" || w == u"a") return 13;
     if (w == u"pm" || w == u"p") return 14;
     auto prefixOf = [&](std::u16string_view name) {
@@ -111,6 +154,12 @@ int classifyWord(const String& w) {
             if (lower(name[i]) != w[i]) return false;
         return true;
     };
+    if (const LocalNames* local = localNames(locale)) {
+        for (int i = 0; i < 12; ++i)
+            if (prefixOf(local->months[i])) return i + 1;
+        for (int i = 0; i < 7; ++i)
+            if (prefixOf(local->weekdays[i])) return 15;
+    }
     for (int i = 0; i < 12; ++i)
         if (prefixOf(kMonthNames[i])) return i + 1;
     for (int i = 0; i < 7; ++i)
@@ -118,7 +167,7 @@ int classifyWord(const String& w) {
     return 0;
 }
 
-bool tokenize(std::u16string_view text, std::vector<Token>& out) {
+bool tokenize(std::u16string_view text, const LocaleInfo& locale, std::vector<Token>& out) {
     size_t i = 0;
     while (i < text.size()) {
         const char16_t c = text[i];
@@ -131,10 +180,9 @@ bool tokenize(std::u16string_view text, std::vector<Token>& out) {
             }
             if (t.digits > 9) return false;
             out.push_back(t);
-        } else if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
+        } else if (isLetter(c)) {
             String w;
-            while (i < text.size() &&
-                   ((text[i] >= u'a' && text[i] <= u'z') || (text[i] >= u'A' && text[i] <= u'Z')))
+            while (i < text.size() && isLetter(text[i]))
                 w.push_back(lower(text[i++]));
             // "a.m." and "p.m."
             if ((w == u"a" || w == u"p") && i + 1 < text.size() && text[i] == u'.' &&
@@ -142,7 +190,7 @@ bool tokenize(std::u16string_view text, std::vector<Token>& out) {
                 i += 2;
                 if (i < text.size() && text[i] == u'.') ++i;
             }
-            const int kind = classifyWord(w);
+            const int kind = classifyWord(w, locale);
             if (kind == 0) return false;
             Token t{Token::Word};
             t.value = kind;
@@ -151,11 +199,18 @@ bool tokenize(std::u16string_view text, std::vector<Token>& out) {
             out.push_back(Token{Token::Colon});
             ++i;
         } else if (c == u'.') {
-            // In en-US a period after a number separates time parts ("13.50" is 1:50 PM); after a
-            // word it only ends an abbreviation ("Dec. 18").
-            if (!out.empty() && out.back().kind == Token::Number) out.push_back(Token{Token::Colon});
+            // Where the period separates the parts of a date (de-DE: "18.12.2026", "18. Dezember") it
+            // is a separator; elsewhere a period after a number separates time parts ("13.50" is
+            // 1:50 PM) and after a word it only ends an abbreviation ("Dec. 18").
+            if (locale.dateSeparator == u'.')
+                out.push_back(Token{Token::Sep});
+            else if (!out.empty() && out.back().kind == Token::Number)
+                out.push_back(Token{Token::Colon});
             ++i;
-        } else if (c == u'/' || c == u'-' || c == u',') {
+        } else if (c == u'/' || c == u'-' || c == u',' ||
+                   (locale.order == LocaleInfo::YearMonthDay &&
+                    (c == u'\u5E74' || c == u'\u6708' || c == u'\u65E5'))) {
+            // ja-JP also writes a date as 2026\u5E7412\u670818\u65E5 (year, month, day marks).
             out.push_back(Token{Token::Sep});
             ++i;
         } else if (isSpace(c)) {
@@ -259,7 +314,8 @@ String dateOnlyText(double serial) {
     dateToParts(serial, y, m, d);
     const LocaleInfo& l = currentLocale();
     const String sep(1, l.dateSeparator);
-    const String month = l.padDayMonth ? twoDigits(m) : number(m), day = l.padDayMonth ? twoDigits(d) : number(d);
+    const String month = l.padDayMonth ? twoDigits(m) : number(m),
+                 day = l.padDayMonth ? twoDigits(d) : number(d);
     switch (l.order) {
     case LocaleInfo::DayMonthYear: return day + sep + month + sep + number(y);
     case LocaleInfo::YearMonthDay: return number(y) + sep + month + sep + day;
@@ -271,7 +327,8 @@ String timeOnlyText(double serial) {
     int h, mi, s;
     timeToParts(serial, h, mi, s);
     const LocaleInfo& l = currentLocale();
-    if (!l.twelveHour) return (l.padHour ? twoDigits(h) : number(h)) + u":" + twoDigits(mi) + u":" + twoDigits(s);
+    if (!l.twelveHour)
+        return (l.padHour ? twoDigits(h) : number(h)) + u":" + twoDigits(mi) + u":" + twoDigits(s);
     const int h12 = h % 12 == 0 ? 12 : h % 12;
     return number(h12) + u":" + twoDigits(mi) + u":" + twoDigits(s) + (h < 12 ? u" AM" : u" PM");
 }
@@ -297,8 +354,12 @@ std::u16string_view weekdayName(int weekday, bool abbreviate) {
 }
 
 bool parseDateText(std::u16string_view text, double& out) {
+    return parseDateText(text, currentLocale(), out);
+}
+
+bool parseDateText(std::u16string_view text, const LocaleInfo& locale, double& out) {
     std::vector<Token> tokens;
-    if (!tokenize(text, tokens) || tokens.empty()) return false;
+    if (!tokenize(text, locale, tokens) || tokens.empty()) return false;
 
     // Pull out the time: a number followed by a colon starts h:m[:s]; a number right before AM/PM
     // is an hour on its own. What remains are the date's numbers and at most one month name.
@@ -388,10 +449,15 @@ bool parseDateText(std::u16string_view text, double& out) {
             y = dateNumbers[0].value;
             m = dateNumbers[1].value;
             d = dateNumbers[2].value;
+        } else if (locale.order == LocaleInfo::YearMonthDay) {
+            y = expandYear(dateNumbers[0]);
+            m = dateNumbers[1].value;
+            d = dateNumbers[2].value;
         } else {
             m = dateNumbers[0].value;
             d = dateNumbers[1].value;
             y = expandYear(dateNumbers[2]);
+            if (locale.order == LocaleInfo::DayMonthYear) std::swap(m, d);
             if (m > 12 && d <= 12) std::swap(m, d);
         }
     } else if (dateNumbers.size() == 2) {
@@ -409,6 +475,7 @@ bool parseDateText(std::u16string_view text, double& out) {
             m = dateNumbers[0].value;
             d = dateNumbers[1].value;
             y = currentYear();
+            if (locale.order == LocaleInfo::DayMonthYear) std::swap(m, d);
             if (m > 12 && d <= 12) std::swap(m, d);
         }
     } else if (!dateNumbers.empty()) {

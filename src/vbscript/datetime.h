@@ -7,6 +7,8 @@
 
 namespace vbs {
 
+struct LocaleInfo;
+
 // Valid serial range: 1 January 100 to 31 December 9999.
 constexpr double kMinDateSerial = -657434.0;
 constexpr double kMaxDateSerialExclusive = 2958466.0;
@@ -55,7 +57,11 @@ std::u16string_view weekdayName(int weekday, bool abbreviate);
 // "13:05", "1:05:03 PM", "1 PM", alone or with a date. A first number above 12 is read as the day
 // (18/12/2026). Two-digit years 0..29 are 2000..2029, 30..99 are 1930..1999; a date without a year
 // takes the current year. Returns false for anything else or an out-of-range date.
+// The locale decides the order of a numeric day and month (18.12.2026 in de-DE), whether a period
+// separates date parts, and adds its language's month and weekday names; the first form reads
+// under the current locale (CDate, IsDate), date literals read under en-US.
 bool parseDateText(std::u16string_view text, double& out);
+bool parseDateText(std::u16string_view text, const LocaleInfo& locale, double& out);
 
 // The current local time as a serial, and seconds since local midnight (with fractions).
 double currentDateTime();

@@ -40,6 +40,14 @@ Variant arrayOf(std::vector<Variant> values) {
 
 namespace {
 
+// Finalising mix: pointer and small-number hashes would otherwise cluster under linear probing.
+size_t finalMix(size_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return h;
+}
+
 size_t hashOf(const DictionaryKey& k) {
     size_t h = std::hash<int>()(k.kind);
     switch (k.kind) {
@@ -47,15 +55,16 @@ size_t hashOf(const DictionaryKey& k) {
     case DictionaryKey::Boolean:
     case DictionaryKey::Date:
     case DictionaryKey::Error: h ^= std::hash<double>()(k.number) * 31; break;
-    case DictionaryKey::Text: h ^= std::hash<String>()(k.text) * 31; break;
+    case DictionaryKey::Text: h ^= std::hash<std::u16string_view>()(k.text) * 31; break;
     case DictionaryKey::Object: h ^= std::hash<const void*>()(k.object) * 31; break;
     default: break;
     }
-    // Finalising mix: pointer and small-number hashes would otherwise cluster under linear probing.
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    return h;
+    return finalMix(h);
+}
+
+// The hash makeKey gives a text key in binary compare mode, without making the key.
+size_t hashOfText(std::u16string_view text) {
+    return finalMix(std::hash<int>()(DictionaryKey::Text) ^ std::hash<std::u16string_view>()(text) * 31);
 }
 
 } // namespace
@@ -129,6 +138,27 @@ int32_t DictionaryStore::indexOf(const DictionaryKey& key) const {
     return s >= 0 ? s : kFree;
 }
 
+// A string key in binary compare mode (the usual lookup) is found without copying its text into
+// a key first; kFree when absent.
+int32_t DictionaryStore::indexOfText(std::u16string_view text) const {
+    if (m_slots.empty()) return kFree;
+    const size_t hash = hashOfText(text);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const int32_t s = m_slots[i].entry;
+        if (s == kFree) return kFree;
+        if (s >= 0 && m_slots[i].tag == static_cast<uint32_t>(hash)) {
+            const DictionaryKey& k = m_entries[static_cast<size_t>(s)].normalized;
+            if (k.kind == DictionaryKey::Text && k.text == text) return s;
+        }
+    }
+}
+
+int32_t DictionaryStore::lookup(const Variant& key) const {
+    if (key.isString() && m_compareMode == 0) return indexOfText(key.stringValue());
+    return indexOf(makeKey(key));
+}
+
 void DictionaryStore::rebuild(size_t slotCount) {
     if (m_live != m_entries.size()) {
         // Removed entries leave holes; close them up.
@@ -165,11 +195,11 @@ size_t DictionaryStore::insert(DictionaryKey key, const Variant& original, Varia
 }
 
 bool DictionaryStore::contains(const Variant& key) const {
-    return indexOf(makeKey(key)) >= 0;
+    return lookup(key) >= 0;
 }
 
 Variant* DictionaryStore::find(const Variant& key) {
-    int32_t i = indexOf(makeKey(key));
+    int32_t i = lookup(key);
     return i >= 0 ? &m_entries[i].item : nullptr;
 }
 
@@ -181,6 +211,7 @@ bool DictionaryStore::add(const Variant& key, Variant item) {
 }
 
 Variant& DictionaryStore::at(const Variant& key) {
+    if (const int32_t found = lookup(key); found >= 0) return m_entries[static_cast<size_t>(found)].item;
     DictionaryKey k = makeKey(key);
     int32_t i = indexOf(k);
     return m_entries[i >= 0 ? static_cast<size_t>(i) : insert(std::move(k), key, Variant())].item;

@@ -59,6 +59,8 @@ private:
     // The slot holding `key`, or the slot where it would go (kFree or kRemoved).
     size_t probe(const DictionaryKey& key) const;
     int32_t indexOf(const DictionaryKey& key) const;
+    int32_t indexOfText(std::u16string_view text) const;
+    int32_t lookup(const Variant& key) const; // the entry number for key, or kFree
     size_t insert(DictionaryKey key, const Variant& original, Variant item);
     void rebuild(size_t slotCount);
 

@@ -122,8 +122,8 @@ Flow Engine::Impl::execAppend(Stmt& s, Frame& f) {
         // cannot change; appended in place without the general bookkeeping.
         Expr& part = *a.parts[0];
         Variant copy;
-        const Variant* v = part.kind == ExprKind::Literal ? &static_cast<LiteralExpr&>(part).value
-                                                          : &(copy = eval(part, f));
+        const Variant* v =
+            part.kind == ExprKind::Literal ? &static_cast<LiteralExpr&>(part).value : &(copy = eval(part, f));
         if (v->isString()) {
             String& str = target->stringRef();
             if (str.size() + v->stringValue().size() > maxStringLength()) throwStringTooLong();
@@ -211,11 +211,14 @@ Flow Engine::Impl::execCall(Stmt& s, Frame& f) {
         obj->invoke(memberId(*obj, m, f), InvokeKind::Method, {});
         return Flow::Normal;
     }
-    const Expr* callee = c.call->kind == ExprKind::Call ? static_cast<CallExpr&>(*c.call).callee.get() : c.call.get();
-    if (callee->kind == ExprKind::Name && static_cast<const NameExpr*>(callee)->resolved == NameKind::Builtin) {
+    const Expr* callee =
+        c.call->kind == ExprKind::Call ? static_cast<CallExpr&>(*c.call).callee.get() : c.call.get();
+    if (callee->kind == ExprKind::Name &&
+        static_cast<const NameExpr*>(callee)->resolved == NameKind::Builtin) {
         const BuiltinFunction& fn = *static_cast<const NameExpr*>(callee)->builtin;
         std::vector<ExprPtr> none;
-        Variant r = callBuiltin(fn, c.call->kind == ExprKind::Call ? static_cast<CallExpr&>(*c.call).args : none, f);
+        Variant r =
+            callBuiltin(fn, c.call->kind == ExprKind::Call ? static_cast<CallExpr&>(*c.call).args : none, f);
         // A conversion's result cannot be dropped: as a statement it is an unsupported call.
         if (isConversion(fn)) throwError(ERR_UNSUPPORTED_TYPE);
         return Flow::Normal;
@@ -397,7 +400,13 @@ Flow Engine::Impl::execReDim(Stmt& s, Frame& f) {
     for (auto& item : r.items) {
         if (r.fixedDim) {
             Variant* t = ref(*item.first, f);
-            if (!t || t->isArray()) continue;
+            if (!t) continue;
+            if (t->isArray()) {
+                // Running again keeps the array; a later compile unit declaring it once more
+                // (ExecuteGlobal "Dim a(4)") is a redeclaration.
+                if (!r.ran) throwError(ERR_TYPE_MISMATCH);
+                continue;
+            }
             std::vector<int32_t> bounds;
             for (auto& d : item.second)
                 bounds.push_back(toInt32(static_cast<LiteralExpr&>(*d).value));
@@ -418,6 +427,7 @@ Flow Engine::Impl::execReDim(Stmt& s, Frame& f) {
             *target = Variant::fromArray(Array::create(bounds));
         }
     }
+    r.ran = true;
     return Flow::Normal;
 }
 

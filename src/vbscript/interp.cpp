@@ -1,6 +1,8 @@
 // Expression evaluation: names, calls, members, operators, assignment targets and by-reference slots.
 #include "classes.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace vbs {
@@ -286,7 +288,78 @@ const Variant* Engine::Impl::evalFastOther(Expr& e, Frame& f, Num& n, Variant& t
     return numOf(tmp, n) ? nullptr : &tmp;
 }
 
+namespace {
+
+// Appends an operand's text: numbers straight from the numeric path, strings without a copy.
+void appendText(String& out, const Variant* v, const Num& n) {
+    if (!v) {
+        if (n.kind == Num::Double) {
+            out += formatDouble(n.d);
+        } else if (n.kind == Num::Bool) {
+            out += n.i ? u"True" : u"False";
+        } else {
+            char buf[16];
+            const auto r = std::to_chars(buf, buf + sizeof buf, n.i);
+            out.append(buf, r.ptr);
+        }
+    } else if (v->isString()) {
+        out += v->stringValue();
+    } else if (v->isObject()) {
+        out += toStringLoose(letValue(*v));
+    } else if (!v->isNull() && !v->isEmpty()) {
+        out += toStringLoose(*v);
+    }
+    if (out.size() > maxStringLength()) throwStringTooLong();
+}
+
+} // namespace
+
+// `a & b & c ...`: the whole left-leaning chain is built in one buffer instead of a new string per
+// operator. Order as for nested operators: the first two operands are evaluated before either is
+// converted to text (an object's default value is taken then), each later one is evaluated and
+// converted in turn; the result is Null only when every operand is Null.
+const Variant* Engine::Impl::evalConcat(BinaryExpr& b, Frame& f, Variant& tmp) {
+    constexpr size_t kMax = 64;
+    Expr* ops[kMax];
+    size_t count = 0;
+    Expr* e = &b;
+    while (count < kMax - 1 && e->kind == ExprKind::Binary &&
+           static_cast<BinaryExpr*>(e)->op == BinaryOp::Concat) {
+        ops[count++] = static_cast<BinaryExpr*>(e)->right.get();
+        e = static_cast<BinaryExpr*>(e)->left.get();
+    }
+    ops[count++] = e;
+    std::reverse(ops, ops + count);
+
+    Num n0, n1;
+    Variant t0, t1;
+    const Variant* v0 = evalFast(*ops[0], f, n0, t0);
+    if (v0 && v0 != &t0 && !isPure(*ops[1])) {
+        t0 = *v0;
+        v0 = &t0;
+    }
+    const Variant* v1 = evalFast(*ops[1], f, n1, t1);
+    bool allNull = v0 && v0->isNull() && v1 && v1->isNull();
+    String out;
+    if (v0 == &t0 && t0.isString()) {
+        out = std::move(t0.stringRef());
+        if (out.size() > maxStringLength()) throwStringTooLong();
+    } else {
+        out.reserve(count * 8);
+        appendText(out, v0, n0);
+    }
+    appendText(out, v1, n1);
+    for (size_t i = 2; i < count; ++i) {
+        const Variant* v = evalFast(*ops[i], f, n0, t0);
+        allNull = allNull && v && v->isNull();
+        appendText(out, v, n0);
+    }
+    tmp = allNull ? Variant::null() : Variant::fromString(std::move(out));
+    return &tmp;
+}
+
 const Variant* Engine::Impl::evalBinaryFast(BinaryExpr& b, Frame& f, Num& n, Variant& tmp) {
+    if (b.op == BinaryOp::Concat) return evalConcat(b, f, tmp);
     Num x, y;
     Variant rt;
     // Leaves are read here and nested operators evaluated directly, rather than through evalFast:
@@ -672,7 +745,8 @@ void Engine::Impl::assignCall(CallExpr& c, Frame& f, Variant v, InvokeKind put) 
 
 Variant Engine::Impl::newObject(NewExpr& n) {
     // RegExp is the language's own class, whatever classes a script defines.
-    if (equalsNoCase(n.className, u"RegExp")) return Variant::fromObject(engine.createObject(u"VBScript.RegExp"));
+    if (equalsNoCase(n.className, u"RegExp"))
+        return Variant::fromObject(engine.createObject(u"VBScript.RegExp"));
     GlobalEntry* g = n.global ? n.global : findGlobal(foldCase(n.className));
     if (g && g->kind == GlobalEntry::Class)
         return Variant::fromObject(Object(ClassInstance::create(*this, *g->cls).get()));

@@ -178,6 +178,7 @@ struct Engine::Impl {
     }
     const Variant* evalFastOther(Expr& e, Frame& f, Num& n, Variant& tmp);
     const Variant* evalBinaryFast(BinaryExpr& b, Frame& f, Num& n, Variant& tmp);
+    const Variant* evalConcat(BinaryExpr& b, Frame& f, Variant& tmp);
     // Operators on values the fast path does not handle: objects' default values, strings, Null...
     Variant generalBinary(BinaryExpr& b, const Variant& l, const Variant& r);
     // Truth of an If, While or Do condition.

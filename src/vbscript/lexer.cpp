@@ -5,6 +5,7 @@
 
 #if __has_include("datetime.h")
 #include "datetime.h"
+#include "locales.h"
 #endif
 
 #include <cmath>
@@ -302,7 +303,7 @@ private:
         const String text = enclosed(u'#', 1033);
         double serial = 0;
 #if __has_include("datetime.h")
-        if (!parseDateText(text, serial)) fail(1002);
+        if (!parseDateText(text, *findLocale(1033), serial)) fail(1002);
 #else
         fail(1002);
 #endif

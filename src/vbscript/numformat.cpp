@@ -3,9 +3,12 @@
 
 #include "locales.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace vbs {
@@ -96,36 +99,74 @@ String numberToText(double value, int precision) {
     if (std::isnan(value)) return u"NaN";
     if (std::isinf(value)) return value > 0 ? u"Infinity" : u"-Infinity";
     if (value == 0) return u"0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(value));
-    std::string digits;
-    const char* p = buf;
-    for (; *p && *p != 'e'; ++p)
-        if (*p != '.') digits.push_back(*p);
-    const int exponent = std::atoi(p + 1);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    const int count = static_cast<int>(digits.size());
-    const int decimals = count - 1 - exponent;
-    std::string out = value < 0 ? "-" : "";
-    if (exponent >= precision || decimals > precision) {
-        out += digits.substr(0, 1);
-        if (count > 1) out += "." + digits.substr(1);
-        char e[16];
-        std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        out += e;
-    } else if (exponent >= 0) {
-        const size_t whole = static_cast<size_t>(exponent) + 1;
-        out += digits.substr(0, whole);
-        if (digits.size() < whole) out.append(whole - digits.size(), '0');
-        if (digits.size() > whole) out += "." + digits.substr(whole);
-    } else {
-        out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    char16_t out[48];
+    size_t n = 0;
+    // A whole number below 10^precision is its integer text: no digit is rounded away.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (precision <= 15 && std::fabs(value) < kPowers[precision] && value == std::trunc(value)) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+        for (const char* p = buf; p != r.ptr; ++p)
+            out[n++] = static_cast<char16_t>(*p);
+        return String(out, n);
     }
-    String text = widen(out);
-    for (char16_t& c : text)
-        if (c == u'.') c = currentLocale().decimal;
-    return text;
+    // The significant digits and the decimal exponent. For a normal double (almost 16 digits of
+    // precision) the shortest text that reads back as the same value is also its correct rounding
+    // to `precision` digits when it is no longer; otherwise, and for subnormals, round explicitly.
+    char buf[40];
+    const double a = std::fabs(value);
+    std::to_chars_result r{buf, {}};
+    if (a >= std::numeric_limits<double>::min())
+        r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+    const char* e = std::find(buf, r.ptr, 'e');
+    const long length = e - buf; // "d" or "d.ddd"
+    if (r.ptr == buf || (length > 1 ? length - 1 : 1) > precision) {
+        r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision - 1);
+        e = std::find(buf, r.ptr, 'e');
+    }
+    char digits[24];
+    int count = 0;
+    for (const char* p = buf; p != e; ++p)
+        if (*p != '.') digits[count++] = *p;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
+    const int decimals = count - 1 - exponent;
+    const char16_t point = currentLocale().decimal;
+    if (value < 0) out[n++] = u'-';
+    if (exponent >= precision || decimals > precision) {
+        out[n++] = static_cast<char16_t>(digits[0]);
+        if (count > 1) {
+            out[n++] = point;
+            for (int i = 1; i < count; ++i)
+                out[n++] = static_cast<char16_t>(digits[i]);
+        }
+        const int ae = std::abs(exponent);
+        out[n++] = u'E';
+        out[n++] = exponent < 0 ? u'-' : u'+';
+        if (ae >= 100) out[n++] = static_cast<char16_t>(u'0' + ae / 100);
+        out[n++] = static_cast<char16_t>(u'0' + ae / 10 % 10);
+        out[n++] = static_cast<char16_t>(u'0' + ae % 10);
+    } else if (exponent >= 0) {
+        const int whole = exponent + 1;
+        for (int i = 0; i < whole; ++i)
+            out[n++] = i < count ? static_cast<char16_t>(digits[i]) : u'0';
+        if (count > whole) {
+            out[n++] = point;
+            for (int i = whole; i < count; ++i)
+                out[n++] = static_cast<char16_t>(digits[i]);
+        }
+    } else {
+        out[n++] = u'0';
+        out[n++] = point;
+        for (int i = 0; i < -exponent - 1; ++i)
+            out[n++] = u'0';
+        for (int i = 0; i < count; ++i)
+            out[n++] = static_cast<char16_t>(digits[i]);
+    }
+    return String(out, n);
 }
 
 String formatNumberText(double value, const NumberFormat& format) {

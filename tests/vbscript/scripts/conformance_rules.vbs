@@ -90,3 +90,28 @@ End Select
 Err.Clear
 If 1 / 0 Then Row "If with a failed condition", "taken"
 On Error GoTo 0
+' Err.Raise keeps every property a call leaves out, unless Err was cleared.
+On Error Resume Next
+Dim raises
+raises = Array("Err.Raise 5", "Err.Raise 1000, ""src"", ""desc"", ""hf"", 7", "Err.Raise 6", _
+    "Err.Description = ""set by hand"" : Err.Raise 9", "Err.Clear : Err.Raise 9", "Err.Raise 11, , , ""other""")
+For i = 0 To UBound(raises)
+    Execute raises(i)
+    Row raises(i), Err.Number & " | " & Err.Source & " | " & Err.Description & " | " & Err.HelpFile & " | " & Err.HelpContext
+Next
+' Declaring a fixed array again in a later compile unit is a redeclaration; running its Dim again is not.
+Err.Clear
+Dim fixedOnce(3)
+fixedOnce(1) = "kept"
+ExecuteGlobal "Dim fixedOnce(4)"
+Row "ExecuteGlobal ""Dim a(4)"" over a fixed array", Err.Number & " " & Err.Description & " " & UBound(fixedOnce) & " " & fixedOnce(1)
+Err.Clear
+ExecuteGlobal "Dim twice(2) : twice(0) = 1" : ExecuteGlobal "Dim twice(5)"
+Row "a second ExecuteGlobal Dim of an array", Err.Number & " " & UBound(twice) & " " & twice(0)
+Err.Clear
+For i = 1 To 2 : Dim inLoop(2) : inLoop(i) = i : Next
+Row "Dim of a fixed array in a loop", Err.Number & " " & inLoop(1) & inLoop(2)
+Err.Clear
+ExecuteGlobal "Dim wasPlain" : ExecuteGlobal "Dim wasPlain(3)"
+Row "Dim of an array over a plain variable", Err.Number & " " & UBound(wasPlain)
+On Error GoTo 0

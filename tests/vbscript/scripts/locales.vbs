@@ -13,3 +13,21 @@ SetLocale 1031
 WScript.Echo CDbl("1.234,5") & " " & IsNumeric("1.5e3") & " " & (CDbl("2,5") * 2) & " " & 0.5
 SetLocale 0
 WScript.Echo GetLocale & " " & 0.5
+' Date text read under each locale: its numeric order, its separators, its month and weekday names.
+' A date literal keeps reading month/day/year whatever the locale.
+Dim dateCases : dateCases = Array( _
+  Array(1031, "05.03.2026", "5. März 2026", "Donnerstag, 5. März 2026 14:07:09", "5 Mär 2026", "March 5, 2026", "18.12.26"), _
+  Array(1036, "05/03/2026", "5 mars 2026", "jeudi 5 mars 2026 14:07:09", "18 déc. 2026", "5-3-2026", "18/12/26"), _
+  Array(1041, "2026/03/05", "2026年3月5日", "2026-03-05 14:07:09", "26/3/5", "March 5, 2026", "2026/3"), _
+  Array(1033, "03/05/2026", "March 5, 2026", "Thursday, March 5, 2026 2:07:09 PM", "5 Mar 2026", "18/12/2026", "12-5-2026"))
+Dim row, k, shown
+For Each row In dateCases
+  SetLocale row(0)
+  shown = row(0) & ":"
+  For k = 1 To UBound(row)
+    Err.Clear
+    shown = shown & " [" & Year(CDate(row(k))) & "-" & Month(CDate(row(k))) & "-" & Day(CDate(row(k))) & " " & Hour(CDate(row(k))) & " " & IsDate(row(k)) & " " & Err.Number & "]"
+  Next
+  WScript.Echo shown & " #3/5/2026# is " & Month(#3/5/2026#) & "/" & Day(#3/5/2026#)
+Next
+SetLocale 1033
