@@ -100,6 +100,14 @@ struct EngineState {
     std::vector<uint8_t> pending;
     std::string magickHint;
     int pendingOrientation = 1;
+    // A Crop of a JPEG not yet decoded, recorded instead of done (upright coordinates of the whole
+    // photo; width and height above are already the box's): the next operation decides the decode
+    // scale, a downscale decoding only as finely as its result needs (directdownscale.h).
+    struct CropBox {
+        int x = 0, y = 0, w = 0, h = 0;
+        int photoWidth = 0, photoHeight = 0; // the whole photo, upright
+    };
+    std::optional<CropBox> pendingCrop;
     std::optional<Magick::Image> undo;
     int undoBpp = 0; // bits per pixel of the undo copy
     // Whether operations keep the previous image for Undo. Off when the caller knows Undo cannot be
@@ -120,7 +128,8 @@ struct EngineState {
     WindowCapture capture;
     FileWriter writer;
 
-    // Decodes pending bytes; sizeHint asks the JPEG decoder for at least that size (reduced DCT scale).
+    // Decodes pending bytes, then does a pending crop; sizeHint asks the JPEG decoder for at least that
+    // size (reduced DCT scale; never with a pending crop).
     void ensureDecoded(std::optional<Magick::Geometry> sizeHint = std::nullopt);
     void requireImage(const char* operation);
     // Records error 5 as the last error and throws it: an argument or state the engine refuses.

@@ -149,6 +149,7 @@ void MagickEngine::setFileName(const std::string& nativePath) {
         m->hasImage = m->decoded = false;
         m->image = Magick::Image();
         m->pending.clear();
+        m->pendingCrop.reset();
         m->undo.reset();
         m->separationSource.reset();
         m->fileName.clear();
@@ -303,6 +304,7 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
     m->width = turned ? rows : columns;
     m->height = turned ? columns : rows;
     m->refreshFacts(); // a decoded page other than the first has its own size
+    m->pendingCrop.reset();
     m->undo.reset();
     m->separationSource.reset();
     m->lastError = 0;
