@@ -47,4 +47,10 @@ struct DecodedJpeg {
 std::optional<DecodedJpeg> decodeJpegReduced(std::span<const uint8_t> data, unsigned minWidth,
                                              unsigned minHeight);
 
+// The DCT scale, in eighths (1..8), that decodeJpegReduced picks for a file stored width x height.
+int jpegScaleEighths(unsigned width, unsigned height, unsigned minWidth, unsigned minHeight);
+
+// decodeJpegReduced at a scale of eighths/8 (the same decode as any hint that picks that scale).
+std::optional<DecodedJpeg> decodeJpegAtEighths(std::span<const uint8_t> data, int eighths);
+
 } // namespace qv::imaging
