@@ -78,7 +78,7 @@ void expandFolders(const QString& cmd, const QString& switchName, bool recursive
 
 // One ProcessEffects line per existing file of the list; a name that is no file by itself is looked
 // up in the folder of the entry before it. The folder files follow, those the list named left out.
-QString buildMainCode(const QString& list, const QStringList& folderFiles, int& photoCount,
+QString buildMainCode(const QString& list, const QStringList& folderFiles, int& photoCount, QStringList& photos,
                       const AssemblyOptions& options) {
     QString mainCode;
     QString lastFolder;
@@ -86,6 +86,7 @@ QString buildMainCode(const QString& list, const QStringList& folderFiles, int& 
     const auto add = [&](const QString& entry) {
         mainCode += QStringLiteral("ProcessEffects ") + scriptStringLiteral(entry) + CrLf;
         ++photoCount;
+        photos += entry;
     };
     for (QString entry : (list + QLatin1Char(';')).split(QLatin1Char(';'))) {
         const QString written = entry;
@@ -188,7 +189,7 @@ AssembledRun AssembleRunScript(const QString& commandLine, UserInterface& ui,
     run.listsPhotos = files || switchValue(cmd, QStringLiteral("/folder:")) ||
                       switchValue(cmd, QStringLiteral("/folderall:"));
     const bool writeMain = hasMainMarker && (files || !folderFiles.isEmpty());
-    if (writeMain) mainCode = buildMainCode(files.value_or(QString()), folderFiles, run.photoCount, options);
+    if (writeMain) mainCode = buildMainCode(files.value_or(QString()), folderFiles, run.photoCount, run.photos, options);
 
     QString effects;
     if (hasEffectsMarker) {

@@ -22,6 +22,7 @@ struct AssembledRun {
     QString script;            // the run script
     QString commandLine;       // the CommandLine, changed when the save question was answered Yes
     int photoCount = 0;        // ProcessEffects lines written
+    QStringList photos;        // their paths, in order
     bool listsPhotos = false;  // the CommandLine has a "/files:", "/folder:" or "/folderall:" switch
     int effectsStartLine = 0;  // 1-based line where the effects code starts; 0 without the marker
     QList<EffectLine> effects; // the effects lines in order

@@ -63,10 +63,17 @@ bool tryDirectDownscale(EngineState& s, int w, int h, codecs::ResizeFilter filte
         return unsigned(std::min<int64_t>((int64_t(2) * target * photoSide + boxSide - 1) / boxSide, photoSide));
     };
     const unsigned hw = need(w, box.w, box.photoWidth), hh = need(h, box.h, box.photoHeight);
-    auto decoded = decodeJpegReduced(s.pending, turned ? hh : hw, turned ? hw : hh);
-    if (!decoded) return false;
     const double storedW = turned ? box.photoHeight : box.photoWidth;
     const double storedH = turned ? box.photoWidth : box.photoHeight;
+    // The scale decodeJpegReduced would pick; a decode of these bytes made ahead at it is the same.
+    const int eighths = jpegScaleEighths(unsigned(storedW), unsigned(storedH), turned ? hh : hw, turned ? hw : hh);
+    std::optional<DecodedJpeg> decoded;
+    if (s.readAhead) {
+        decoded = s.readAhead->takeDecoded(s.fileName, s.pending, eighths);
+        s.readAhead->noteEighths(eighths);
+    }
+    if (!decoded) decoded = decodeJpegAtEighths(s.pending, eighths);
+    if (!decoded) return false;
     codecs::SourceWindow window = storedBox({double(box.x), double(box.y), double(box.w), double(box.h)},
                                             s.pendingOrientation, storedW, storedH);
     const double kx = decoded->width / storedW, ky = decoded->height / storedH;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "imaging/imagingengine.h"
+#include "imaging/readahead.h"
 
 #include <Magick++.h>
 
@@ -118,6 +119,8 @@ struct EngineState {
     // takes the direct 8-bit path (jpegreader.h, directdownscale.h); off only to compare the paths.
     bool directJpeg = true;
     int32_t imageId = 0;
+    // The worker reading a batch run's next photos (setReadAheadFiles); none until a run lists photos.
+    std::shared_ptr<ReadAhead> readAhead;
 
     // Colour separation: the image separated and the model; planes are made when selected.
     std::optional<Magick::Image> separationSource;

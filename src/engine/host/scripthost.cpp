@@ -306,6 +306,7 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     support::FolderSyncBatch folderSyncs;
     try {
         if (m_scriptObserver) m_scriptObserver(script);
+        if (m_photoListObserver && assembled) m_photoListObserver(assembled->photos);
         vbs::Object fx = m_fxFactory();
         vbs::invokeByName(*fx, u"Init", vbs::InvokeKind::Method,
                           {vbs::Variant::fromObject(progress.engineObject())});
@@ -331,6 +332,7 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     limit.reset();
     installEngine(nullptr);
     engine.reset();
+    if (m_photoListObserver && assembled) m_photoListObserver({});
     // Imaging outside a run (views, the preview's own loads) must not inherit the request.
     imaging::clearInterrupt();
 

@@ -1,0 +1,163 @@
+// ReadAhead: the worker that reads (and decodes) the next photos of a run while the script works.
+#include "imaging/readahead.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace qv::imaging {
+
+namespace {
+
+constexpr size_t kAhead = 2;
+
+// The whole file, or nothing when it cannot be read (the engine's own read then reports why).
+std::optional<std::vector<uint8_t>> readWhole(const std::string& path, int64_t maxBytes) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || int64_t(size) > maxBytes) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (in.gcount() != std::streamsize(bytes.size())) return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+int64_t ReadAhead::Entry::held() const {
+    return int64_t(bytes.size()) + (decoded ? int64_t(decoded->pixels.size()) : 0);
+}
+
+ReadAhead::ReadAhead() = default;
+
+ReadAhead::~ReadAhead() {
+    m_worker.request_stop();
+    m_wake.notify_all();
+}
+
+void ReadAhead::setFiles(std::vector<std::string> paths) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_files = std::move(paths);
+        m_current = 0;
+        m_started = false;
+        // An entry under way stays until the worker finishes it; the others go.
+        std::erase_if(m_entries, [](const Entry& e) { return !e.busy || e.done; });
+    }
+    // The thread starts with the first run that lists photos.
+    if (!m_worker.joinable() && !m_files.empty()) m_worker = std::jthread([this](std::stop_token stop) { work(stop); });
+    m_wake.notify_all();
+}
+
+void ReadAhead::setMemoryBudget(int64_t bytes) {
+    std::lock_guard lock(m_mutex);
+    m_budget = bytes;
+}
+
+void ReadAhead::noteEighths(int eighths) {
+    std::lock_guard lock(m_mutex);
+    m_eighths = eighths;
+}
+
+void ReadAhead::loading(const std::string& path) {
+    {
+        std::lock_guard lock(m_mutex);
+        const auto from = m_files.begin() + long(m_started ? m_current : 0);
+        auto it = std::find(from, m_files.end(), path);
+        if (it == m_files.end()) it = std::find(m_files.begin(), m_files.end(), path);
+        if (it == m_files.end()) return;
+        m_current = size_t(it - m_files.begin());
+        m_started = true;
+        // Photos passed by are of no more use (a photo loaded twice is simply read again).
+        std::erase_if(m_entries, [&](const Entry& e) {
+            if (e.busy && !e.done) return false;
+            const auto pos = std::find(m_files.begin() + long(m_current), m_files.end(), e.path);
+            return pos == m_files.end() || size_t(pos - m_files.begin()) > m_current + kAhead;
+        });
+        // The next photos are queued at once, so that a later take finds them and waits for them.
+        for (size_t i = m_current + 1; i < m_files.size() && i <= m_current + kAhead; ++i)
+            if (std::none_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.path == m_files[i]; })) {
+                m_entries.emplace_back();
+                m_entries.back().path = m_files[i];
+            }
+    }
+    m_wake.notify_all();
+}
+
+int64_t ReadAhead::heldLocked() const {
+    int64_t sum = 0;
+    for (const Entry& e : m_entries)
+        sum += e.held();
+    return sum;
+}
+
+std::optional<DecodedJpeg> ReadAhead::takeDecoded(const std::string& path, std::span<const uint8_t> bytes,
+                                                  int eighths) {
+    std::unique_lock lock(m_mutex);
+    const auto find = [&] {
+        return std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.path == path; });
+    };
+    auto it = find();
+    if (it == m_entries.end()) return std::nullopt;
+    m_wake.wait(lock, [&] {
+        it = find();
+        return it == m_entries.end() || it->done;
+    });
+    if (it == m_entries.end()) return std::nullopt;
+    std::optional<DecodedJpeg> out;
+    if (it->decoded && it->eighths == eighths && std::ranges::equal(it->bytes, bytes)) out = std::move(it->decoded);
+    m_entries.erase(it);
+    lock.unlock();
+    m_wake.notify_all();
+    return out;
+}
+
+void ReadAhead::work(std::stop_token stop) {
+    std::unique_lock lock(m_mutex);
+    while (!stop.stop_requested()) {
+        // The first queued photo, read when the budget leaves room (else it is done with nothing).
+        const auto queued = [&] {
+            return std::find_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.busy && !e.done; });
+        };
+        if (!m_wake.wait(lock, stop, [&] { return queued() != m_entries.end(); })) continue;
+        const int64_t room = m_budget / 4 - heldLocked();
+        auto job = queued();
+        job->busy = true;
+        if (room <= 0) {
+            job->done = true;
+            m_wake.notify_all();
+            continue;
+        }
+        const auto next = std::make_optional(job->path);
+        const int eighths = m_eighths;
+        lock.unlock();
+        std::optional<std::vector<uint8_t>> bytes = readWhole(*next, room);
+        std::optional<DecodedJpeg> decoded;
+        int used = 0;
+        if (bytes && eighths > 0 && bytes->size() > 2 && (*bytes)[0] == 0xFF && (*bytes)[1] == 0xD8) {
+            // The pixels must fit the room left too: estimated from the size as stored.
+            const auto facts = readJpegFacts(*bytes);
+            const int64_t pixels = facts ? int64_t(facts->width) * facts->height * eighths * eighths / 64 * 3 : 0;
+            if (facts && int64_t(bytes->size()) + pixels <= room) {
+                decoded = decodeJpegAtEighths(*bytes, eighths);
+                used = eighths;
+            }
+        }
+        lock.lock();
+        const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                     [&](const Entry& e) { return e.path == *next && e.busy && !e.done; });
+        if (it != m_entries.end()) {
+            if (bytes) it->bytes = std::move(*bytes);
+            it->decoded = std::move(decoded);
+            it->eighths = used;
+            it->done = true;
+        }
+        lock.unlock();
+        m_wake.notify_all();
+        lock.lock();
+    }
+}
+
+} // namespace qv::imaging
