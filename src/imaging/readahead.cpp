@@ -56,9 +56,17 @@ void ReadAhead::setMemoryBudget(int64_t bytes) {
     m_budget = bytes;
 }
 
-void ReadAhead::noteEighths(int eighths) {
-    std::lock_guard lock(m_mutex);
-    m_eighths = eighths;
+void ReadAhead::noteRequest(unsigned hintWidth, unsigned hintHeight) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (hintWidth == m_hintWidth && hintHeight == m_hintHeight) return;
+        m_hintWidth = hintWidth;
+        m_hintHeight = hintHeight;
+        // Photos read before the first request (or at another) are read and decoded again.
+        for (Entry& e : m_entries)
+            if (e.done && !e.decoded) e.busy = e.done = false;
+    }
+    m_wake.notify_all();
 }
 
 void ReadAhead::loading(const std::string& path) {
@@ -131,16 +139,24 @@ void ReadAhead::work(std::stop_token stop) {
             continue;
         }
         const auto next = std::make_optional(job->path);
-        const int eighths = m_eighths;
+        const unsigned hintWidth = m_hintWidth, hintHeight = m_hintHeight;
         lock.unlock();
         std::optional<std::vector<uint8_t>> bytes = readWhole(*next, room);
         std::optional<DecodedJpeg> decoded;
         int used = 0;
-        if (bytes && eighths > 0 && bytes->size() > 2 && (*bytes)[0] == 0xFF && (*bytes)[1] == 0xD8) {
-            // The pixels must fit the room left too: estimated from the size as stored.
+        if (bytes && hintWidth > 0 && bytes->size() > 2 && (*bytes)[0] == 0xFF && (*bytes)[1] == 0xD8) {
             const auto facts = readJpegFacts(*bytes);
-            const int64_t pixels = facts ? int64_t(facts->width) * facts->height * eighths * eighths / 64 * 3 : 0;
-            if (facts && int64_t(bytes->size()) + pixels <= room) {
+            // The request's longer side goes along the photo's longer side: a script that crops or fits
+            // does so whether the photo is upright or turned.
+            const bool turned = facts && (facts->width >= facts->height) != (hintWidth >= hintHeight);
+            const int eighths = facts ? jpegScaleEighths(unsigned(facts->width), unsigned(facts->height),
+                                                         turned ? hintHeight : hintWidth,
+                                                         turned ? hintWidth : hintHeight)
+                                      : 0;
+            // The pixels must fit the room left too.
+            const int64_t pixels = int64_t(facts ? facts->width : 0) * (facts ? facts->height : 0) * eighths *
+                                   eighths / 64 * 3;
+            if (facts && eighths > 0 && eighths < 8 && int64_t(bytes->size()) + pixels <= room) {
                 decoded = decodeJpegAtEighths(*bytes, eighths);
                 used = eighths;
             }

@@ -33,8 +33,10 @@ public:
     void setMemoryBudget(int64_t bytes);
     // The engine starts loading path: the worker moves on to the two photos after it in the list.
     void loading(const std::string& path);
-    // The scale (eighths) of the last direct downscale: the next photos are decoded at it.
-    void noteEighths(int eighths);
+    // The size the last direct downscale asked the decode for (at least hintWidth x hintHeight of the
+    // whole photo as stored): the next photos are decoded at the scale the same request, its longer side
+    // along theirs, picks for them (a batch script asks much the same of every photo).
+    void noteRequest(unsigned hintWidth, unsigned hintHeight);
     // The decode of path made ahead at `eighths`, if it was made from these very bytes; waits for a
     // decode of that photo under way. Nothing otherwise (the caller decodes).
     std::optional<DecodedJpeg> takeDecoded(const std::string& path, std::span<const uint8_t> bytes, int eighths);
@@ -57,7 +59,7 @@ private:
     std::vector<std::string> m_files;
     size_t m_current = 0; // index of the photo being loaded
     bool m_started = false;
-    int m_eighths = 0;
+    unsigned m_hintWidth = 0, m_hintHeight = 0;
     int64_t m_budget = int64_t(2) << 30;
     std::deque<Entry> m_entries; // photos after the current one, in list order
     std::jthread m_worker;        // declared last: stopped and joined before the rest goes

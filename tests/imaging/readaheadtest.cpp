@@ -30,7 +30,7 @@ TEST(ReadAhead, DecodesTheNextPhotosAndHandsThemOnlyForTheSameBytes) {
     }
     ReadAhead ahead;
     ahead.setFiles(files);
-    ahead.noteEighths(2);
+    ahead.noteRequest(80, 60); // a quarter of 320 x 240
     ahead.loading(files[0]);
     // The next photo, made at the noted scale, is the decode the engine would make.
     const auto bytes1 = readBytes(files[1]);
