@@ -189,6 +189,12 @@ std::optional<JpegFacts> readJpegFacts(std::span<const uint8_t> data) {
         f.components = cinfo.num_components;
         f.grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
         f.orientation = exifOrientation(exifOf(cinfo));
+        if (cinfo.saw_JFIF_marker && cinfo.X_density != 1 && cinfo.Y_density != 1) {
+            f.hasDensity = true;
+            f.densityUnit = cinfo.density_unit;
+            f.xDensity = cinfo.X_density;
+            f.yDensity = cinfo.Y_density;
+        }
         facts = f;
     }
     jpeg_destroy_decompress(&cinfo);

@@ -17,6 +17,10 @@ struct JpegFacts {
     int components = 0; // 1 grey, 3 colour, 4 CMYK/YCCK
     bool grey = false;
     int orientation = 1; // EXIF Orientation 1..8 (1 when absent)
+    // The JFIF density as GraphicsMagick's coder takes it (only when neither value is 1).
+    bool hasDensity = false;
+    int densityUnit = 0; // 0 none, 1 per inch, 2 per centimetre
+    int xDensity = 0, yDensity = 0;
 };
 
 // Reads the markers up to the first scan (jpeg_read_header: no coefficient is decoded, so a progressive

@@ -2,6 +2,7 @@
 // Operations that keep the image size honour the processing area; those that change it ignore it.
 #include "imaging/directdownscale.h"
 #include "imaging/enginestate.h"
+#include "imaging/jpegreader.h"
 #include "imaging/magickengine.h"
 #include "imaging/pixelbridge.h"
 
@@ -249,6 +250,23 @@ void MagickEngine::pinch(int a) {
 
 void MagickEngine::resample(int dpiX, int dpiY) {
     if (dpiX <= 0 || dpiY <= 0) m->refuse("Resample: resolutions must be positive");
+    // A colour JPEG not yet decoded (or its recorded crop) shrunk to at most half takes the direct
+    // path with the filter GM picks for a colour downscale (Lanczos), at the size worked out below
+    // from the same resolution GM's decode would give the image.
+    if (m->hasImage && !m->decoded && m->bpp == 24 && m->directJpeg && !m->keepUndo)
+        if (const auto facts = readJpegFacts(m->pending)) {
+            const double unit = facts->hasDensity && facts->densityUnit == 2 ? 2.54 : 1.0;
+            const double rx = facts->hasDensity && facts->xDensity > 0 ? facts->xDensity * unit : 96;
+            const double ry = facts->hasDensity && facts->yDensity > 0 ? facts->yDensity * unit : 96;
+            const double w = std::max(1.0, std::round(m->width * dpiX / rx));
+            const double h = std::max(1.0, std::round(m->height * dpiY / ry));
+            if (2 * w <= m->width && 2 * h <= m->height &&
+                tryDirectDownscale(*m, int(w), int(h), codecs::ResizeFilter::Lanczos3)) {
+                m->image.resolutionUnits(Magick::PixelsPerInchResolution);
+                m->image.density(Magick::Geometry(unsigned(dpiX), unsigned(dpiY)));
+                return;
+            }
+        }
     m->modify(
         "Resample",
         [dpiX, dpiY, limit = m->pixelLimit, file = m->fileName](Magick::Image& i) {

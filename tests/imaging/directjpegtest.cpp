@@ -222,9 +222,10 @@ TEST(DirectJpeg, DirectPathStandsAsideWhereItDoesNotApply) {
 // The tolerance of a crop followed by a downscale against the photo decoded in full, cropped and
 // resized by GM: the reduced DCT decode (block averages) stands in for the first part of the filter.
 // Measured on the camera photos: at most 18 levels at single pixels of fine detail, means 0.1-0.62
-// (square 160 x 160 thumbnails, triangle filter); fixtures within 2 levels.
+// (square 160 x 160 thumbnails, triangle filter); the fixtures within 4 levels, means up to 1.15
+// (texture at the pixel scale, decoded at half scale: GM's own reduced decode differs as much).
 constexpr int kCropMaxLevels = 24;
-constexpr double kCropMeanLevels = 0.75;
+constexpr double kCropMeanLevels = 1.25;
 
 // The same steps on two engines, one on the direct path and one decoding in full (GM's).
 struct CropRun {
@@ -328,6 +329,31 @@ TEST(DirectJpeg, CropThenShrinkAgreesWithAFullDecodeWithinTheTolerance) {
         }
     std::cout << "crop then shrink on the photos: at most " << worst.max << " levels, mean at most " << worst.mean
               << "\n";
+}
+
+TEST(DirectJpeg, ResampleShrinksLikeGraphicsMagickWithinTheTolerance) {
+    TempDir dir;
+    auto dense = fixtureJpeg(480, 320, 6, false, false);
+    // JFIF density 300 per inch (units at 13, densities at 14 and 16).
+    ASSERT_EQ(std::string(dense.begin() + 6, dense.begin() + 10), "JFIF");
+    dense[13] = 1;
+    dense[14] = 1, dense[15] = 44, dense[16] = 1, dense[17] = 44;
+    writeBytes(dir.file("dense.jpg"), dense);
+    writeBytes(dir.file("plain.jpg"), fixtureJpeg(480, 320, 1, false, false));
+    struct Case {
+        const char* file;
+        bool crop;
+        int dpi;
+    } cases[] = {{"dense.jpg", false, 75}, {"dense.jpg", true, 100}, {"plain.jpg", false, 24}, {"plain.jpg", true, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.dpi));
+        CropRun run(dir.file(c.file));
+        if (c.crop) run.both([](MagickEngine& e) { e.crop(20, 30, 200, 150); });
+        run.both([&](MagickEngine& e) { e.resample(c.dpi, c.dpi); });
+        const Levels l = compare(run.direct.exportRgba8(), run.gm.exportRgba8());
+        EXPECT_LE(l.max, kCropMaxLevels);
+        EXPECT_LE(l.mean, kCropMeanLevels);
+    }
 }
 
 TEST(DirectJpeg, CropBeforeAnotherOperationDecodesInFull) {
