@@ -325,15 +325,20 @@ TEST(EngineHost, EngineEndFreesDictionaryCyclesAndTerminatesGlobals) {
 
 namespace {
 
-// On the usual 8 MB stack, recursion goes at least 5,000 calls deep before error 28.
+// On the usual 8 MB stack, recursion goes at least 5,000 calls deep before error 28. The depth is a
+// property of the normal build: AddressSanitizer's redzones make every frame several times larger.
 TEST(EngineHost, RecursionReachesFiveThousandCallsOnAnEightMegabyteStack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "frames of the sanitizer build are larger; the depth is checked in the normal build";
+#endif
+    constexpr size_t stackMegabytes = 8;
     struct Result {
         bool ok = false;
         int error = -1;
     } result;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, size_t(8) << 20);
+    pthread_attr_setstacksize(&attr, stackMegabytes << 20);
     pthread_t thread;
     auto body = [](void* p) -> void* {
         vbs::Engine engine;
