@@ -70,7 +70,7 @@ bool tryDirectDownscale(EngineState& s, int w, int h, codecs::ResizeFilter filte
     std::optional<DecodedJpeg> decoded;
     if (s.readAhead) {
         decoded = s.readAhead->takeDecoded(s.fileName, s.pending, eighths);
-        s.readAhead->noteRequest(turned ? hh : hw, turned ? hw : hh);
+        s.readAhead->noteRequest(hw, hh);
     }
     if (!decoded) decoded = decodeJpegAtEighths(s.pending, eighths);
     if (!decoded) return false;

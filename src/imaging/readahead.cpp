@@ -59,9 +59,9 @@ void ReadAhead::setMemoryBudget(int64_t bytes) {
 void ReadAhead::noteRequest(unsigned hintWidth, unsigned hintHeight) {
     {
         std::lock_guard lock(m_mutex);
-        if (hintWidth == m_hintWidth && hintHeight == m_hintHeight) return;
-        m_hintWidth = hintWidth;
-        m_hintHeight = hintHeight;
+        Hint& h = m_hints[hintWidth < hintHeight];
+        if (hintWidth == h.width && hintHeight == h.height) return;
+        h = {hintWidth, hintHeight};
         // Photos read before the first request (or at another) are read and decoded again.
         for (Entry& e : m_entries)
             if (e.done && !e.decoded) e.busy = e.done = false;
@@ -139,19 +139,21 @@ void ReadAhead::work(std::stop_token stop) {
             continue;
         }
         const auto next = std::make_optional(job->path);
-        const unsigned hintWidth = m_hintWidth, hintHeight = m_hintHeight;
+        const Hint hints[2] = {m_hints[0], m_hints[1]};
         lock.unlock();
         std::optional<std::vector<uint8_t>> bytes = readWhole(*next, room);
         std::optional<DecodedJpeg> decoded;
         int used = 0;
-        if (bytes && hintWidth > 0 && bytes->size() > 2 && (*bytes)[0] == 0xFF && (*bytes)[1] == 0xD8) {
+        if (bytes && (hints[0].width > 0 || hints[1].width > 0) && bytes->size() > 2 && (*bytes)[0] == 0xFF &&
+            (*bytes)[1] == 0xD8) {
             const auto facts = readJpegFacts(*bytes);
-            // The request's longer side goes along the photo's longer side: a script that crops or fits
-            // does so whether the photo is upright or turned.
-            const bool turned = facts && (facts->width >= facts->height) != (hintWidth >= hintHeight);
+            // The photo's upright shape picks the request; the other shape's is turned to it.
+            const bool turned = facts && facts->orientation >= 5;
+            const bool portrait = facts && ((facts->width < facts->height) != turned);
+            Hint h = hints[portrait];
+            if (h.width == 0) h = {hints[!portrait].height, hints[!portrait].width};
             const int eighths = facts ? jpegScaleEighths(unsigned(facts->width), unsigned(facts->height),
-                                                         turned ? hintHeight : hintWidth,
-                                                         turned ? hintWidth : hintHeight)
+                                                         turned ? h.height : h.width, turned ? h.width : h.height)
                                       : 0;
             // The pixels must fit the room left too.
             const int64_t pixels = int64_t(facts ? facts->width : 0) * (facts ? facts->height : 0) * eighths *

@@ -34,8 +34,9 @@ public:
     // The engine starts loading path: the worker moves on to the two photos after it in the list.
     void loading(const std::string& path);
     // The size the last direct downscale asked the decode for (at least hintWidth x hintHeight of the
-    // whole photo as stored): the next photos are decoded at the scale the same request, its longer side
-    // along theirs, picks for them (a batch script asks much the same of every photo).
+    // whole photo, upright): the next photos are decoded at the scale the last request for a photo of
+    // the same shape (landscape or portrait, upright by its EXIF orientation) picks for them, or the
+    // other shape's turned to theirs (a batch script asks much the same of every photo of a shape).
     void noteRequest(unsigned hintWidth, unsigned hintHeight);
     // The decode of path made ahead at `eighths`, if it was made from these very bytes; waits for a
     // decode of that photo under way. Nothing otherwise (the caller decodes).
@@ -59,7 +60,10 @@ private:
     std::vector<std::string> m_files;
     size_t m_current = 0; // index of the photo being loaded
     bool m_started = false;
-    unsigned m_hintWidth = 0, m_hintHeight = 0;
+    struct Hint {
+        unsigned width = 0, height = 0;
+    };
+    Hint m_hints[2]; // the last requests for landscape [0] and portrait [1] photos
     int64_t m_budget = int64_t(2) << 30;
     std::deque<Entry> m_entries; // photos after the current one, in list order
     std::jthread m_worker;        // declared last: stopped and joined before the rest goes
