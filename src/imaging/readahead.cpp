@@ -1,4 +1,4 @@
-// ReadAhead: the worker that reads (and decodes) the next photos of a run while the script works.
+// ReadAhead: the workers that read (and decode) the next photos of a run while the script works.
 #include "imaging/readahead.h"
 
 #include <algorithm>
@@ -33,7 +33,8 @@ int64_t ReadAhead::Entry::held() const {
 ReadAhead::ReadAhead() = default;
 
 ReadAhead::~ReadAhead() {
-    m_worker.request_stop();
+    for (auto& worker : m_workers)
+        worker.request_stop();
     m_wake.notify_all();
 }
 
@@ -46,8 +47,10 @@ void ReadAhead::setFiles(std::vector<std::string> paths) {
         // An entry under way stays until the worker finishes it; the others go.
         std::erase_if(m_entries, [](const Entry& e) { return !e.busy || e.done; });
     }
-    // The thread starts with the first run that lists photos.
-    if (!m_worker.joinable() && !m_files.empty()) m_worker = std::jthread([this](std::stop_token stop) { work(stop); });
+    // The threads start with the first run that lists photos.
+    if (m_workers.empty() && !m_files.empty())
+        for (size_t i = 0; i < kAhead; ++i)
+            m_workers.emplace_back([this](std::stop_token stop) { work(stop); });
     m_wake.notify_all();
 }
 
@@ -130,7 +133,8 @@ void ReadAhead::work(std::stop_token stop) {
             return std::find_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.busy && !e.done; });
         };
         if (!m_wake.wait(lock, stop, [&] { return queued() != m_entries.end(); })) continue;
-        const int64_t room = m_budget / 4 - heldLocked();
+        // Each worker may add its share of the quarter of the budget to what is held.
+        const int64_t room = m_budget / int64_t(4 * kAhead) - heldLocked();
         auto job = queued();
         job->busy = true;
         if (room <= 0) {

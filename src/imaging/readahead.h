@@ -1,4 +1,4 @@
-// ReadAhead: while the script works on one photo of a run, a worker thread reads the next photos' files
+// ReadAhead: while the script works on one photo of a run, worker threads read the next photos' files
 // and decodes JPEGs at the scale the last direct downscale used, so that the next load finds them ready.
 #pragma once
 
@@ -16,10 +16,10 @@
 
 namespace qv::imaging {
 
-// What the script sees never depends on the worker: the engine still reads every file itself (so a
+// What the script sees never depends on the workers: the engine still reads every file itself (so a
 // missing or unreadable file fails at the same statement with the same error), and a decode made
 // ahead is used only when it was made from exactly the bytes the engine read, at exactly the scale
-// the engine would have decoded at (the same libjpeg call gives the same pixels). The worker stays at
+// the engine would have decoded at (the same libjpeg call gives the same pixels). The workers stay at
 // most two photos ahead, and holds no more than a quarter of the memory budget.
 class ReadAhead {
 public:
@@ -31,7 +31,7 @@ public:
     // The run's photos in order (native paths); empty ends read-ahead and drops what was read.
     void setFiles(std::vector<std::string> paths);
     void setMemoryBudget(int64_t bytes);
-    // The engine starts loading path: the worker moves on to the two photos after it in the list.
+    // The engine starts loading path: the workers move on to the two photos after it in the list.
     void loading(const std::string& path);
     // The size the last direct downscale asked the decode for (at least hintWidth x hintHeight of the
     // whole photo, upright): the next photos are decoded at the scale the last request for a photo of
@@ -45,7 +45,7 @@ public:
 private:
     struct Entry {
         std::string path;
-        bool busy = false; // the worker is reading it
+        bool busy = false; // a worker is reading it
         bool done = false;
         std::vector<uint8_t> bytes;
         std::optional<DecodedJpeg> decoded;
@@ -66,7 +66,9 @@ private:
     Hint m_hints[2]; // the last requests for landscape [0] and portrait [1] photos
     int64_t m_budget = int64_t(2) << 30;
     std::deque<Entry> m_entries; // photos after the current one, in list order
-    std::jthread m_worker;        // declared last: stopped and joined before the rest goes
+    // One worker per photo ahead, so that both decode at once; declared last: stopped and joined
+    // before the rest goes.
+    std::vector<std::jthread> m_workers;
 };
 
 } // namespace qv::imaging
