@@ -1,6 +1,8 @@
 // The FX object: life cycle, loading and naming, saving and its options, information, printer values,
 // clipboard, undo and the message box. Image operations and drawing are bound in their own files.
 #include "clsqveffects.h"
+#include "metadatastrip.h"
+#include "runcontext.h"
 
 #include "engineobject.h"
 #include "errors.h"
@@ -94,10 +96,32 @@ void clsQVEffects::init(const vbs::Object& engineObject) {
                                u"Type mismatch: FX.Init needs an imaging engine object", kErrorSource);
     m_engineObject = engineObject;
     m_engine = &holder->engine();
-    m_engine->setFileWriter(atomicFileWriter());
+    installFileWriter();
     for (const auto which : {imaging::InitSetting::ViewUpdates, imaging::InitSetting::AutoOrient,
                              imaging::InitSetting::DeferredDecode})
         m_engine->setInitSetting(which, true);
+}
+
+void clsQVEffects::setRunContext(std::shared_ptr<RunContext> context) {
+    m_context = std::move(context);
+    if (m_engine) installFileWriter();
+}
+
+void clsQVEffects::installFileWriter() {
+    if (!m_context) {
+        m_engine->setFileWriter(
+            [strip = m_strip](const std::string& nativePath, std::span<const uint8_t> bytes) {
+                if (*strip)
+                    atomicFileWriter()(nativePath, withoutMetadata(bytes, **strip));
+                else
+                    atomicFileWriter()(nativePath, bytes);
+            });
+        return;
+    }
+    m_engine->setFileWriter([context = m_context, strip = m_strip](const std::string& nativePath,
+                                                                   std::span<const uint8_t> bytes) {
+        context->save(nativePath, bytes, *strip);
+    });
 }
 
 void clsQVEffects::bindStateMembers() {
@@ -158,6 +182,25 @@ void clsQVEffects::bindStateMembers() {
         eng().saveFile();
         return Variant();
     });
+    method(u"StripMetadata", {vbs::optional(ParamType::String, Variant::fromString(u"all"))},
+           [this](BoundCall& c) {
+               const std::u16string which = c.string(0);
+               const std::optional<MetadataStrip> strip = metadataStripFrom(which);
+               if (!strip)
+                   throw vbs::ScriptError(
+                       vbs::ERR_INVALID_CALL,
+                       u"Invalid procedure call or argument: StripMetadata takes \"all\", \"gps\" or "
+                       u"\"private\", not \"" +
+                           which + u"\"",
+                       kErrorSource);
+               *m_strip = strip;
+               return Variant();
+           });
+    // ---- The photo's place in the batch ----
+    property(u"PhotoIndex", ParamType::Long,
+             [this](BoundCall&) { return Variant::fromInt32(m_context ? m_context->photoIndex() : 0); });
+    property(u"PhotoCount", ParamType::Long,
+             [this](BoundCall&) { return Variant::fromInt32(m_context ? m_context->photoCount() : 0); });
     method(
         u"NumPages", {param(ParamType::String)},
         [this](BoundCall& c) { return Variant::fromInt32(eng().numPages(nativePath(c.string(0)))); },

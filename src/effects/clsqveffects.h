@@ -5,6 +5,7 @@
 #include "imaging/imagingengine.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -15,6 +16,9 @@ class UserInterface;
 }
 
 namespace qv::effects {
+
+class RunContext;
+enum class MetadataStrip;
 
 // The members of FX, bound by name (any letter case) with their automation parameter types: the
 // binding converts every argument before a member runs (Integer and Long to the nearest integer with
@@ -35,6 +39,9 @@ public:
     // What Init does: keeps the engine of an EngineObject, switches the three Init settings on and
     // routes saves through the atomic replace. Type mismatch when the object is no engine object.
     void init(const vbs::Object& engineObject);
+    // The batch run this object works in: PhotoIndex and PhotoCount read it and every save goes
+    // through its rules. Without one, PhotoIndex and PhotoCount are 0 and saves go where they are named.
+    void setRunContext(std::shared_ptr<RunContext> context);
     // The engine given to Init, or nullptr before.
     imaging::ImagingEngine* engine() const { return m_engine; }
 
@@ -65,8 +72,13 @@ private:
     template <class T>
     void engineFact(const vbs::String& name, vbs::ParamType type, T (imaging::ImagingEngine::*get)() const);
 
+    void installFileWriter();
+
     vbs::Object m_engineObject;
     imaging::ImagingEngine* m_engine = nullptr;
+    std::shared_ptr<RunContext> m_context;
+    // FX.StripMetadata's choice for the saves that follow; shared with the engine's file writer.
+    std::shared_ptr<std::optional<MetadataStrip>> m_strip = std::make_shared<std::optional<MetadataStrip>>();
     vbs::DispId m_imagErrorId = vbs::DISPID_UNKNOWN; // reading ImagError leaves it as it is
     support::UserInterface* m_ui;
 };

@@ -6,6 +6,7 @@
 #include "paths.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -52,7 +53,7 @@ QString fileKey(QString path) {
 
 // The image files of the folders listed in the value of switchName, in order, each file once.
 void expandFolders(const QString& cmd, const QString& switchName, bool recursive, QStringList& out,
-                   QSet<QString>& listed, const AssemblyOptions& options) {
+                   QSet<QString>& listed, QHash<QString, QString>& bases, const AssemblyOptions& options) {
     const std::optional<QString> value = switchValue(cmd, switchName);
     if (!value) return;
     if (const QString note = valueNote(cmd, switchName); !note.isEmpty()) tell(options, note);
@@ -70,23 +71,26 @@ void expandFolders(const QString& cmd, const QString& switchName, bool recursive
                 tell(options,
                      QStringLiteral("left out %1: a \";\" in a file name cannot stand in the file list")
                          .arg(displayPath(path)));
-            else
+            else {
                 out.append(path);
+                if (recursive) bases.insert(path, folder);
+            }
         }
     }
 }
 
 // One ProcessEffects line per existing file of the list; a name that is no file by itself is looked
 // up in the folder of the entry before it. The folder files follow, those the list named left out.
-QString buildMainCode(const QString& list, const QStringList& folderFiles, int& photoCount, QStringList& photos,
+QString buildMainCode(const QString& list, const QStringList& folderFiles,
+                      const QHash<QString, QString>& bases, AssembledRun& run,
                       const AssemblyOptions& options) {
     QString mainCode;
     QString lastFolder;
     QSet<QString> listed;
     const auto add = [&](const QString& entry) {
         mainCode += QStringLiteral("ProcessEffects ") + scriptStringLiteral(entry) + CrLf;
-        ++photoCount;
-        photos += entry;
+        ++run.photoCount;
+        run.photos.append({entry, bases.value(entry)});
     };
     for (QString entry : (list + QLatin1Char(';')).split(QLatin1Char(';'))) {
         const QString written = entry;
@@ -175,10 +179,17 @@ AssembledRun AssembleRunScript(const QString& commandLine, UserInterface& ui,
 
     QStringList folderFiles;
     QSet<QString> folderListed;
-    expandFolders(cmd, QStringLiteral("/folder:"), false, folderFiles, folderListed, options);
-    expandFolders(cmd, QStringLiteral("/folderall:"), true, folderFiles, folderListed, options);
+    QHash<QString, QString> bases;
+    expandFolders(cmd, QStringLiteral("/folder:"), false, folderFiles, folderListed, bases, options);
+    expandFolders(cmd, QStringLiteral("/folderall:"), true, folderFiles, folderListed, bases, options);
 
     const bool hasMainMarker = containsNoCase(templateText, MainMarker);
+    static const QRegularExpression mainOfCalls(
+        QStringLiteral(
+            "^[ \\t]*Sub[ \\t]+Main[ \\t]*(\\([ \\t]*\\))?[ \\t]*\\r?\\n[ \\t]*'\\{MainCode\\}'[ \\t]*"
+            "\\r?\\n[ \\t]*End[ \\t]+Sub\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    run.mainOnlyProcessesPhotos = mainOfCalls.match(templateText).hasMatch();
     const bool hasEffectsMarker = containsNoCase(templateText, EffectsMarker);
 
     QString mainCode;
@@ -189,7 +200,7 @@ AssembledRun AssembleRunScript(const QString& commandLine, UserInterface& ui,
     run.listsPhotos = files || switchValue(cmd, QStringLiteral("/folder:")) ||
                       switchValue(cmd, QStringLiteral("/folderall:"));
     const bool writeMain = hasMainMarker && (files || !folderFiles.isEmpty());
-    if (writeMain) mainCode = buildMainCode(files.value_or(QString()), folderFiles, run.photoCount, run.photos, options);
+    if (writeMain) mainCode = buildMainCode(files.value_or(QString()), folderFiles, bases, run, options);
 
     QString effects;
     if (hasEffectsMarker) {

@@ -18,14 +18,23 @@ struct EffectLine {
     QString switchText; // the switch as it stands in the CommandLine, "/" included
 };
 
+// One photo of the run, in the order of its ProcessEffects line.
+struct AssembledPhoto {
+    QString path;       // as written into its ProcessEffects line (system form)
+    QString baseFolder; // the "/folderall:" folder it was found below; empty otherwise
+};
+
 struct AssembledRun {
-    QString script;            // the run script
-    QString commandLine;       // the CommandLine, changed when the save question was answered Yes
-    int photoCount = 0;        // ProcessEffects lines written
-    QStringList photos;        // their paths, in order
-    bool listsPhotos = false;  // the CommandLine has a "/files:", "/folder:" or "/folderall:" switch
-    int effectsStartLine = 0;  // 1-based line where the effects code starts; 0 without the marker
-    QList<EffectLine> effects; // the effects lines in order
+    QString script;               // the run script
+    QString commandLine;          // the CommandLine, changed when the save question was answered Yes
+    int photoCount = 0;           // ProcessEffects lines written
+    bool listsPhotos = false;     // the CommandLine has a "/files:", "/folder:" or "/folderall:" switch
+    int effectsStartLine = 0;     // 1-based line where the effects code starts; 0 without the marker
+    QList<EffectLine> effects;    // the effects lines in order
+    QList<AssembledPhoto> photos; // the photos of the ProcessEffects lines, in order
+    // The template's Main holds nothing but the ProcessEffects calls (as the default template's
+    // does), so a host may make those calls itself, one photo at a time.
+    bool mainOnlyProcessesPhotos = false;
 };
 
 // Receives one console message (no line break at the end).

@@ -6,7 +6,6 @@
 #include "imaging/codecs/metafilereader.h"
 #include "imaging/codecs/metafilewriter.h"
 #include "imaging/codecs/pcxwriter.h"
-#include "imaging/codecs/pngwriter.h"
 #include "imaging/codecs/tgawriter.h"
 #include "imaging/codecs/tiffexif.h"
 #include "imaging/enginestate.h"
@@ -16,6 +15,7 @@
 #include "imaging/jpegwriter.h"
 #include "imaging/magickengine.h"
 #include "imaging/pixelbridge.h"
+#include "imaging/pngsave.h"
 #include "imaging/tgareader.h"
 #include "imaging/webpjxlwriter.h"
 
@@ -195,16 +195,6 @@ Magick::Image prepared(const Magick::Image& image, int code, const SaveOptions& 
             img.type(img.matte() ? Magick::GrayscaleMatteType : Magick::GrayscaleType);
         }
         break;
-    case FormatPng:
-        magick = "PNG";
-        if (o.pngInterlaced) img.interlaceType(Magick::LineInterlace);
-        // zlib level 6 with adaptive filtering: GM's default level costs many seconds on a photo.
-        img.quality(65);
-        // EXIF and XMP are added afterwards in the chunks readers look for (on this copy only).
-        img.modifyImage();
-        MagickLib::DeleteImageProfile(img.image(), "EXIF");
-        MagickLib::DeleteImageProfile(img.image(), "XMP");
-        break;
     case FormatPbm:
     case FormatPgm:
     case FormatPpm: {
@@ -299,6 +289,8 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
         throw ImagingError(ErrorCategory::InvalidFormat, fileName, info->description + " cannot be written");
     if (code == FormatJpeg || code == FormatJif) return encodeJpegWithOptions(image, o);
     if (code == FormatLjp) return encodeLjp(image, o);
+    // Our own PNG encoder: deflate on every CPU, metadata in the chunks readers look for.
+    if (code == FormatPng) return encodePngFile(image, o.pngInterlaced);
     if (code == FormatWebp || code == FormatJxl) return encodeModern(image, code, o);
     // Our own PCX and DCX writers: GM's write a header other readers refuse (encoding 0, odd line
     // lengths) and corrupt memory on palette images of more than 256 colours.
@@ -353,9 +345,6 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
     if (blob.length() == 0)
         throw ImagingError(ErrorCategory::InvalidFormat, fileName,
                            "the ." + info->extension + " encoder produced no data");
-    // PNG metadata where readers look for it: EXIF as eXIf, XMP as iTXt "XML:com.adobe.xmp".
-    if (code == FormatPng)
-        return codecs::withPngMetadata(toBytes(blob), profileOf(image, "EXIF"), profileOf(image, "XMP"));
     // TIFF: GM leaves EXIF out; its tags go into the first page's directory and an EXIF sub-directory.
     if (code == FormatTiff && existing.empty())
         return codecs::tiffWithExif(toBytes(blob), profileOf(image, "EXIF"));

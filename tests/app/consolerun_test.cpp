@@ -500,7 +500,7 @@ TEST_F(ConsoleRun, MistakesAreNamedAndExitWithTwo) {
         {{photos.native(QStringLiteral("a.jpg"))}, {QStringLiteral("/files:") + a}},
         {{QStringLiteral("-h")}, {QStringLiteral("Usage: quorvex")}},
         {{QStringLiteral("-help")}, {QStringLiteral("Usage: quorvex")}},
-        {{QStringLiteral("run"), QStringLiteral("x")}, {QStringLiteral("not available yet")}},
+        {{QStringLiteral("run"), QStringLiteral("x")}, {QStringLiteral("usage: quorvex run SCRIPT.qv3")}},
         {{QStringLiteral("s.qv3")}, {QStringLiteral("not available in console mode")}},
     };
     for (const Case& c : cases) {

@@ -140,6 +140,37 @@ TEST_F(AssemblyTest, FoldersExpandInPatternOrder) {
         EXPECT_EQ(mainLines(assemble(c.cmd).script), c.expected) << c.cmd.toStdString();
 }
 
+// The photo list the host may walk itself: each photo with the "/folderall:" folder it lies below, and
+// whether the template's Main does nothing but the photo calls.
+TEST_F(AssemblyTest, PhotoListAndWhetherMainOnlyProcessesPhotos) {
+    for (const char* name : {"f/a.png", "f/sub/d.jpg", "g/e.gif"})
+        put(name);
+    const AssembledRun run =
+        assemble(QStringLiteral("/files:%1 /folderall:%2 /fx.Blur").arg(sys("g\\e.gif"), sys("f")));
+    ASSERT_EQ(run.photos.size(), 3);
+    EXPECT_EQ(run.photos[0].path, sys("g\\e.gif "));
+    EXPECT_EQ(run.photos[0].baseFolder, QString());
+    EXPECT_EQ(run.photos[2].path, sys("f\\sub\\d.jpg"));
+    EXPECT_EQ(run.photos[2].baseFolder, sys("f"));
+    EXPECT_TRUE(run.mainOnlyProcessesPhotos);
+
+    const struct {
+        const char* main;
+        bool onlyPhotos;
+    } cases[] = {
+        {"sub main\r\n  '{MainCode}'\r\nend sub\r\n", true},
+        {"Sub Main\n'{MainCode}'\nEnd Sub\n", true},
+        {"Sub Main()\r\nMsgBox 1\r\n'{MainCode}'\r\nEnd Sub\r\n", false},
+        {"Sub Main()\r\n'{MainCode}'\r\nMsgBox 1\r\nEnd Sub\r\n", false},
+        {"Sub Main()\r\nFor i = 1 To 2\r\n'{MainCode}'\r\nNext\r\nEnd Sub\r\n", false},
+    };
+    for (const auto& c : cases) {
+        put("template.txt", QByteArray(c.main) + "Sub ProcessEffects(f)\r\n'{EffectsScript}'\r\nEnd Sub\r\n");
+        EXPECT_EQ(assemble(QStringLiteral("/files:") + sys("g\\e.gif")).mainOnlyProcessesPhotos, c.onlyPhotos)
+            << c.main;
+    }
+}
+
 TEST_F(AssemblyTest, FolderExpansionTakesEachFileOnceAndLeavesOutSemicolonNames) {
     for (const char* name : {"f/b.jpg", "f/a;b.jpg", "f/c.webp", "f/d.jxl", "f/e.heic", "f/f.avif"})
         put(name);

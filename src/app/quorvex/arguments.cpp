@@ -37,12 +37,17 @@ ParsedArguments parseArguments(const QStringList& arguments, const QList<OptionS
         const QString body = arg.mid(2);
         const qsizetype eq = body.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? body : body.left(eq);
-        const QString value = eq < 0 ? QString() : body.mid(eq + 1);
+        QString value = eq < 0 ? QString() : body.mid(eq + 1);
         const auto spec =
             std::find_if(known.begin(), known.end(), [&](const OptionSpec& s) { return s.name == name; });
         if (spec == known.end()) {
             parsed.error = QStringLiteral("unknown option --%1").arg(name);
             return parsed;
+        }
+        // An option with a value may also be written "--name value".
+        if (spec->takesValue && eq < 0 && i + 1 < arguments.size()) {
+            parsed.options.insert(name, arguments[++i]);
+            continue;
         }
         if (spec->takesValue != (eq >= 0)) {
             parsed.error = spec->takesValue ? QStringLiteral("option --%1 needs a value (--%1=...)").arg(name)
@@ -54,6 +59,7 @@ ParsedArguments parseArguments(const QStringList& arguments, const QList<OptionS
     const bool afterSeparator = i > 0 && arguments[i - 1] == QLatin1String("--");
     const QStringList rest = arguments.mid(i);
     parsed.commandLine = rest.join(QLatin1Char(' '));
+    parsed.rest = rest;
     if (afterSeparator || rest.isEmpty()) return parsed;
     if (rest.front() == QLatin1String("run")) {
         parsed.request = Request::FrontEnd;
@@ -96,7 +102,8 @@ QString helpText(const QList<OptionSpec>& options) {
             "no statement can hold a \"/\": write it as Chr(47) in text.\n\n"
             "Arguments: leading \"--\" arguments are options; then a first argument \"run\" starts the "
             "conventional\n"
-            "front end (not available yet); a single existing .qv3 file opens in the window; \"-h\" or "
+            "front end (quorvex run SCRIPT.qv3 FILE|FOLDER... [OPTIONS]); a single\n"
+            "existing .qv3 file opens in the window; \"-h\" or "
             "\"-help\"\n"
             "alone print this usage (status 2); anything else is the CommandLine, the arguments joined with "
             "one\n"

@@ -28,6 +28,7 @@ enum class Request {
 struct ParsedArguments {
     QMap<QString, QString> options; // name (without "--") to value (empty without one)
     QString commandLine;            // the remaining arguments joined with one blank
+    QStringList rest;               // the remaining arguments one by one
     QString error;                  // non-empty when the arguments are not valid
     Request request = Request::CommandLine;
     QString scriptFile; // OpenScript: the script file, absolute, native form

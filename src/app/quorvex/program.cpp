@@ -2,8 +2,10 @@
 // the script host and Ctrl+C, dispatches the CommandLine and turns the outcome into the exit status.
 #include "program.h"
 
+#include "batchrun.h"
 #include "consolecommands.h"
 #include "interruptwatcher.h"
+#include "runfrontend.h"
 #include "terminalpaths.h"
 
 #include "clsqveffects.h"
@@ -69,6 +71,8 @@ void exitInterrupted(int signal) {
 
 void onSignal(int signal) {
     g_stopSignal = signal;
+    // A --jobs run: the workers stop as a run does, and the worst of their statuses is the exit status.
+    if (signalWorkers(signal)) return;
     ScriptHost* host = g_runningHost.load();
     if (host && host->isRunning()) {
         // Stopped at the next statement, or at the imaging operation's next progress step: a save in
@@ -171,8 +175,13 @@ public:
     }
 };
 
-ScriptHost::FxFactory fxFactory(support::UserInterface& ui) {
-    return [&ui] { return vbs::Object(new effects::clsQVEffects(&ui)); };
+// Every FX of the program's runs works in the batch run's context (photo index and count, save rules).
+ScriptHost::FxFactory fxFactory(support::UserInterface& ui, const BatchRun& batch) {
+    return [&ui, context = batch.context()] {
+        auto* fx = new effects::clsQVEffects(&ui);
+        fx->setRunContext(context);
+        return vbs::Object(fx);
+    };
 }
 
 // Operations keep an undo copy only in runs whose script can call Undo: batch runs pay no copies.
@@ -204,13 +213,18 @@ int statusOf(const ScriptHost& host) {
     return host.lastRunFailed() ? 1 : 0;
 }
 
-int runConsole(int argc, char* argv[], const ParsedArguments& arguments) {
+int runConsole(int argc, char* argv[], const ParsedArguments& arguments, const BatchOptions& batchOptions) {
     QCoreApplication app(argc, argv);
     nameTheApplication();
     // Magick++ writes numbers into its option strings with printf: a decimal comma breaks them.
     std::setlocale(LC_NUMERIC, "C");
     RunConsoleUserInterface ui;
     support::ScopedUserInterface scoped(ui);
+    BatchRun batch(batchOptions, stdout, stderr);
+    if (!batch.logError().isEmpty()) {
+        write(stderr, QStringLiteral("quorvex: %1\n").arg(batch.logError()));
+        return 2;
+    }
     auto imagingEngine = std::make_shared<imaging::MagickEngine>();
     ScriptHost host(
         ui,
@@ -218,7 +232,8 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments) {
             return std::make_unique<ConsoleProgress>(
                 [imagingEngine] { return effects::makeEngineObject(imagingEngine); });
         },
-        fxFactory(ui));
+        fxFactory(ui, batch));
+    host.setPhotoHooks(&batch);
     const auto note = [](const QString& text) {
         write(stderr, support::terminalSafeLines(text) + QLatin1Char('\n'));
     };
@@ -240,7 +255,8 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments) {
         write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
         return 2;
     }
-    const int status = statusOf(host);
+    int status = statusOf(host);
+    if (batchOptions.rules.plan && !batch.finishPlan() && status == 0) status = 1;
     // Every photo named matched nothing: the run did nothing the user asked for.
     return status == 0 && outcome.nothingMatched ? 2 : status;
 }
@@ -253,6 +269,7 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
     support::ScopedUserInterface scoped(ui);
     workspace::installDesktopOpener();
     workspace::SystemClipboard clipboard;
+    BatchRun batch(BatchOptions{}, stdout, stderr);
     auto imagingEngine = std::make_shared<imaging::MagickEngine>();
     ScriptHost host(
         ui,
@@ -269,7 +286,8 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
             window->setAttribute(Qt::WA_ShowWithoutActivating);
             return window;
         },
-        fxFactory(ui));
+        fxFactory(ui, batch));
+    host.setPhotoHooks(&batch);
     keepUndoOnlyWhenNamed(host, *imagingEngine);
     readPhotosAhead(host, *imagingEngine);
     Dispatcher dispatcher(ui, host);
@@ -327,11 +345,7 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
 // The argument requests that end before any run: exit status 2 with a message, or nullopt.
 std::optional<int> refusedRequest(const ParsedArguments& arguments, bool console) {
     switch (arguments.request) {
-    case Request::FrontEnd:
-        write(stderr,
-              QStringLiteral("quorvex: the \"run\" front end is not available yet; give a CommandLine "
-                             "(see quorvex --help)\n"));
-        return 2;
+    case Request::FrontEnd: break; // turned into a CommandLine run before (runProgram)
     case Request::Usage: write(stderr, helpText(programOptions())); return 2;
     case Request::OpenScript:
         if (!console) return std::nullopt;
@@ -366,6 +380,7 @@ const QList<OptionSpec>& programOptions() {
         list.append({QStringLiteral("console"), QStringLiteral("run without windows, progress on stderr")});
         list.append({QStringLiteral("list-formats"),
                      QStringLiteral("print the image types: code, extension, read, write, description")});
+        list.append(batchOptionSpecs());
         return list;
     }();
     return options;
@@ -395,6 +410,17 @@ int runProgram(int argc, char* argv[]) {
     ParsedArguments arguments = parseArguments(argumentList(argc, argv), programOptions());
     if (arguments.error.isEmpty() && arguments.has(QStringLiteral("list-formats")))
         return listFormats(stdout);
+    const bool frontEnd = arguments.error.isEmpty() && arguments.request == Request::FrontEnd;
+    if (frontEnd && !translateFrontEnd(arguments, programOptions(), arguments.error)) {
+        write(stderr, QStringLiteral("quorvex: %1\n").arg(arguments.error));
+        return 2;
+    }
+    QString batchError;
+    const BatchOptions batch = batchOptions(arguments, batchError);
+    if (arguments.error.isEmpty() && !batchError.isEmpty()) {
+        write(stderr, QStringLiteral("quorvex: %1 (see quorvex --help)\n").arg(batchError));
+        return 2;
+    }
     {
         QCoreApplication app(argc, argv);
         nameTheApplication();
@@ -406,9 +432,15 @@ int runProgram(int argc, char* argv[]) {
         if (const std::optional<int> code = runConsoleOption(arguments, stdout, stderr, programOptions()))
             return *code;
     }
-    const bool console = arguments.has(QStringLiteral("console")) || !displayAvailable();
+    // The batch options and the front end are for runs without windows.
+    const bool console =
+        arguments.has(QStringLiteral("console")) || batch.active || frontEnd || !displayAvailable();
     if (const std::optional<int> code = refusedRequest(arguments, console)) return *code;
-    if (console) return runConsole(argc, argv, arguments);
+    if (batch.jobs > 1 && !batch.rules.plan && batch.workerCount == 0) {
+        QCoreApplication app(argc, argv);
+        return runWorkers(argumentList(argc, argv), batch);
+    }
+    if (console) return runConsole(argc, argv, arguments, batch);
     return runWindowed(argc, argv, arguments);
 }
 

@@ -6,11 +6,12 @@
 
 #include "atomicfile.h"
 #include "errors.h"
-#include "imaging/interrupt.h"
 #include "filesystem.h"
+#include "imaging/interrupt.h"
 #include "paths.h"
 #include "settingsstore.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <chrono>
@@ -48,7 +49,9 @@ QString trimBlanks(const QString& text) {
 // passed through unchanged.
 class ObservedFx : public vbs::Dispatch {
 public:
-    ObservedFx(vbs::Object inner, Progress& progress) : m_inner(std::move(inner)), m_progress(progress) {}
+    // countSaves false: the run records its saves instead of writing them, so none is counted.
+    ObservedFx(vbs::Object inner, Progress& progress, bool countSaves = true)
+        : m_inner(std::move(inner)), m_progress(progress), m_countSaves(countSaves) {}
 
     vbs::DispId findMember(const vbs::String& name) override {
         const vbs::DispId id = m_inner->findMember(name);
@@ -65,7 +68,7 @@ public:
             m_progress.photoStarted(toQString(vbs::toStringLoose(args.back().get())));
         vbs::Variant result = m_inner->invoke(id, kind, args);
         // A bare "FX.SaveFile" statement may arrive as a property read: automation lets either call a method.
-        if (id == m_saveId && id != vbs::DISPID_UNKNOWN) m_progress.fileWritten(savedPath());
+        if (id == m_saveId && id != vbs::DISPID_UNKNOWN && m_countSaves) m_progress.fileWritten(savedPath());
         return result;
     }
     vbs::String typeName() const override { return m_inner->typeName(); }
@@ -84,6 +87,7 @@ private:
     vbs::DispId m_loadId = vbs::DISPID_UNKNOWN;
     vbs::DispId m_saveId = vbs::DISPID_UNKNOWN;
     vbs::DispId m_saveNameId = vbs::DISPID_UNKNOWN;
+    bool m_countSaves;
 };
 
 // MsgBox's buttons argument: the low four bits choose the buttons, 16/32/48/64 the icon.
@@ -115,6 +119,17 @@ int msgBoxThroughUi(support::UserInterface& ui, const vbs::String& prompt, int b
 
 ScriptFailure failureOf(const vbs::ErrorInfo& e) {
     return {e.number, toQString(e.description), e.line};
+}
+
+// The CommandLine switch the script line came from; empty when it is no effects line.
+QString statementAt(const AssembledRun& assembled, int line) {
+    for (const EffectLine& effect : assembled.effects)
+        if (effect.scriptLine == line) return effect.switchText.trimmed();
+    return {};
+}
+
+bool drivenPerPhoto(const AssembledRun* assembled, const PhotoHooks* hooks) {
+    return hooks && assembled && assembled->mainOnlyProcessesPhotos && !assembled->photos.isEmpty();
 }
 
 // Calls onExpiry from its own thread once the time is up, unless the object is destroyed first.
@@ -260,7 +275,14 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     }
     Progress& progress = *m_progress;
     progress.hide();
-    progress.beginRun(assembled ? assembled->photoCount : -1);
+    int photos = assembled ? assembled->photoCount : -1;
+    if (drivenPerPhoto(assembled, m_photoHooks)) {
+        photos = 0;
+        for (int i = 0; i < assembled->photos.size(); ++i)
+            photos += m_photoHooks->takes(i, int(assembled->photos.size())) ? 1 : 0;
+    }
+    m_photoFailed = false;
+    progress.beginRun(photos);
 
     std::unique_ptr<vbs::Engine> engine;
     try {
@@ -284,8 +306,7 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
                 m_ui.inputBox(toQString(prompt), toQString(title), toQString(def));
             return answer ? toVbsString(*answer) : vbs::String();
         });
-    engine->setPathMapper(
-        [](const vbs::String& path) { return support::toNativeBytes(toQString(path)); });
+    engine->setPathMapper([](const vbs::String& path) { return support::toNativeBytes(toQString(path)); });
     // Previews act while the user types: their FileSystemObject only reads.
     const auto filesRefused = std::make_shared<std::atomic<bool>>(false);
     if (preview && m_previewFilesReadOnly)
@@ -306,17 +327,28 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     support::FolderSyncBatch folderSyncs;
     try {
         if (m_scriptObserver) m_scriptObserver(script);
-        if (m_photoListObserver && assembled) m_photoListObserver(assembled->photos);
+        if (m_photoListObserver && assembled) {
+            // The photos this process will load, in order (a run split over processes takes some).
+            QStringList paths;
+            const bool perPhoto = drivenPerPhoto(assembled, m_photoHooks);
+            for (int i = 0; i < int(assembled->photos.size()); ++i)
+                if (!perPhoto || m_photoHooks->takes(i, int(assembled->photos.size())))
+                    paths += assembled->photos[i].path;
+            m_photoListObserver(paths);
+        }
         vbs::Object fx = m_fxFactory();
         vbs::invokeByName(*fx, u"Init", vbs::InvokeKind::Method,
                           {vbs::Variant::fromObject(progress.engineObject())});
-        engine->addObject(u"FX", vbs::Object(new ObservedFx(fx, progress)));
+        engine->addObject(
+            u"FX", vbs::Object(new ObservedFx(fx, progress, !m_photoHooks || m_photoHooks->writesFiles())));
         engine->addObject(u"Progress", vbs::Object(new ProgressObject(progress)));
         // The engine forgets an interrupt when one of its calls starts, so one that came before a
         // call is honoured here instead.
         if (!m_interruptRequested && !engine->addCode(toVbsString(script)))
             failure = failureOf(engine->lastError());
-        if (!m_interruptRequested && !failure) {
+        if (!m_interruptRequested && !failure && drivenPerPhoto(assembled, m_photoHooks)) {
+            failure = runPhotos(*engine, *assembled, fx);
+        } else if (!m_interruptRequested && !failure) {
             const vbs::Variant value = engine->run(u"Main");
             if (engine->lastError())
                 failure = failureOf(engine->lastError());
@@ -358,8 +390,36 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
         progress.endRun(RunEnd::ScriptError);
         return result;
     }
+    m_lastFailed = m_photoFailed;
     progress.endRun(RunEnd::Finished);
     return result;
+}
+
+std::optional<ScriptFailure> ScriptHost::runPhotos(vbs::Engine& engine, const AssembledRun& assembled,
+                                                   const vbs::Object& fx) {
+    m_photoHooks->runStarting(fx, assembled.photos);
+    const int count = int(assembled.photos.size());
+    for (int i = 0; i < count && !m_interruptRequested; ++i) {
+        if (!m_photoHooks->takes(i, count)) continue;
+        PhotoEnd end;
+        end.photo = {i, count, assembled.photos[i].path, assembled.photos[i].baseFolder};
+        m_photoHooks->photoStarting(end.photo);
+        QElapsedTimer clock;
+        clock.start();
+        engine.run(u"ProcessEffects", {vbs::Variant::fromString(toVbsString(end.photo.path))});
+        end.milliseconds = clock.elapsed();
+        if (engine.lastError()) {
+            end.failure = failureOf(engine.lastError());
+            end.statement = statementAt(assembled, end.failure->line);
+            engine.clearError();
+        }
+        if (m_interruptRequested) break;
+        const bool goOn = m_photoHooks->photoFinished(end);
+        if (!end.failure) continue;
+        if (!goOn) return end.failure;
+        m_photoFailed = true;
+    }
+    return std::nullopt;
 }
 
 QString ScriptHost::reportFailure(const QString& script, bool preview, const ScriptFailure& failure,
@@ -368,14 +428,10 @@ QString ScriptHost::reportFailure(const QString& script, bool preview, const Scr
     m_ui.messageBox(errorBoxText(script, failure), QStringLiteral("Script Runtime Error"), Buttons::Ok,
                     Icon::None);
     if (m_noteSink && assembled) {
-        for (const EffectLine& effect : assembled->effects) {
-            if (effect.scriptLine == failure.line) {
-                m_noteSink(QStringLiteral("The failing line %1 is your CommandLine statement: %2")
-                               .arg(failure.line)
-                               .arg(effect.switchText.trimmed()));
-                break;
-            }
-        }
+        if (const QString statement = statementAt(*assembled, failure.line); !statement.isEmpty())
+            m_noteSink(QStringLiteral("The failing line %1 is your CommandLine statement: %2")
+                           .arg(failure.line)
+                           .arg(statement));
     }
     return {};
 }

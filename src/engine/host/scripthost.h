@@ -2,6 +2,7 @@
 // and reports script errors with a listing of the lines around the failing one.
 #pragma once
 
+#include "photohooks.h"
 #include "progress.h"
 #include "scriptrunner.h"
 #include "userinterface.h"
@@ -16,14 +17,6 @@
 #include <mutex>
 
 namespace qv::engine {
-
-// What the error report reads of a failure: number, description and the 1-based script line (0 or
-// a line outside the script when the engine names none).
-struct ScriptFailure {
-    int number = 0;
-    QString description;
-    int line = 0;
-};
 
 // The lines L-5 to L+5 (0-based indexes) that exist, tabs removed and blanks trimmed, each as
 // "Line 007:  text" with "   'ERROR: N: D" after the failing one, every line ending in CR LF.
@@ -66,6 +59,9 @@ public:
     Progress* progress() const { return m_progress.get(); }
 
     void setEngineFactory(EngineFactory factory) { m_engineFactory = std::move(factory); }
+    // With hooks, a run whose template's Main only processes the photos calls ProcessEffects itself,
+    // photo by photo, through the hooks (nullptr: Main runs them). The hooks outlive the host's runs.
+    void setPhotoHooks(PhotoHooks* hooks) { m_photoHooks = hooks; }
 
     // Preview runs (previews and check runs) stop after the time limit of setting "Settings" /
     // "PreviewTimeLimit" (seconds, default 10; 0 or less: none) and report it as their error text.
@@ -90,12 +86,17 @@ private:
     QString reportFailure(const QString& script, bool preview, const ScriptFailure& failure,
                           const AssembledRun* assembled);
     void installEngine(vbs::Engine* engine);
+    // ProcessEffects photo by photo through the hooks; the failure that ends the run, if any.
+    std::optional<ScriptFailure> runPhotos(vbs::Engine& engine, const AssembledRun& assembled,
+                                           const vbs::Object& fx);
 
     support::UserInterface& m_ui;
     ProgressFactory m_progressFactory;
     FxFactory m_fxFactory;
     EngineFactory m_engineFactory;
     NoteSink m_noteSink;
+    PhotoHooks* m_photoHooks = nullptr;
+    bool m_photoFailed = false; // a photo failed and the run went on
     ScriptObserver m_scriptObserver;
     PhotoListObserver m_photoListObserver;
     std::unique_ptr<Progress> m_progress;
