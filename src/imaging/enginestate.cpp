@@ -271,11 +271,18 @@ void EngineState::ensureDecoded(std::optional<Magick::Geometry> sizeHint) {
                 if (pendingOrientation != 1) updateExifForPixels(img); // the thumbnail lies on its side
             }
         }
+        if (pendingCrop) {
+            const CropBox& c = *pendingCrop;
+            img.crop(Magick::Geometry(unsigned(c.w), unsigned(c.h), c.x, c.y));
+            img.page(Magick::Geometry(0, 0, 0, 0));
+            updateExifForPixels(img);
+        }
         image = img;
     } catch (...) {
         rethrowAsImagingError(fileName, ErrorCategory::InvalidFormat);
     }
     decoded = true;
+    pendingCrop.reset();
     pending.clear();
     pending.shrink_to_fit();
     refreshFacts();
@@ -362,6 +369,7 @@ void EngineState::replaceImage(Magick::Image next) {
     bpp = bitsPerPixelOfImage(image, bpp);
     hasImage = true;
     decoded = true;
+    pendingCrop.reset();
     pending.clear();
     lastError = 0;
     changed();

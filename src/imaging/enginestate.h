@@ -2,6 +2,7 @@
 #pragma once
 
 #include "imaging/imagingengine.h"
+#include "imaging/readahead.h"
 
 #include <Magick++.h>
 
@@ -100,6 +101,14 @@ struct EngineState {
     std::vector<uint8_t> pending;
     std::string magickHint;
     int pendingOrientation = 1;
+    // A Crop of a JPEG not yet decoded, recorded instead of done (upright coordinates of the whole
+    // photo; width and height above are already the box's): the next operation decides the decode
+    // scale, a downscale decoding only as finely as its result needs (directdownscale.h).
+    struct CropBox {
+        int x = 0, y = 0, w = 0, h = 0;
+        int photoWidth = 0, photoHeight = 0; // the whole photo, upright
+    };
+    std::optional<CropBox> pendingCrop;
     std::optional<Magick::Image> undo;
     int undoBpp = 0; // bits per pixel of the undo copy
     // Whether operations keep the previous image for Undo. Off when the caller knows Undo cannot be
@@ -110,6 +119,8 @@ struct EngineState {
     // takes the direct 8-bit path (jpegreader.h, directdownscale.h); off only to compare the paths.
     bool directJpeg = true;
     int32_t imageId = 0;
+    // The worker reading a batch run's next photos (setReadAheadFiles); none until a run lists photos.
+    std::shared_ptr<ReadAhead> readAhead;
 
     // Colour separation: the image separated and the model; planes are made when selected.
     std::optional<Magick::Image> separationSource;
@@ -120,7 +131,8 @@ struct EngineState {
     WindowCapture capture;
     FileWriter writer;
 
-    // Decodes pending bytes; sizeHint asks the JPEG decoder for at least that size (reduced DCT scale).
+    // Decodes pending bytes, then does a pending crop; sizeHint asks the JPEG decoder for at least that
+    // size (reduced DCT scale; never with a pending crop).
     void ensureDecoded(std::optional<Magick::Geometry> sizeHint = std::nullopt);
     void requireImage(const char* operation);
     // Records error 5 as the last error and throws it: an argument or state the engine refuses.

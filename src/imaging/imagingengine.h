@@ -175,6 +175,9 @@ public:
     // Whether operations keep the previous image for Undo (on by default). A caller that knows Undo
     // will not be asked for switches it off, so that operations need no copy of the image.
     virtual void setUndoKept(bool on) { (void)on; }
+    // The photos a batch run will load, in order (native paths; empty after the run): while the
+    // script works on one, the next ones may be read ahead. What the script sees does not change.
+    virtual void setReadAheadFiles(std::vector<std::string> nativePaths) { (void)nativePaths; }
 
     // ---- Image operations (argument order as the FX members) ----
     virtual void autoContrast() = 0;

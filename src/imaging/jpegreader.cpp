@@ -3,6 +3,7 @@
 
 #include "imaging/exiforientation.h"
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdio>
@@ -188,31 +189,33 @@ std::optional<JpegFacts> readJpegFacts(std::span<const uint8_t> data) {
         f.components = cinfo.num_components;
         f.grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
         f.orientation = exifOrientation(exifOf(cinfo));
+        if (cinfo.saw_JFIF_marker && cinfo.X_density != 1 && cinfo.Y_density != 1) {
+            f.hasDensity = true;
+            f.densityUnit = cinfo.density_unit;
+            f.xDensity = cinfo.X_density;
+            f.yDensity = cinfo.Y_density;
+        }
         facts = f;
     }
     jpeg_destroy_decompress(&cinfo);
     return facts;
 }
 
-std::optional<DecodedJpeg> decodeJpegReduced(std::span<const uint8_t> data, unsigned minWidth,
-                                             unsigned minHeight) {
+namespace {
+
+// Decodes at the scale eighthsFor(stored width, height) returns (1..8).
+template <typename F> std::optional<DecodedJpeg> decodeScaled(std::span<const uint8_t> data, F eighthsFor) {
     ErrorManager err{};
     jpeg_decompress_struct cinfo{};
     setUp(err, cinfo);
     std::optional<DecodedJpeg> result;
     const bool usable = readHeader(err, cinfo, data, true) && cinfo.data_precision == 8 &&
                         (cinfo.jpeg_color_space == JCS_GRAYSCALE || cinfo.jpeg_color_space == JCS_YCbCr ||
-                         cinfo.jpeg_color_space == JCS_RGB) &&
-                        minWidth > 0 && minHeight > 0;
-    if (usable) {
-        // GraphicsMagick's choice: the denominator is the whole factor by which the file exceeds the
-        // hint on its tighter side, and libjpeg rounds it to the scale it can do.
-        const double factor =
-            std::min(double(cinfo.image_width) / minWidth, double(cinfo.image_height) / minHeight);
-        if (factor >= 1.0) {
-            cinfo.scale_num = 1;
-            cinfo.scale_denom = unsigned(factor);
-        }
+                         cinfo.jpeg_color_space == JCS_RGB);
+    const int eighths = usable ? eighthsFor(cinfo.image_width, cinfo.image_height) : 0;
+    if (usable && eighths >= 1 && eighths <= 8) {
+        cinfo.scale_num = unsigned(eighths);
+        cinfo.scale_denom = 8;
         cinfo.out_color_space = cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
         jpeg_calc_output_dimensions(&cinfo);
         DecodedJpeg out;
@@ -251,6 +254,27 @@ std::optional<DecodedJpeg> decodeJpegReduced(std::span<const uint8_t> data, unsi
     }
     jpeg_destroy_decompress(&cinfo);
     return result;
+}
+
+} // namespace
+
+int jpegScaleEighths(unsigned width, unsigned height, unsigned minWidth, unsigned minHeight) {
+    if (minWidth == 0 || minHeight == 0) return 0;
+    // GraphicsMagick's choice: the denominator is the whole factor by which the file exceeds the hint
+    // on its tighter side; libjpeg does the smallest scale of eighths that is not below 1/denominator.
+    const double factor = std::min(double(width) / minWidth, double(height) / minHeight);
+    if (factor < 1.0) return 8;
+    const unsigned denom = unsigned(std::min(factor, 64.0));
+    return int(std::clamp((8u + denom - 1) / denom, 1u, 8u));
+}
+
+std::optional<DecodedJpeg> decodeJpegReduced(std::span<const uint8_t> data, unsigned minWidth,
+                                             unsigned minHeight) {
+    return decodeScaled(data, [&](unsigned w, unsigned h) { return jpegScaleEighths(w, h, minWidth, minHeight); });
+}
+
+std::optional<DecodedJpeg> decodeJpegAtEighths(std::span<const uint8_t> data, int eighths) {
+    return decodeScaled(data, [eighths](unsigned, unsigned) { return eighths; });
 }
 
 } // namespace qv::imaging

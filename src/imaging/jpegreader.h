@@ -17,6 +17,10 @@ struct JpegFacts {
     int components = 0; // 1 grey, 3 colour, 4 CMYK/YCCK
     bool grey = false;
     int orientation = 1; // EXIF Orientation 1..8 (1 when absent)
+    // The JFIF density as GraphicsMagick's coder takes it (only when neither value is 1).
+    bool hasDensity = false;
+    int densityUnit = 0; // 0 none, 1 per inch, 2 per centimetre
+    int xDensity = 0, yDensity = 0;
 };
 
 // Reads the markers up to the first scan (jpeg_read_header: no coefficient is decoded, so a progressive
@@ -46,5 +50,11 @@ struct DecodedJpeg {
 // (a damaged body) and for anything else unusual, so that the GraphicsMagick path runs instead.
 std::optional<DecodedJpeg> decodeJpegReduced(std::span<const uint8_t> data, unsigned minWidth,
                                              unsigned minHeight);
+
+// The DCT scale, in eighths (1..8), that decodeJpegReduced picks for a file stored width x height.
+int jpegScaleEighths(unsigned width, unsigned height, unsigned minWidth, unsigned minHeight);
+
+// decodeJpegReduced at a scale of eighths/8 (the same decode as any hint that picks that scale).
+std::optional<DecodedJpeg> decodeJpegAtEighths(std::span<const uint8_t> data, int eighths);
 
 } // namespace qv::imaging

@@ -149,6 +149,7 @@ void MagickEngine::setFileName(const std::string& nativePath) {
         m->hasImage = m->decoded = false;
         m->image = Magick::Image();
         m->pending.clear();
+        m->pendingCrop.reset();
         m->undo.reset();
         m->separationSource.reset();
         m->fileName.clear();
@@ -159,6 +160,7 @@ void MagickEngine::setFileName(const std::string& nativePath) {
         m->changed();
         return;
     }
+    if (m->readAhead) m->readAhead->loading(nativePath);
     try {
         applyResourceLimits(m->pixelLimit, m->memoryBudget);
         loadFromBytes(readImageFile(nativePath, maxImageFileBytes(m->pixelLimit, m->memoryBudget),
@@ -303,6 +305,7 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
     m->width = turned ? rows : columns;
     m->height = turned ? columns : rows;
     m->refreshFacts(); // a decoded page other than the first has its own size
+    m->pendingCrop.reset();
     m->undo.reset();
     m->separationSource.reset();
     m->lastError = 0;
@@ -402,6 +405,7 @@ int64_t MagickEngine::memoryBudget() const {
 void MagickEngine::setMemoryBudget(int64_t bytes) {
     m->memoryBudget = std::max<int64_t>(bytes, kMinimumMemoryBudget);
     applyResourceLimits(m->pixelLimit, m->memoryBudget);
+    if (m->readAhead) m->readAhead->setMemoryBudget(m->memoryBudget);
 }
 
 // ---- Save options ----
@@ -742,6 +746,15 @@ void MagickEngine::captureWindow(int32_t handle) {
 void MagickEngine::setUndoKept(bool on) {
     m->keepUndo = on;
     if (!on) m->undo.reset();
+}
+
+void MagickEngine::setReadAheadFiles(std::vector<std::string> nativePaths) {
+    if (!m->readAhead) {
+        if (nativePaths.empty()) return;
+        m->readAhead = std::make_shared<ReadAhead>();
+    }
+    m->readAhead->setMemoryBudget(m->memoryBudget);
+    m->readAhead->setFiles(std::move(nativePaths));
 }
 
 void MagickEngine::setDirectJpeg(bool on) {

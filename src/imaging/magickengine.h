@@ -126,6 +126,7 @@ public:
     void paste() override;
     void undo() override;
     void setUndoKept(bool on) override;
+    void setReadAheadFiles(std::vector<std::string> nativePaths) override;
     // Reads JPEG facts from the markers and takes the direct 8-bit path for a first downscale (on by
     // default); off, both go through GraphicsMagick. For tests and benchmarks that compare the two.
     void setDirectJpeg(bool on);

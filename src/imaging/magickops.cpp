@@ -2,6 +2,7 @@
 // Operations that keep the image size honour the processing area; those that change it ignore it.
 #include "imaging/directdownscale.h"
 #include "imaging/enginestate.h"
+#include "imaging/jpegreader.h"
 #include "imaging/magickengine.h"
 #include "imaging/pixelbridge.h"
 
@@ -123,7 +124,8 @@ Magick::Color pixelColour(const Magick::Image& img, int x, int y) {
 // A JPEG not yet decoded is decoded at a reduced DCT scale when the target is at most half its size
 // (at least twice the target stays, so the final filter still has detail to work with).
 void decodeForDownscale(EngineState& s, int w, int h) {
-    if (!s.hasImage || s.decoded || 2 * w > s.width || 2 * h > s.height) return;
+    // A pending crop is done on the photo decoded in full (ensureDecoded) when the direct path refused.
+    if (!s.hasImage || s.decoded || s.pendingCrop || 2 * w > s.width || 2 * h > s.height) return;
     const bool turned = s.pendingOrientation >= 5;
     const unsigned hw = unsigned(std::min(2 * w, int(s.width))),
                    hh = unsigned(std::min(2 * h, int(s.height)));
@@ -135,7 +137,11 @@ void decodeForDownscale(EngineState& s, int w, int h) {
 void resizeExactly(EngineState& s, const char* operation, int w, int h, Magick::FilterTypes filter) {
     if (w <= 0 || h <= 0) s.refuse(std::string(operation) + ": width and height must be positive");
     s.requireWithinLimit(operation, w, h);
-    if (filter == Magick::LanczosFilter && tryDirectDownscale(s, w, h)) return;
+    if ((filter == Magick::LanczosFilter || filter == Magick::TriangleFilter) &&
+        tryDirectDownscale(s, w, h,
+                           filter == Magick::LanczosFilter ? codecs::ResizeFilter::Lanczos3
+                                                           : codecs::ResizeFilter::Triangle))
+        return;
     decodeForDownscale(s, w, h);
     s.modify(
         operation,
@@ -244,6 +250,23 @@ void MagickEngine::pinch(int a) {
 
 void MagickEngine::resample(int dpiX, int dpiY) {
     if (dpiX <= 0 || dpiY <= 0) m->refuse("Resample: resolutions must be positive");
+    // A colour JPEG not yet decoded (or its recorded crop) shrunk to at most half takes the direct
+    // path with the filter GM picks for a colour downscale (Lanczos), at the size worked out below
+    // from the same resolution GM's decode would give the image.
+    if (m->hasImage && !m->decoded && m->bpp == 24 && m->directJpeg && !m->keepUndo)
+        if (const auto facts = readJpegFacts(m->pending)) {
+            const double unit = facts->hasDensity && facts->densityUnit == 2 ? 2.54 : 1.0;
+            const double rx = facts->hasDensity && facts->xDensity > 0 ? facts->xDensity * unit : 96;
+            const double ry = facts->hasDensity && facts->yDensity > 0 ? facts->yDensity * unit : 96;
+            const double w = std::max(1.0, std::round(m->width * dpiX / rx));
+            const double h = std::max(1.0, std::round(m->height * dpiY / ry));
+            if (2 * w <= m->width && 2 * h <= m->height &&
+                tryDirectDownscale(*m, int(w), int(h), codecs::ResizeFilter::Lanczos3)) {
+                m->image.resolutionUnits(Magick::PixelsPerInchResolution);
+                m->image.density(Magick::Geometry(unsigned(dpiX), unsigned(dpiY)));
+                return;
+            }
+        }
     m->modify(
         "Resample",
         [dpiX, dpiY, limit = m->pixelLimit, file = m->fileName](Magick::Image& i) {
@@ -444,12 +467,15 @@ void MagickEngine::adjustRGB(int type, int r, int g, int b) {
 
 void MagickEngine::crop(int x, int y, int w, int h) {
     m->requireImage("Crop");
-    m->ensureDecoded();
-    const int iw = int(m->image.columns()), ih = int(m->image.rows());
+    // The facts hold the size of the image, decoded or not (or of a crop not yet done).
+    const int iw = m->width, ih = m->height;
     // The rectangle is cut to the image; nothing left of it is an error.
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = std::min(x + w, iw), y1 = std::min(y + h, ih);
     if (w <= 0 || h <= 0 || x1 <= x0 || y1 <= y0) m->refuse("Crop: the rectangle lies outside the image");
+    // A JPEG not yet decoded keeps its crop box for the next operation to decode as it needs.
+    if (tryDeferCrop(*m, x0, y0, x1 - x0, y1 - y0)) return;
+    m->ensureDecoded();
     m->modify(
         "Crop",
         [=](Magick::Image& i) { i.crop(Magick::Geometry(unsigned(x1 - x0), unsigned(y1 - y0), x0, y0)); },

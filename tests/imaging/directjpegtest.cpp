@@ -6,7 +6,10 @@
 #include "imaging/jpegreader.h"
 #include "imaging/jpegwriter.h"
 
+#include <array>
 #include <cmath>
+#include <functional>
+#include <iostream>
 
 namespace qv::imaging::test {
 namespace {
@@ -49,13 +52,13 @@ struct Outcome {
     std::vector<uint8_t> saved; // the result saved as JPEG
 };
 
-Outcome shrink(const std::string& path, bool direct, int w, int h, const TempDir& dir) {
+Outcome shrink(const std::string& path, bool direct, int w, int h, const TempDir& dir, bool lanczos) {
     MagickEngine e;
     e.setDirectJpeg(direct);
     e.setUndoKept(false);
     e.setInitSetting(InitSetting::DeferredDecode, true);
     e.setFileName(path);
-    e.picResize(w, h);
+    lanczos ? e.picResize(w, h) : e.resize(w, h);
     Outcome out{e.exportRgba8(), e.bitsPerPixel(), {}};
     const std::string saved = dir.file(direct ? "direct.jpg" : "gm.jpg");
     e.setSaveFileName(saved);
@@ -78,11 +81,13 @@ std::vector<std::vector<uint8_t>> metadataSegments(const std::vector<uint8_t>& b
     return segments;
 }
 
-void expectAgreement(const std::string& path, int w, int h) {
+// PICResize (Lanczos) or Resize (triangle) on both paths.
+void expectAgreement(const std::string& path, int w, int h, bool lanczos = true) {
     SCOPED_TRACE(path);
+    SCOPED_TRACE(lanczos ? "Lanczos" : "triangle");
     TempDir dir;
-    const Outcome gm = shrink(path, false, w, h, dir);
-    const Outcome direct = shrink(path, true, w, h, dir);
+    const Outcome gm = shrink(path, false, w, h, dir, lanczos);
+    const Outcome direct = shrink(path, true, w, h, dir, lanczos);
     ASSERT_EQ(direct.pixels.width, gm.pixels.width);
     ASSERT_EQ(direct.pixels.height, gm.pixels.height);
     EXPECT_LE(maxDifference(direct.pixels, gm.pixels), kMaxLevels);
@@ -173,6 +178,7 @@ TEST(DirectJpeg, DownscaleAgreesWithGraphicsMagickWithinTheTolerance) {
     for (const auto& f : fixtures) {
         writeBytes(dir.file(f.name), fixtureJpeg(320, 200, f.orientation, f.grey, f.progressive));
         expectAgreement(dir.file(f.name), f.w, f.h);
+        expectAgreement(dir.file(f.name), f.w, f.h, false);
     }
     const std::string photos = kShared + "/photos";
     if (!fs::is_directory(photos)) GTEST_SKIP() << "shared photos not present: " << photos;
@@ -185,6 +191,7 @@ TEST(DirectJpeg, DownscaleAgreesWithGraphicsMagickWithinTheTolerance) {
             const double k = std::min(800.0 / probe.width(), 600.0 / probe.height());
             expectAgreement(entry.path().string(), int(std::lround(probe.width() * k)),
                             int(std::lround(probe.height() * k)));
+            expectAgreement(entry.path().string(), 160, 120, false);
         }
 }
 
@@ -210,6 +217,177 @@ TEST(DirectJpeg, DirectPathStandsAsideWhereItDoesNotApply) {
     writeBytes(dir.file("cut.jpg"), cut);
     e.setFileName(dir.file("cut.jpg"));
     EXPECT_THROW(e.picResize(100, 60), ImagingError);
+}
+
+// The tolerance of a crop followed by a downscale against the photo decoded in full, cropped and
+// resized by GM: the reduced DCT decode (block averages) stands in for the first part of the filter.
+// Measured on the camera photos: at most 18 levels at single pixels of fine detail, means 0.1-0.62
+// (square 160 x 160 thumbnails, triangle filter); the fixtures within 4 levels, means up to 1.15
+// (texture at the pixel scale, decoded at half scale: GM's own reduced decode differs as much).
+constexpr int kCropMaxLevels = 24;
+constexpr double kCropMeanLevels = 1.25;
+
+// The same steps on two engines, one on the direct path and one decoding in full (GM's).
+struct CropRun {
+    MagickEngine direct, gm;
+    explicit CropRun(const std::string& path) {
+        gm.setDirectJpeg(false);
+        for (auto* e : {&direct, &gm}) {
+            e->setUndoKept(false);
+            e->setInitSetting(InitSetting::DeferredDecode, true);
+            e->setFileName(path);
+        }
+    }
+    template <typename F> void both(F step) {
+        step(direct);
+        step(gm);
+        // The facts a script reads between the calls are the same whether the crop is done yet or not.
+        EXPECT_EQ(direct.width(), gm.width());
+        EXPECT_EQ(direct.height(), gm.height());
+        EXPECT_EQ(direct.bitsPerPixel(), gm.bitsPerPixel());
+        EXPECT_EQ(direct.lastError(), gm.lastError());
+        EXPECT_EQ(direct.fileFormat(), gm.fileFormat());
+    }
+};
+
+struct Levels {
+    int max = 0;
+    double mean = 0;
+};
+
+Levels compare(const Rgba8Image& a, const Rgba8Image& b) {
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    if (a.pixels.size() != b.pixels.size()) return {255, 255};
+    double sum = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+    return {maxDifference(a, b), sum / double(a.pixels.size())};
+}
+
+// Crops (twice when asked) and shrinks with Resize (triangle) or PICResize (Lanczos); the direct result
+// must lie within the tolerance of the full decode's, and the saved metadata must be the same.
+Levels cropAndShrink(const std::string& path, std::array<int, 4> crop, bool twice, int w, int h, bool lanczos) {
+    SCOPED_TRACE(path);
+    CropRun run(path);
+    run.both([&](MagickEngine& e) { e.crop(crop[0], crop[1], crop[2], crop[3]); });
+    if (twice) run.both([&](MagickEngine& e) { e.crop(3, 2, e.width() - 5, e.height() - 4); });
+    run.both([&](MagickEngine& e) { lanczos ? e.picResize(w, h) : e.resize(w, h); });
+    const Levels l = compare(run.direct.exportRgba8(), run.gm.exportRgba8());
+    EXPECT_LE(l.max, kCropMaxLevels);
+    EXPECT_LE(l.mean, kCropMeanLevels);
+    TempDir dir;
+    std::vector<std::vector<std::vector<uint8_t>>> saved;
+    for (auto* e : {&run.direct, &run.gm}) {
+        e->setSaveFileName(dir.file(e == &run.gm ? "gm.jpg" : "direct.jpg"));
+        e->setSaveFileType(FormatJpeg);
+        e->saveFile();
+        saved.push_back(metadataSegments(readBytes(dir.file(e == &run.gm ? "gm.jpg" : "direct.jpg"))));
+    }
+    EXPECT_EQ(saved[0], saved[1]);
+    return l;
+}
+
+TEST(DirectJpeg, CropThenShrinkAgreesWithAFullDecodeWithinTheTolerance) {
+    TempDir dir;
+    struct Fixture {
+        const char* name;
+        int orientation;
+        bool grey, progressive;
+    } fixtures[] = {{"plain.jpg", 1, false, false},     {"mirrored.jpg", 2, false, true},
+                    {"upside.jpg", 3, false, false},    {"flipped.jpg", 4, true, false},
+                    {"transposed.jpg", 5, false, false}, {"turned.jpg", 6, false, true},
+                    {"transverse.jpg", 7, false, false}, {"left.jpg", 8, true, false}};
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.orientation);
+        writeBytes(dir.file(f.name), fixtureJpeg(640, 400, f.orientation, f.grey, f.progressive));
+        const bool turned = f.orientation >= 5;
+        const int side = turned ? 640 : 400;
+        // An off-centre box cut by the edge, a centred square, and a crop of a crop.
+        cropAndShrink(dir.file(f.name), {37, -10, 301, 250}, false, 60, 47, true);
+        cropAndShrink(dir.file(f.name), {(turned ? 400 : 640 - side) / 2 - 1, 0, side, side}, false, 40, 40,
+                      false);
+        cropAndShrink(dir.file(f.name), {11, 13, 200, 190}, true, 30, 35, f.orientation % 2 == 0);
+    }
+    const std::string photos = kShared + "/photos";
+    if (!fs::is_directory(photos)) GTEST_SKIP() << "shared photos not present: " << photos;
+    Levels worst;
+    for (const auto& entry : fs::directory_iterator(photos))
+        if (entry.path().extension() == ".jpg") {
+            MagickEngine probe;
+            probe.setInitSetting(InitSetting::DeferredDecode, true);
+            probe.setFileName(entry.path().string());
+            const int w = probe.width(), h = probe.height(), side = std::min(w, h);
+            // The square thumbnail of the sample script, and a fit of a corner.
+            for (const auto& l : {cropAndShrink(entry.path().string(), {(w - side) / 2, (h - side) / 2, side, side},
+                                                false, 160, 160, false),
+                                  cropAndShrink(entry.path().string(), {w / 3, h / 4, w / 2, h / 2}, false, 400,
+                                                300 * h / w * 4 / 3, true)}) {
+                worst.max = std::max(worst.max, l.max);
+                worst.mean = std::max(worst.mean, l.mean);
+            }
+        }
+    std::cout << "crop then shrink on the photos: at most " << worst.max << " levels, mean at most " << worst.mean
+              << "\n";
+}
+
+TEST(DirectJpeg, ResampleShrinksLikeGraphicsMagickWithinTheTolerance) {
+    TempDir dir;
+    auto dense = fixtureJpeg(480, 320, 6, false, false);
+    // JFIF density 300 per inch (units at 13, densities at 14 and 16).
+    ASSERT_EQ(std::string(dense.begin() + 6, dense.begin() + 10), "JFIF");
+    dense[13] = 1;
+    dense[14] = 1, dense[15] = 44, dense[16] = 1, dense[17] = 44;
+    writeBytes(dir.file("dense.jpg"), dense);
+    writeBytes(dir.file("plain.jpg"), fixtureJpeg(480, 320, 1, false, false));
+    struct Case {
+        const char* file;
+        bool crop;
+        int dpi;
+    } cases[] = {{"dense.jpg", false, 75}, {"dense.jpg", true, 100}, {"plain.jpg", false, 24}, {"plain.jpg", true, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.dpi));
+        CropRun run(dir.file(c.file));
+        if (c.crop) run.both([](MagickEngine& e) { e.crop(20, 30, 200, 150); });
+        run.both([&](MagickEngine& e) { e.resample(c.dpi, c.dpi); });
+        const Levels l = compare(run.direct.exportRgba8(), run.gm.exportRgba8());
+        EXPECT_LE(l.max, kCropMaxLevels);
+        EXPECT_LE(l.mean, kCropMeanLevels);
+    }
+}
+
+TEST(DirectJpeg, CropBeforeAnotherOperationDecodesInFull) {
+    TempDir dir;
+    writeBytes(dir.file("a.jpg"), fixtureJpeg(320, 200, 6, false, false));
+    struct Next {
+        const char* name;
+        std::function<void(MagickEngine&)> step;
+    } nexts[] = {{"Negate", [](MagickEngine& e) { e.negate(); }},
+                 {"mild shrink", [](MagickEngine& e) { e.picResize(e.width() * 2 / 3, e.height() * 2 / 3); }},
+                 {"enlargement", [](MagickEngine& e) { e.resize(e.width() * 2, e.height() * 2); }},
+                 {"save only", [](MagickEngine&) {}}};
+    for (const auto& next : nexts) {
+        SCOPED_TRACE(next.name);
+        CropRun run(dir.file("a.jpg"));
+        run.both([](MagickEngine& e) { e.crop(15, 20, 150, 90); });
+        run.both(next.step);
+        // Decoded in full, then cropped: the same pixels as the crop done at once.
+        EXPECT_EQ(maxDifference(run.direct.exportRgba8(), run.gm.exportRgba8()), 0);
+    }
+    // A crop outside the image is refused as before, and the undecoded photo stays as it was.
+    CropRun run(dir.file("a.jpg"));
+    for (auto* e : {&run.direct, &run.gm})
+        EXPECT_THROW(e->crop(500, 10, 20, 20), ImagingError);
+    run.both([](MagickEngine&) {});
+    EXPECT_EQ(run.direct.width(), 200);
+    // Undo kept: the crop is done at once, and Undo gives back the whole photo.
+    MagickEngine e;
+    e.setInitSetting(InitSetting::DeferredDecode, true);
+    e.setFileName(dir.file("a.jpg"));
+    e.crop(0, 0, 50, 50);
+    e.resize(10, 10);
+    e.undo();
+    EXPECT_EQ(e.width(), 50);
 }
 
 TEST(DirectJpeg, OrientationsMoveThePixelsAsGraphicsMagickTurnsThem) {

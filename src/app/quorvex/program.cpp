@@ -190,6 +190,20 @@ void keepUndoOnlyWhenNamed(ScriptHost& host, imaging::ImagingEngine& engine) {
         [&engine](const QString& script) { engine.setUndoKept(effects::scriptMayUndo(script)); });
 }
 
+// While the script works on one photo of a run, the engine reads the next ones ahead (the paths as the
+// run script's ProcessEffects hands them to FX.filename: blanks at the end trimmed).
+void readPhotosAhead(ScriptHost& host, imaging::ImagingEngine& engine) {
+    host.setPhotoListObserver([&engine](const QStringList& photos) {
+        std::vector<std::string> paths;
+        for (QString photo : photos) {
+            while (photo.endsWith(QLatin1Char(' ')))
+                photo.chop(1);
+            paths.push_back(effects::nativePath(photo.toStdU16String()));
+        }
+        engine.setReadAheadFiles(std::move(paths));
+    });
+}
+
 // The exit status of a finished dispatch.
 int statusOf(const ScriptHost& host) {
     if (host.lastRunInterrupted()) {
@@ -225,6 +239,7 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments, const B
     };
     host.setNoteSink(note);
     keepUndoOnlyWhenNamed(host, *imagingEngine);
+    readPhotosAhead(host, *imagingEngine);
     // The branch is checked without notes; the dispatch below tells them once.
     if (Dispatcher(ui, host).prepare(arguments.commandLine).branch == Branch::Window) {
         write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
@@ -274,6 +289,7 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
         fxFactory(ui, batch));
     host.setPhotoHooks(&batch);
     keepUndoOnlyWhenNamed(host, *imagingEngine);
+    readPhotosAhead(host, *imagingEngine);
     Dispatcher dispatcher(ui, host);
 
     // No one sees a window on the offscreen or minimal platforms: a request for the main window cannot

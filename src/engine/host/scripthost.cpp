@@ -327,6 +327,15 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     support::FolderSyncBatch folderSyncs;
     try {
         if (m_scriptObserver) m_scriptObserver(script);
+        if (m_photoListObserver && assembled) {
+            // The photos this process will load, in order (a run split over processes takes some).
+            QStringList paths;
+            const bool perPhoto = drivenPerPhoto(assembled, m_photoHooks);
+            for (int i = 0; i < int(assembled->photos.size()); ++i)
+                if (!perPhoto || m_photoHooks->takes(i, int(assembled->photos.size())))
+                    paths += assembled->photos[i].path;
+            m_photoListObserver(paths);
+        }
         vbs::Object fx = m_fxFactory();
         vbs::invokeByName(*fx, u"Init", vbs::InvokeKind::Method,
                           {vbs::Variant::fromObject(progress.engineObject())});
@@ -355,6 +364,7 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     limit.reset();
     installEngine(nullptr);
     engine.reset();
+    if (m_photoListObserver && assembled) m_photoListObserver({});
     // Imaging outside a run (views, the preview's own loads) must not inherit the request.
     imaging::clearInterrupt();
 

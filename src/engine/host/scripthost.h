@@ -77,6 +77,9 @@ public:
     // Sees each run script before it runs (the program tunes its imaging engine by it).
     using ScriptObserver = std::function<void(const QString& script)>;
     void setScriptObserver(ScriptObserver observer) { m_scriptObserver = std::move(observer); }
+    // Told the photos of each run before it runs (the engine reads them ahead), and an empty list after.
+    using PhotoListObserver = std::function<void(const QStringList& photos)>;
+    void setPhotoListObserver(PhotoListObserver observer) { m_photoListObserver = std::move(observer); }
 
 private:
     QString run(const QString& script, bool preview, const AssembledRun* assembled);
@@ -95,6 +98,7 @@ private:
     PhotoHooks* m_photoHooks = nullptr;
     bool m_photoFailed = false; // a photo failed and the run went on
     ScriptObserver m_scriptObserver;
+    PhotoListObserver m_photoListObserver;
     std::unique_ptr<Progress> m_progress;
 
     std::mutex m_engineMutex; // guards m_engine against interrupt() from another thread

@@ -1,4 +1,4 @@
-// Lanczos-3 resize in two passes over 8-bit samples, with float weights per output position.
+// Lanczos-3 and triangle resize in two passes over 8-bit samples, with float weights per output position.
 #include "imaging/codecs/resize8.h"
 
 #include <algorithm>
@@ -13,7 +13,6 @@ namespace qv::imaging::codecs {
 
 namespace {
 
-constexpr double kSupport = 3.0;
 
 double sinc(double x) {
     if (x == 0.0) return 1.0;
@@ -23,7 +22,20 @@ double sinc(double x) {
 
 double lanczos3(double x) {
     x = std::abs(x);
-    return x < kSupport ? sinc(x) * sinc(x / kSupport) : 0.0;
+    return x < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0;
+}
+
+double triangle(double x) {
+    x = std::abs(x);
+    return x < 1.0 ? 1.0 - x : 0.0;
+}
+
+double filterSupport(ResizeFilter f) {
+    return f == ResizeFilter::Triangle ? 1.0 : 3.0;
+}
+
+double filterWeight(ResizeFilter f, double x) {
+    return f == ResizeFilter::Triangle ? triangle(x) : lanczos3(x);
 }
 
 // The inputs and weights of each output position along one axis.
@@ -34,10 +46,14 @@ struct Taps {
     std::vector<float> weights;
 };
 
-Taps tapsFor(int inSize, int outSize) {
-    const double factor = double(outSize) / inSize;
+// Output o covers [offset + o * span / outSize, ...) of the input; inputs are taken from the whole
+// pixels lo..hi-1 only (the window's, as if it had been cut out).
+Taps tapsFor(int inSize, int outSize, ResizeFilter filter, double offset, double span) {
+    const double factor = double(outSize) / span;
+    const int lo = std::clamp(int(std::lround(offset)), 0, inSize);
+    const int hi = std::clamp(int(std::lround(offset + span)), lo, inSize);
     double scale = std::max(1.0 / factor, 1.0);
-    double support = scale * kSupport;
+    double support = scale * filterSupport(filter);
     if (support <= 0.5) {
         support = 0.5 + 1e-12;
         scale = 1.0;
@@ -50,13 +66,13 @@ Taps tapsFor(int inSize, int outSize) {
     t.weights.assign(size_t(outSize) * size_t(t.stride), 0.0f);
     std::vector<double> w(size_t(t.stride));
     for (int o = 0; o < outSize; ++o) {
-        const double centre = (o + 0.5) / factor;
-        const int start = int(std::max(centre - support + 0.5, 0.0));
-        const int stop = int(std::min(centre + support + 0.5, double(inSize)));
-        const int n = std::min(stop - start, t.stride);
+        const double centre = offset + (o + 0.5) / factor;
+        const int start = int(std::max(centre - support + 0.5, double(lo)));
+        const int stop = int(std::min(centre + support + 0.5, double(hi)));
+        const int n = std::max(0, std::min(stop - start, t.stride));
         double density = 0.0;
         for (int k = 0; k < n; ++k) {
-            w[size_t(k)] = lanczos3(scale * (start + k - centre + 0.5));
+            w[size_t(k)] = filterWeight(filter, scale * (start + k - centre + 0.5));
             density += w[size_t(k)];
         }
         if (density != 0.0 && density != 1.0)
@@ -162,10 +178,10 @@ template <typename F> void inBands(int rows, F fn) {
         if (failure) std::rethrow_exception(failure);
 }
 
-template <int CH> void resizeWith(const Image8& s, Image8& out) {
+template <int CH> void resizeWith(const Image8& s, Image8& out, ResizeFilter filter, const SourceWindow& win) {
     const int width = out.width, height = out.height;
-    const Taps tx = tapsFor(s.width, width);
-    const Taps ty = tapsFor(s.height, height);
+    const Taps tx = tapsFor(s.width, width, filter, win.x, win.width);
+    const Taps ty = tapsFor(s.height, height, filter, win.y, win.height);
     // The same choice of order as GraphicsMagick: rows first when that leaves less to filter after.
     if (double(width) * (s.height + height) > double(height) * (s.width + width)) {
         std::vector<float> mid(size_t(width) * size_t(s.height) * CH);
@@ -189,14 +205,20 @@ template <int CH> void resizeWith(const Image8& s, Image8& out) {
 } // namespace
 
 Image8 resizeLanczos3(const Image8& s, int width, int height) {
+    return resizeImage8(s, width, height, ResizeFilter::Lanczos3);
+}
+
+Image8 resizeImage8(const Image8& s, int width, int height, ResizeFilter filter, std::optional<SourceWindow> window) {
     Image8 out{width, height, s.channels,
                std::vector<uint8_t>(size_t(width) * size_t(height) * size_t(s.channels))};
     if (s.width <= 0 || s.height <= 0 || width <= 0 || height <= 0) return out;
+    const SourceWindow win = window.value_or(SourceWindow{0, 0, double(s.width), double(s.height)});
+    if (win.width <= 0 || win.height <= 0) return out;
     switch (s.channels) {
-    case 1: resizeWith<1>(s, out); break;
-    case 3: resizeWith<3>(s, out); break;
-    case 4: resizeWith<4>(s, out); break;
-    default: resizeWith<2>(s, out); break;
+    case 1: resizeWith<1>(s, out, filter, win); break;
+    case 3: resizeWith<3>(s, out, filter, win); break;
+    case 4: resizeWith<4>(s, out, filter, win); break;
+    default: resizeWith<2>(s, out, filter, win); break;
     }
     return out;
 }

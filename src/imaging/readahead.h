@@ -1,0 +1,74 @@
+// ReadAhead: while the script works on one photo of a run, worker threads read the next photos' files
+// and decodes JPEGs at the scale the last direct downscale used, so that the next load finds them ready.
+#pragma once
+
+#include "imaging/jpegreader.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qv::imaging {
+
+// What the script sees never depends on the workers: the engine still reads every file itself (so a
+// missing or unreadable file fails at the same statement with the same error), and a decode made
+// ahead is used only when it was made from exactly the bytes the engine read, at exactly the scale
+// the engine would have decoded at (the same libjpeg call gives the same pixels). The workers stay at
+// most two photos ahead, and holds no more than a quarter of the memory budget.
+class ReadAhead {
+public:
+    ReadAhead();
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The run's photos in order (native paths); empty ends read-ahead and drops what was read.
+    void setFiles(std::vector<std::string> paths);
+    void setMemoryBudget(int64_t bytes);
+    // The engine starts loading path: the workers move on to the two photos after it in the list.
+    void loading(const std::string& path);
+    // The size the last direct downscale asked the decode for (at least hintWidth x hintHeight of the
+    // whole photo, upright): the next photos are decoded at the scale the last request for a photo of
+    // the same shape (landscape or portrait, upright by its EXIF orientation) picks for them, or the
+    // other shape's turned to theirs (a batch script asks much the same of every photo of a shape).
+    void noteRequest(unsigned hintWidth, unsigned hintHeight);
+    // The decode of path made ahead at `eighths`, if it was made from these very bytes; waits for a
+    // decode of that photo under way. Nothing otherwise (the caller decodes).
+    std::optional<DecodedJpeg> takeDecoded(const std::string& path, std::span<const uint8_t> bytes, int eighths);
+
+private:
+    struct Entry {
+        std::string path;
+        bool busy = false; // a worker is reading it
+        bool done = false;
+        std::vector<uint8_t> bytes;
+        std::optional<DecodedJpeg> decoded;
+        int eighths = 0;
+        int64_t held() const;
+    };
+    void work(std::stop_token stop);
+    int64_t heldLocked() const;
+
+    std::mutex m_mutex;
+    std::condition_variable_any m_wake;
+    std::vector<std::string> m_files;
+    size_t m_current = 0; // index of the photo being loaded
+    bool m_started = false;
+    struct Hint {
+        unsigned width = 0, height = 0;
+    };
+    Hint m_hints[2]; // the last requests for landscape [0] and portrait [1] photos
+    int64_t m_budget = int64_t(2) << 30;
+    std::deque<Entry> m_entries; // photos after the current one, in list order
+    // One worker per photo ahead, so that both decode at once; declared last: stopped and joined
+    // before the rest goes.
+    std::vector<std::jthread> m_workers;
+};
+
+} // namespace qv::imaging
