@@ -589,17 +589,20 @@ private:
             return makeAssign(at, std::move(target), std::move(value));
         }
         auto s = node<CallStmt>(at);
+        // The statement calls `callee` with the argument list that follows it.
+        const auto callWithArguments = [&](ExprPtr callee) {
+            auto call = node<CallExpr>(at);
+            markCalled(*callee);
+            call->callee = std::move(callee);
+            argumentList(call->args);
+            s->call = std::move(call);
+            return std::move(s);
+        };
         if (atStatementEnd() && spacedGroupEndsBefore(start, m_pos)) {
             // `Echo (F)(4)`, `Echo (o).p`: the blank-preceded group starts the one argument.
             m_pos = start;
             forgetNamesFrom(marks);
-            target = calleeBeforeParen();
-            auto call = node<CallExpr>(at);
-            markCalled(*target);
-            call->callee = std::move(target);
-            argumentList(call->args);
-            s->call = std::move(call);
-            return s;
+            return callWithArguments(calleeBeforeParen());
         }
         if (atStatementEnd()) {
             if (target->kind == ExprKind::Call) {
@@ -624,12 +627,7 @@ private:
             target.reset();
             target = calleeBeforeParen();
         }
-        auto call = node<CallExpr>(at);
-        markCalled(*target);
-        call->callee = std::move(target);
-        argumentList(call->args);
-        s->call = std::move(call);
-        return s;
+        return callWithArguments(std::move(target));
     }
 
     // True when the statement from `start` is `name[.member...] (group)` followed by more before
