@@ -80,6 +80,8 @@ uPreview::uPreview(QWidget* parent) : QWidget(parent) {
     m_lblMessage->setObjectName(QStringLiteral("lblMessage"));
     m_lblMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblMessage->setTextFormat(Qt::PlainText);
+    // Error summaries are long lines: wrap them inside the view rather than cut them off.
+    m_lblMessage->setWordWrap(true);
     m_lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_lblMessage->hide();
     m_pPreviewTools = makeHintStrip(m_pPreview, "pPreviewTools", "lblP1");
