@@ -53,8 +53,7 @@ QString ScriptHeader(const QDateTime& when) {
 QString defaultScriptDirectory() {
     const QString beside = support::programFolder() + QStringLiteral("scripts");
     if (support::DirExists(beside)) return beside;
-    const QString installed =
-        support::toSystemPath(QDir::cleanPath(support::dataFolder() + QStringLiteral("/../scripts")));
+    const QString installed = support::toSystemPath(support::scriptsFolder());
     return support::DirExists(installed) ? installed : beside;
 }
 
@@ -71,7 +70,7 @@ ScriptEditor::ScriptEditor(RichTextBox& box, TimerFactory timers, QObject* paren
     connect(m_box.document(), &QTextDocument::contentsChange, this, &ScriptEditor::onContentsChange);
     m_lastText = m_box.plainText();
     CommentColor = DefaultCommentColor;
-    const QString data = support::AddBackslash(support::programFolder()) + QStringLiteral("data\\");
+    const QString data = support::programFolder() + QStringLiteral("data\\");
     LoadCommandCatalogue(data + QStringLiteral("commands.txt"), data + QStringLiteral("errors.txt"));
     NewScript();
     m_undo.clear();

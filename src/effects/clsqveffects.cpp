@@ -111,10 +111,7 @@ void clsQVEffects::installFileWriter() {
     if (!m_context) {
         m_engine->setFileWriter(
             [strip = m_strip](const std::string& nativePath, std::span<const uint8_t> bytes) {
-                if (*strip)
-                    atomicFileWriter()(nativePath, withoutMetadata(bytes, **strip));
-                else
-                    atomicFileWriter()(nativePath, bytes);
+                writeSaveFile(nativePath, bytes, *strip);
             });
         return;
     }

@@ -1,6 +1,7 @@
 // The script-visible imaging engine: read-only image facts and the console defaults of an engine.
 #include "engineobject.h"
 
+#include "clsqveffects.h"
 #include "fxerrors.h"
 #include "imaging/magickengine.h"
 #include "inprocessclipboard.h"
@@ -16,14 +17,6 @@ namespace qv::effects {
 using vbs::BoundCall;
 using vbs::ParamType;
 using vbs::Variant;
-
-namespace {
-
-Variant systemPathValue(const std::string& nativePath) {
-    return Variant::fromString(support::fromNativeBytes(nativePath).toStdU16String());
-}
-
-} // namespace
 
 int32_t windowHandleAsLong(int64_t handle) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(handle) & 0xFFFFFFFFu));
@@ -52,7 +45,7 @@ EngineObject::EngineObject(std::shared_ptr<imaging::ImagingEngine> engine)
     : vbs::BoundObject(u"ImagingEngine"), m_engine(std::move(engine)) {
     installConsoleDefaults(*m_engine);
     imaging::ImagingEngine& e = *m_engine;
-    property(u"FileName", ParamType::String, [&e](BoundCall&) { return systemPathValue(e.fileName()); });
+    property(u"FileName", ParamType::String, [&e](BoundCall&) { return Variant::fromString(systemPath(e.fileName())); });
     property(u"Width", ParamType::Long, [&e](BoundCall&) { return Variant::fromInt32(e.width()); });
     property(u"Height", ParamType::Long, [&e](BoundCall&) { return Variant::fromInt32(e.height()); });
     property(u"BPP", ParamType::Integer, [&e](BoundCall&) { return Variant::fromInt32(e.bitsPerPixel()); });
@@ -62,7 +55,7 @@ EngineObject::EngineObject(std::shared_ptr<imaging::ImagingEngine> engine)
     property(u"ImagError", ParamType::Integer,
              [&e](BoundCall&) { return Variant::fromInt32(e.lastError()); });
     property(u"SaveFileName", ParamType::String,
-             [&e](BoundCall&) { return systemPathValue(e.saveFileName()); });
+             [&e](BoundCall&) { return Variant::fromString(systemPath(e.saveFileName())); });
     property(u"SaveFileType", ParamType::Integer,
              [&e](BoundCall&) { return Variant::fromInt32(e.saveFileType()); });
     property(u"hWnd", ParamType::Long,

@@ -1,6 +1,7 @@
 // Error translation for the FX object and the atomic file writer it installs in its engine.
 #include "fxerrors.h"
 
+#include "clsqveffects.h"
 #include "imaging/fileio.h"
 #include "paths.h"
 
@@ -14,10 +15,6 @@
 namespace qv::effects {
 
 namespace {
-
-vbs::String systemPath(const std::string& nativePath) {
-    return support::fromNativeBytes(nativePath).toStdU16String();
-}
 
 vbs::ScriptError fxError(int number, const std::string& reason) {
     return vbs::ScriptError(number, vbs::fromUtf8(reason), kErrorSource);

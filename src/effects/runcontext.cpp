@@ -63,6 +63,14 @@ QString RunContext::targetFor(const QString& nativeSaveName) const {
     }
 }
 
+void writeSaveFile(const std::string& nativePath, std::span<const uint8_t> bytes,
+                   std::optional<MetadataStrip> strip) {
+    if (strip)
+        atomicFileWriter()(nativePath, withoutMetadata(bytes, *strip));
+    else
+        atomicFileWriter()(nativePath, bytes);
+}
+
 void RunContext::save(const std::string& nativeSaveName, std::span<const uint8_t> bytes,
                       std::optional<MetadataStrip> strip) {
     const QString name = support::decodeFileName(nativeSaveName);
@@ -79,11 +87,7 @@ void RunContext::save(const std::string& nativeSaveName, std::span<const uint8_t
             std::error_code error; // a folder that cannot be made fails the write, which says why
             std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
         }
-        if (!strip) strip = rules.stripMetadata;
-        if (strip)
-            atomicFileWriter()(file, withoutMetadata(bytes, *strip));
-        else
-            atomicFileWriter()(file, bytes);
+        writeSaveFile(file, bytes, strip ? strip : rules.stripMetadata);
     }
     m_saves.append({target, false});
 }

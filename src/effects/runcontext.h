@@ -28,6 +28,10 @@ struct SaveRules {
     std::optional<MetadataStrip> stripMetadata; // for every save of the run (--strip-metadata)
 };
 
+// Writes the file atomically, without the chosen metadata when strip is set.
+void writeSaveFile(const std::string& nativePath, std::span<const uint8_t> bytes,
+                   std::optional<MetadataStrip> strip);
+
 // One save of the current photo.
 struct SaveRecord {
     QString target;       // native path written (or that would be written)

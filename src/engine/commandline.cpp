@@ -1,6 +1,8 @@
 // The CommandLine translations: CommandLine text to script lines and script lines to CommandLine text.
 #include "commandline.h"
 
+#include "paths.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -48,11 +50,9 @@ QString slashPathNote(const QString& name, const QString& rest) {
     // "/files: /fx.Resize ..." lacks its value; it is no path written with "/".
     const QString path = rest.mid(slash).section(QLatin1Char(' '), 0, 0);
     if (path.size() < 2 || hasKnownSwitch(path.section(QLatin1Char('/'), 0, 1) + QLatin1Char('/'))) return {};
-    QString written = path;
-    written.replace(QLatin1Char('/'), QLatin1Char('\\'));
     return QStringLiteral("the value of %1 is empty: paths inside a CommandLine are written with \"\\\" "
                           "(%1%2), because \"/\" starts a new switch")
-        .arg(name, written);
+        .arg(name, support::toSystemPath(path));
 }
 
 QList<InactiveLine> inactiveScriptLines(const QString& script) {

@@ -45,10 +45,8 @@ QString folderScanTypes() {
 }
 
 // The canonical path of an existing file (system form), the key under which it is listed once.
-QString fileKey(QString path) {
-    while (path.endsWith(QLatin1Char(' '))) // trailing blanks are no part of a path
-        path.chop(1);
-    return QFileInfo(toNativePath(path)).canonicalFilePath();
+QString fileKey(const QString& path) {
+    return QFileInfo(toNativePath(withoutTrailingBlanks(path))).canonicalFilePath();
 }
 
 // The image files of the folders listed in the value of switchName, in order, each file once.

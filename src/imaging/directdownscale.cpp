@@ -29,11 +29,16 @@ codecs::SourceWindow storedBox(const codecs::SourceWindow& b, int orientation, d
     }
 }
 
+// A JPEG loaded but not yet decoded, in a run that cannot ask for Undo: the direct path may take it.
+bool directJpegPending(const EngineState& s) {
+    return s.directJpeg && !s.keepUndo && s.hasImage && !s.decoded && s.pageNbr == 0 &&
+           (s.format == FormatJpeg || s.format == FormatJif);
+}
+
 } // namespace
 
 bool tryDeferCrop(EngineState& s, int x, int y, int w, int h) {
-    if (!s.directJpeg || s.keepUndo || !s.hasImage || s.decoded || s.pageNbr > 0) return false;
-    if ((s.format != FormatJpeg && s.format != FormatJif) || (s.bpp != 8 && s.bpp != 24)) return false;
+    if (!directJpegPending(s) || (s.bpp != 8 && s.bpp != 24)) return false;
     EngineState::CropBox box{x, y, w, h, s.width, s.height};
     if (s.pendingCrop) { // a crop of the box: offsets add up, the photo stays the same
         box.x += s.pendingCrop->x;
@@ -52,8 +57,7 @@ bool tryDeferCrop(EngineState& s, int x, int y, int w, int h) {
 }
 
 bool tryDirectDownscale(EngineState& s, int w, int h, codecs::ResizeFilter filter) {
-    if (!s.directJpeg || s.keepUndo || !s.hasImage || s.decoded || s.pageNbr > 0) return false;
-    if (s.format != FormatJpeg && s.format != FormatJif) return false;
+    if (!directJpegPending(s)) return false;
     // width and height are the photo's, or the pending crop box's.
     if (2 * w > s.width || 2 * h > s.height) return false;
     const EngineState::CropBox box = s.pendingCrop.value_or(EngineState::CropBox{0, 0, s.width, s.height, s.width, s.height});
@@ -65,7 +69,7 @@ bool tryDirectDownscale(EngineState& s, int w, int h, codecs::ResizeFilter filte
     const unsigned hw = need(w, box.w, box.photoWidth), hh = need(h, box.h, box.photoHeight);
     const double storedW = turned ? box.photoHeight : box.photoWidth;
     const double storedH = turned ? box.photoWidth : box.photoHeight;
-    // The scale decodeJpegReduced would pick; a decode of these bytes made ahead at it is the same.
+    // The scale GraphicsMagick would pick for this hint; a decode of these bytes made ahead at it is the same.
     const int eighths = jpegScaleEighths(unsigned(storedW), unsigned(storedH), turned ? hh : hw, turned ? hw : hh);
     std::optional<DecodedJpeg> decoded;
     if (s.readAhead) {

@@ -6,6 +6,7 @@
 #include "imaging/fileio.h"
 #include "imaging/formatdetect.h"
 #include "imaging/interrupt.h"
+#include "imaging/pixelbridge.h"
 #include "imaging/readerfixes.h"
 
 #include <algorithm>
@@ -116,11 +117,9 @@ int bitsPerPixelOfImage(const Magick::Image& image, int previousBpp) {
 }
 
 void updateExifForPixels(Magick::Image& image) {
-    size_t len = 0;
-    const unsigned char* exif = MagickLib::GetImageProfile(image.constImage(), "EXIF", &len);
-    if (!exif || len == 0) return;
-    const auto fixed = exifForEditedImage(std::span<const uint8_t>(exif, len), uint32_t(image.columns()),
-                                          uint32_t(image.rows()));
+    const std::span<const uint8_t> exif = profileOf(image, "EXIF");
+    if (exif.empty()) return;
+    const auto fixed = exifForEditedImage(exif, uint32_t(image.columns()), uint32_t(image.rows()));
     image.modifyImage();
     MagickLib::SetImageProfile(image.image(), "EXIF", fixed.data(), fixed.size());
 }
@@ -263,10 +262,8 @@ void EngineState::ensureDecoded(std::optional<Magick::Geometry> sizeHint) {
             applyOrientation(img, pendingOrientation);
             img.orientation(Magick::TopLeftOrientation);
             // The pixels are upright now: an EXIF block saved again must say so.
-            size_t len = 0;
-            const unsigned char* exif = MagickLib::GetImageProfile(img.constImage(), "EXIF", &len);
-            if (exif && len > 0) {
-                const auto fixed = exifWithUprightOrientation(std::span<const uint8_t>(exif, len));
+            if (const std::span<const uint8_t> exif = profileOf(img, "EXIF"); !exif.empty()) {
+                const auto fixed = exifWithUprightOrientation(exif);
                 MagickLib::SetImageProfile(img.image(), "EXIF", fixed.data(), fixed.size());
                 if (pendingOrientation != 1) updateExifForPixels(img); // the thumbnail lies on its side
             }
@@ -377,11 +374,9 @@ void EngineState::replaceImage(Magick::Image next) {
 
 void copyMetadata(const Magick::Image& from, Magick::Image& to) {
     for (const char* name : {"ICM", "EXIF", "XMP", "IPTC", "8BIM"}) {
-        size_t len = 0;
-        const unsigned char* data = MagickLib::GetImageProfile(from.constImage(), name, &len);
-        if (data && len > 0) {
+        if (const std::span<const uint8_t> data = profileOf(from, name); !data.empty()) {
             to.modifyImage();
-            MagickLib::SetImageProfile(to.image(), name, data, len);
+            MagickLib::SetImageProfile(to.image(), name, data.data(), data.size());
         }
     }
     to.density(from.density());

@@ -203,8 +203,8 @@ std::optional<JpegFacts> readJpegFacts(std::span<const uint8_t> data) {
 
 namespace {
 
-// Decodes at the scale eighthsFor(stored width, height) returns (1..8).
-template <typename F> std::optional<DecodedJpeg> decodeScaled(std::span<const uint8_t> data, F eighthsFor) {
+// Decodes at a scale of eighths/8 (1..8).
+std::optional<DecodedJpeg> decodeAtEighths(std::span<const uint8_t> data, int eighths) {
     ErrorManager err{};
     jpeg_decompress_struct cinfo{};
     setUp(err, cinfo);
@@ -212,7 +212,6 @@ template <typename F> std::optional<DecodedJpeg> decodeScaled(std::span<const ui
     const bool usable = readHeader(err, cinfo, data, true) && cinfo.data_precision == 8 &&
                         (cinfo.jpeg_color_space == JCS_GRAYSCALE || cinfo.jpeg_color_space == JCS_YCbCr ||
                          cinfo.jpeg_color_space == JCS_RGB);
-    const int eighths = usable ? eighthsFor(cinfo.image_width, cinfo.image_height) : 0;
     if (usable && eighths >= 1 && eighths <= 8) {
         cinfo.scale_num = unsigned(eighths);
         cinfo.scale_denom = 8;
@@ -268,13 +267,8 @@ int jpegScaleEighths(unsigned width, unsigned height, unsigned minWidth, unsigne
     return int(std::clamp((8u + denom - 1) / denom, 1u, 8u));
 }
 
-std::optional<DecodedJpeg> decodeJpegReduced(std::span<const uint8_t> data, unsigned minWidth,
-                                             unsigned minHeight) {
-    return decodeScaled(data, [&](unsigned w, unsigned h) { return jpegScaleEighths(w, h, minWidth, minHeight); });
-}
-
 std::optional<DecodedJpeg> decodeJpegAtEighths(std::span<const uint8_t> data, int eighths) {
-    return decodeScaled(data, [eighths](unsigned, unsigned) { return eighths; });
+    return decodeAtEighths(data, eighths);
 }
 
 } // namespace qv::imaging

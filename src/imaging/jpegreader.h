@@ -44,17 +44,13 @@ struct DecodedJpeg {
     int xDensity = 0, yDensity = 0;
 };
 
-// Decodes with the DCT scale GraphicsMagick picks for a size hint of minWidth x minHeight (the largest
-// reduction whose result still covers the hint), with libjpeg's default IDCT and upsampling, as that coder
-// does. Grey and colour (YCbCr, RGB) files only; nothing for CMYK, for any libjpeg warning or error
-// (a damaged body) and for anything else unusual, so that the GraphicsMagick path runs instead.
-std::optional<DecodedJpeg> decodeJpegReduced(std::span<const uint8_t> data, unsigned minWidth,
-                                             unsigned minHeight);
-
-// The DCT scale, in eighths (1..8), that decodeJpegReduced picks for a file stored width x height.
+// The DCT scale, in eighths (1..8), that GraphicsMagick picks for a file stored width x height and a
+// size hint of minWidth x minHeight: the largest reduction whose result still covers the hint.
 int jpegScaleEighths(unsigned width, unsigned height, unsigned minWidth, unsigned minHeight);
 
-// decodeJpegReduced at a scale of eighths/8 (the same decode as any hint that picks that scale).
+// Decodes at a scale of eighths/8 with libjpeg's default IDCT and upsampling, as GraphicsMagick's coder
+// does. Grey and colour (YCbCr, RGB) files only; nothing for CMYK, for any libjpeg warning or error
+// (a damaged body) and for anything else unusual, so that the GraphicsMagick path runs instead.
 std::optional<DecodedJpeg> decodeJpegAtEighths(std::span<const uint8_t> data, int eighths);
 
 } // namespace qv::imaging

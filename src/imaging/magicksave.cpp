@@ -13,6 +13,7 @@
 #include "imaging/fileio.h"
 #include "imaging/formatdetect.h"
 #include "imaging/jpegwriter.h"
+#include "imaging/pixelbridge.h"
 #include "imaging/magickengine.h"
 #include "imaging/pixelbridge.h"
 #include "imaging/pngsave.h"
@@ -25,12 +26,6 @@
 namespace qv::imaging {
 
 namespace {
-
-std::span<const uint8_t> profileOf(const Magick::Image& img, const char* name) {
-    size_t len = 0;
-    const unsigned char* p = MagickLib::GetImageProfile(img.constImage(), name, &len);
-    return p ? std::span<const uint8_t>(p, len) : std::span<const uint8_t>();
-}
 
 std::vector<uint8_t> toBytes(const Magick::Blob& blob) {
     const auto* p = static_cast<const uint8_t*>(blob.data());

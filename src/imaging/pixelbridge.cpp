@@ -134,4 +134,10 @@ IndexedImage toIndexed(const Magick::Image& source, int maxColours, bool dither)
     return codecs::quantize(toPixelBuffer(source, 8, 3), o);
 }
 
+std::span<const uint8_t> profileOf(const Magick::Image& image, const char* name) {
+    size_t len = 0;
+    const unsigned char* p = MagickLib::GetImageProfile(image.constImage(), name, &len);
+    return p ? std::span<const uint8_t>(p, len) : std::span<const uint8_t>();
+}
+
 } // namespace qv::imaging

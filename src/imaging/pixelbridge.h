@@ -6,6 +6,8 @@
 
 #include <Magick++.h>
 
+#include <span>
+
 namespace qv::imaging {
 
 // channels 3 (RGB) or 4 (RGBA), bits 8 or 16. With channels 0 the image's own shape decides:
@@ -19,5 +21,8 @@ void storePixelBuffer(Magick::Image& image, const PixelBuffer& buffer);
 IndexedImage toIndexed(const Magick::Image& image, int maxColours = 256, bool dither = true);
 // A palette image back as a GraphicsMagick image.
 Magick::Image fromIndexed(const IndexedImage& image);
+// The image's profile block of that name ("ICM", "EXIF", "XMP", "IPTC"...), empty when it has none;
+// valid while the image is not changed.
+std::span<const uint8_t> profileOf(const Magick::Image& image, const char* name);
 
 } // namespace qv::imaging

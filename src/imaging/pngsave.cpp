@@ -2,6 +2,8 @@
 // encoded by our own encoder, which deflates on every CPU (GM's coder takes seconds on a photo).
 #include "imaging/pngsave.h"
 
+#include "imaging/pixelbridge.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -15,12 +17,6 @@ bool allGrey(const Magick::Image& image) {
     const bool grey = MagickLib::IsGrayImage(image.constImage(), &exception) != 0;
     MagickLib::DestroyExceptionInfo(&exception);
     return grey;
-}
-
-std::span<const uint8_t> profileOf(const Magick::Image& image, const char* name) {
-    size_t len = 0;
-    const unsigned char* p = MagickLib::GetImageProfile(image.constImage(), name, &len);
-    return p ? std::span<const uint8_t>(p, len) : std::span<const uint8_t>();
 }
 
 // The pixels as 8-bit RGBA turned into palette indices, or false when they hold more than 256 colours.

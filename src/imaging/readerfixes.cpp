@@ -58,12 +58,6 @@ std::optional<std::span<const uint8_t>> riffChunk(std::span<const uint8_t> b, co
     return std::nullopt;
 }
 
-std::span<const uint8_t> profileOf(const Magick::Image& img, const char* name) {
-    size_t len = 0;
-    const unsigned char* p = MagickLib::GetImageProfile(img.constImage(), name, &len);
-    return p ? std::span<const uint8_t>(p, len) : std::span<const uint8_t>();
-}
-
 // Where the BITMAPINFOHEADER (or later) of a BMP file or a headerless DIB starts.
 size_t bmpInfoOffset(std::span<const uint8_t> b) {
     return b.size() >= 2 && b[0] == 'B' && b[1] == 'M' ? 14 : 0;

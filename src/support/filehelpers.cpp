@@ -22,16 +22,14 @@
 
 namespace qv::support {
 
-namespace {
-
-// Trailing blanks are not part of a path, as on the platform the system was made for; callers pass
-// paths cut from a CommandLine that still carry the blank before the next switch.
 QString withoutTrailingBlanks(const QString& path) {
     qsizetype end = path.size();
     while (end > 0 && path.at(end - 1) == QLatin1Char(' '))
         --end;
     return path.left(end);
 }
+
+namespace {
 
 // The status of the file a system path names, looked up by the bytes of its name (so names that are
 // not valid UTF-8 work too); false when there is none.
@@ -260,7 +258,7 @@ QString ReadTextFile(const QString& path) {
 }
 
 void writeFileAtomically(const QString& nativePath, QByteArrayView data) {
-    writeFileAtomically(QFile::encodeName(nativePath).toStdString(),
+    writeFileAtomically(encodeFileName(nativePath),
                         std::as_bytes(std::span<const char>(data.data(), size_t(data.size()))));
 }
 

@@ -17,6 +17,9 @@ QString imageFilter();
 QString EnsureSuffix(const QString& text, const QString& suffix);
 // A path ending in a backslash; an empty path gives "\".
 QString AddBackslash(const QString& path);
+// Trailing blanks are not part of a path, as on the platform the system was made for; callers pass
+// paths cut from a CommandLine that still carry the blank before the next switch.
+QString withoutTrailingBlanks(const QString& path);
 
 // Existence tests; trailing blanks of the path are insignificant.
 bool FileExists(const QString& path); // an existing file (not a folder)

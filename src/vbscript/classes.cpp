@@ -80,12 +80,13 @@ Variant ClassInstance::invokeMember(int index, InvokeKind kind, DispArgs args) {
     if (m.field >= 0) {
         Variant& f = m_fields[static_cast<size_t>(m.field)];
         if (isGet) {
-            // A plain value in a variable member takes no arguments: the member as called does
-            // not exist.
-            if (!args.empty() && !f.isArray() && !f.isObject()) throwError(ERR_NO_SUCH_MEMBER);
-            // `o.p()` with the parentheses but nothing in them: an invalid call of a plain value.
-            if (kind == InvokeKind::Method && args.empty() && !f.isArray() && !f.isObject())
-                throwError(ERR_INVALID_CALL);
+            if (!f.isArray() && !f.isObject()) {
+                // A plain value in a variable member takes no arguments: the member as called does
+                // not exist.
+                if (!args.empty()) throwError(ERR_NO_SUCH_MEMBER);
+                // `o.p()` with the parentheses but nothing in them: an invalid call of a plain value.
+                if (kind == InvokeKind::Method) throwError(ERR_INVALID_CALL);
+            }
             return indexInto(f, args);
         }
         if (args.size() == 1) {

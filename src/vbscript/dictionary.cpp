@@ -212,9 +212,7 @@ bool DictionaryStore::add(const Variant& key, Variant item) {
 
 Variant& DictionaryStore::at(const Variant& key) {
     if (const int32_t found = lookup(key); found >= 0) return m_entries[static_cast<size_t>(found)].item;
-    DictionaryKey k = makeKey(key);
-    int32_t i = indexOf(k);
-    return m_entries[i >= 0 ? static_cast<size_t>(i) : insert(std::move(k), key, Variant())].item;
+    return m_entries[insert(makeKey(key), key, Variant())].item;
 }
 
 bool DictionaryStore::remove(const Variant& key) {

@@ -217,8 +217,7 @@ Flow Engine::Impl::execCall(Stmt& s, Frame& f) {
         static_cast<const NameExpr*>(callee)->resolved == NameKind::Builtin) {
         const BuiltinFunction& fn = *static_cast<const NameExpr*>(callee)->builtin;
         std::vector<ExprPtr> none;
-        Variant r =
-            callBuiltin(fn, c.call->kind == ExprKind::Call ? static_cast<CallExpr&>(*c.call).args : none, f);
+        callBuiltin(fn, c.call->kind == ExprKind::Call ? static_cast<CallExpr&>(*c.call).args : none, f);
         // A conversion's result cannot be dropped: as a statement it is an unsupported call.
         if (isConversion(fn)) throwError(ERR_UNSUPPORTED_TYPE);
         return Flow::Normal;

@@ -1013,13 +1013,13 @@ private:
             }
             return binaryLevel(6);
         }
-        if (level == 12) return unary();
+        if (level == 12) return powerLevel();
         ExprPtr left = binaryLevel(level + 1);
         for (int length = 0;; ++length) {
             BinaryOp op = BinaryOp::Add;
             int l = levelOf(peek(), op);
             if (l != level) return left;
-            if (length >= m_maxChain || ++m_chainNodes > 3 * m_maxChain) chainTooLong();
+            countLink(length);
             auto b = node<BinaryExpr>(next());
             b->op = op;
             b->left = std::move(left);
@@ -1030,7 +1030,11 @@ private:
         }
     }
 
-    ExprPtr unary() { return powerLevel(); }
+    // One more link of an operator chain `length` links long: too long a chain, or too many links in
+    // one statement, is refused before the tree gets deeper than the stack allows.
+    void countLink(int length) {
+        if (length >= m_maxChain || ++m_chainNodes > 3 * m_maxChain) chainTooLong();
+    }
 
     // A sign binds tighter than ^: `-3^2` is 9.
     ExprPtr signedOperand() {
@@ -1057,7 +1061,7 @@ private:
     ExprPtr powerLevel() {
         ExprPtr left = signedOperand();
         for (int length = 0; op(u"^"); ++length) {
-            if (length >= m_maxChain || ++m_chainNodes > 3 * m_maxChain) chainTooLong();
+            countLink(length);
             auto b = node<BinaryExpr>(next());
             b->op = BinaryOp::Pow;
             b->left = std::move(left);
@@ -1133,7 +1137,7 @@ private:
 
     ExprPtr postfix(ExprPtr e) {
         for (int length = 0;; ++length) {
-            if (length >= m_maxChain || ++m_chainNodes > 3 * m_maxChain) chainTooLong();
+            countLink(length);
             if (op(u"(")) {
                 auto c = node<CallExpr>(peek());
                 parenArguments(c->args);

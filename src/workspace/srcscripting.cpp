@@ -50,8 +50,7 @@ QString srcScripting::introText() {
 }
 
 QString srcScripting::exampleImagePath() {
-    return support::resolveProgramPath(support::AddBackslash(support::programFolder()) +
-                                       QStringLiteral("data\\example.jpg"));
+    return uPreview::suppliedExamplePath();
 }
 
 QString srcScripting::checkOutputPath() {

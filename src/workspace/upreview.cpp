@@ -149,8 +149,7 @@ void uPreview::SetOwner(WorkspaceOwner* owner) {
 }
 
 QString uPreview::suppliedExamplePath() {
-    return support::resolveProgramPath(support::AddBackslash(support::programFolder()) +
-                                       QStringLiteral("data\\example.jpg"));
+    return support::dataFilePath(QStringLiteral("data\\example.jpg"));
 }
 
 QString uPreview::previewOutputPath() {

@@ -61,7 +61,7 @@ void uReference::SetPaneCaption() {
 }
 
 void uReference::cmdIndexClick() {
-    const QString path = support::AddBackslash(support::programFolder()) + QStringLiteral("data\\index.rtf");
+    const QString path = support::programFolder() + QStringLiteral("data\\index.rtf");
     m_box->LoadFile(support::toNativePath(path));
     m_rtfReference->verticalScrollBar()->setValue(0);
 }

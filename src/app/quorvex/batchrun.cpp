@@ -3,6 +3,7 @@
 #include "batchrun.h"
 
 #include "clsqveffects.h"
+#include "filehelpers.h"
 #include "paths.h"
 
 #include <QCoreApplication>
@@ -28,10 +29,7 @@ QString cleaned(const QString& nativePath) {
 }
 
 QString nativeOf(const QString& systemPath) {
-    QString path = systemPath;
-    while (path.endsWith(QLatin1Char(' ')))
-        path.chop(1);
-    return support::toNativePath(path);
+    return support::toNativePath(support::withoutTrailingBlanks(systemPath));
 }
 
 // A CSV field: quoted when it holds a comma, quote or line break.

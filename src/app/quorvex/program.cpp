@@ -195,11 +195,8 @@ void keepUndoOnlyWhenNamed(ScriptHost& host, imaging::ImagingEngine& engine) {
 void readPhotosAhead(ScriptHost& host, imaging::ImagingEngine& engine) {
     host.setPhotoListObserver([&engine](const QStringList& photos) {
         std::vector<std::string> paths;
-        for (QString photo : photos) {
-            while (photo.endsWith(QLatin1Char(' ')))
-                photo.chop(1);
-            paths.push_back(effects::nativePath(photo.toStdU16String()));
-        }
+        for (const QString& photo : photos)
+            paths.push_back(effects::nativePath(support::withoutTrailingBlanks(photo).toStdU16String()));
         engine.setReadAheadFiles(std::move(paths));
     });
 }
