@@ -274,12 +274,17 @@ void EngineState::ensureDecoded(std::optional<Magick::Geometry> sizeHint) {
             img.page(Magick::Geometry(0, 0, 0, 0));
             updateExifForPixels(img);
         }
+        if (!deferredOps.empty()) {
+            applyDeferred(img, deferredOps);
+            updateExifForPixels(img);
+        }
         image = img;
     } catch (...) {
         rethrowAsImagingError(fileName, ErrorCategory::InvalidFormat);
     }
     decoded = true;
     pendingCrop.reset();
+    deferredOps.clear();
     pending.clear();
     pending.shrink_to_fit();
     refreshFacts();
@@ -367,6 +372,7 @@ void EngineState::replaceImage(Magick::Image next) {
     hasImage = true;
     decoded = true;
     pendingCrop.reset();
+    deferredOps.clear();
     pending.clear();
     lastError = 0;
     changed();

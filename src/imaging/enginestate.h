@@ -1,6 +1,7 @@
 // EngineState: the private state of MagickEngine and the helpers its source files share.
 #pragma once
 
+#include "imaging/deferredops.h"
 #include "imaging/imagingengine.h"
 #include "imaging/readahead.h"
 
@@ -109,6 +110,9 @@ struct EngineState {
         int photoWidth = 0, photoHeight = 0; // the whole photo, upright
     };
     std::optional<CropBox> pendingCrop;
+    // Desaturation and text on a JPEG not yet decoded, recorded in order (deferredops.h): done on the
+    // decode when anything else needs the pixels, or in 8 bits by a direct save (directsave.h).
+    std::vector<DeferredOp> deferredOps;
     std::optional<Magick::Image> undo;
     int undoBpp = 0; // bits per pixel of the undo copy
     // Whether operations keep the previous image for Undo. Off when the caller knows Undo cannot be

@@ -1,6 +1,7 @@
 // MagickEngine image operations on GraphicsMagick: filters, colour adjustments, geometry and merging.
 // Operations that keep the image size honour the processing area; those that change it ignore it.
 #include "imaging/directdownscale.h"
+#include "imaging/directsave.h"
 #include "imaging/enginestate.h"
 #include "imaging/jpegreader.h"
 #include "imaging/magickengine.h"
@@ -125,7 +126,9 @@ Magick::Color pixelColour(const Magick::Image& img, int x, int y) {
 // (at least twice the target stays, so the final filter still has detail to work with).
 void decodeForDownscale(EngineState& s, int w, int h) {
     // A pending crop is done on the photo decoded in full (ensureDecoded) when the direct path refused.
-    if (!s.hasImage || s.decoded || s.pendingCrop || 2 * w > s.width || 2 * h > s.height) return;
+    if (!s.hasImage || s.decoded || s.pendingCrop || !s.deferredOps.empty() || 2 * w > s.width ||
+        2 * h > s.height)
+        return;
     const bool turned = s.pendingOrientation >= 5;
     const unsigned hw = unsigned(std::min(2 * w, int(s.width))),
                    hh = unsigned(std::min(2 * h, int(s.height)));
@@ -359,8 +362,11 @@ void MagickEngine::buttonize(int bw, int bh, int raised) {
 
 void MagickEngine::adjustHSL(int hue, int sat, int lum) {
     const int h = std::clamp(hue, -180, 180), s = std::clamp(sat, -100, 100), l = std::clamp(lum, -100, 100);
-    m->modify("AdjustHSL",
-              [h, s, l](Magick::Image& i) { i.modulate(100.0 + l, 100.0 + s, 100.0 + h * 100.0 / 180.0); });
+    // Full desaturation of a JPEG not yet decoded is recorded: a save may then do it in 8 bits.
+    if (h == 0 && s == -100 && l == 0 && canDefer(*m))
+        defer(*m, Desaturation{});
+    else
+        m->modify("AdjustHSL", [h, s, l](Magick::Image& i) { modulateHsl(i, h, s, l); });
     m->adjHue = h;
     m->adjSat = s;
     m->adjLum = l;

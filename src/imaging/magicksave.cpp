@@ -8,12 +8,12 @@
 #include "imaging/codecs/pcxwriter.h"
 #include "imaging/codecs/tgawriter.h"
 #include "imaging/codecs/tiffexif.h"
+#include "imaging/directsave.h"
 #include "imaging/enginestate.h"
 #include "imaging/exiforientation.h"
 #include "imaging/fileio.h"
 #include "imaging/formatdetect.h"
 #include "imaging/jpegwriter.h"
-#include "imaging/pixelbridge.h"
 #include "imaging/magickengine.h"
 #include "imaging/pixelbridge.h"
 #include "imaging/pngsave.h"
@@ -352,6 +352,21 @@ void MagickEngine::saveFile() {
         throw ImagingError(ErrorCategory::InvalidArgument, "", "SaveFile: no save file name is set");
     const std::string& target = m->saveFileName;
     try {
+        SaveOptions options = m->save;
+        options.background = m->backColor;
+        // A JPEG not yet decoded, saved as JPEG or WebP, goes from libjpeg to the encoder directly.
+        std::optional<std::vector<uint8_t>> direct;
+        try {
+            direct = tryDirectSave(*m, m->saveFileType, options);
+        } catch (...) {
+            rethrowAsImagingError(target, ErrorCategory::InvalidFormat);
+        }
+        if (direct) {
+            throwIfInterrupted(target);
+            m->writer(target, *direct);
+            m->lastError = 0;
+            return;
+        }
         m->ensureDecoded();
         NumericLocaleGuard locale;
         std::vector<uint8_t> existing;
@@ -366,8 +381,6 @@ void MagickEngine::saveFile() {
         }
         std::vector<uint8_t> bytes;
         try {
-            SaveOptions options = m->save;
-            options.background = m->backColor;
             bytes = encodeImage(m->image, m->saveFileType, options, existing, target);
         } catch (...) {
             rethrowAsImagingError(target, ErrorCategory::InvalidFormat);

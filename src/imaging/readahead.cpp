@@ -89,7 +89,8 @@ void ReadAhead::loading(const std::string& path) {
         });
         // The next photos are queued at once, so that a later take finds them and waits for them.
         for (size_t i = m_current + 1; i < m_files.size() && i <= m_current + kAhead; ++i)
-            if (std::none_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.path == m_files[i]; })) {
+            if (std::none_of(m_entries.begin(), m_entries.end(),
+                             [&](const Entry& e) { return e.path == m_files[i]; })) {
                 m_entries.emplace_back();
                 m_entries.back().path = m_files[i];
             }
@@ -108,7 +109,8 @@ std::optional<DecodedJpeg> ReadAhead::takeDecoded(const std::string& path, std::
                                                   int eighths) {
     std::unique_lock lock(m_mutex);
     const auto find = [&] {
-        return std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.path == path; });
+        return std::find_if(m_entries.begin(), m_entries.end(),
+                            [&](const Entry& e) { return e.path == path; });
     };
     auto it = find();
     if (it == m_entries.end()) return std::nullopt;
@@ -118,7 +120,8 @@ std::optional<DecodedJpeg> ReadAhead::takeDecoded(const std::string& path, std::
     });
     if (it == m_entries.end()) return std::nullopt;
     std::optional<DecodedJpeg> out;
-    if (it->decoded && it->eighths == eighths && std::ranges::equal(it->bytes, bytes)) out = std::move(it->decoded);
+    if (it->decoded && it->eighths == eighths && std::ranges::equal(it->bytes, bytes))
+        out = std::move(it->decoded);
     m_entries.erase(it);
     lock.unlock();
     m_wake.notify_all();
@@ -130,7 +133,8 @@ void ReadAhead::work(std::stop_token stop) {
     while (!stop.stop_requested()) {
         // The first queued photo, read when the budget leaves room (else it is done with nothing).
         const auto queued = [&] {
-            return std::find_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.busy && !e.done; });
+            return std::find_if(m_entries.begin(), m_entries.end(),
+                                [](const Entry& e) { return !e.busy && !e.done; });
         };
         if (!m_wake.wait(lock, stop, [&] { return queued() != m_entries.end(); })) continue;
         // Each worker may add its share of the quarter of the budget to what is held.
@@ -156,13 +160,15 @@ void ReadAhead::work(std::stop_token stop) {
             const bool portrait = facts && ((facts->width < facts->height) != turned);
             Hint h = hints[portrait];
             if (h.width == 0) h = {hints[!portrait].height, hints[!portrait].width};
-            const int eighths = facts ? jpegScaleEighths(unsigned(facts->width), unsigned(facts->height),
-                                                         turned ? h.height : h.width, turned ? h.width : h.height)
-                                      : 0;
+            const int eighths =
+                facts ? jpegScaleEighths(unsigned(facts->width), unsigned(facts->height),
+                                         turned ? h.height : h.width, turned ? h.width : h.height)
+                      : 0;
             // The pixels must fit the room left too.
-            const int64_t pixels = int64_t(facts ? facts->width : 0) * (facts ? facts->height : 0) * eighths *
-                                   eighths / 64 * 3;
-            if (facts && eighths > 0 && eighths < 8 && int64_t(bytes->size()) + pixels <= room) {
+            const int64_t pixels =
+                int64_t(facts ? facts->width : 0) * (facts ? facts->height : 0) * eighths * eighths / 64 * 3;
+            if (facts && eighths > 0 && (eighths < 8 || h.width >= kWholePhoto) &&
+                int64_t(bytes->size()) + pixels <= room) {
                 decoded = decodeJpegAtEighths(*bytes, eighths);
                 used = eighths;
             }

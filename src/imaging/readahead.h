@@ -37,10 +37,13 @@ public:
     // whole photo, upright): the next photos are decoded at the scale the last request for a photo of
     // the same shape (landscape or portrait, upright by its EXIF orientation) picks for them, or the
     // other shape's turned to theirs (a batch script asks much the same of every photo of a shape).
+    // kWholePhoto for both asks for decodes at full size (a direct save of the whole photo).
     void noteRequest(unsigned hintWidth, unsigned hintHeight);
+    static constexpr unsigned kWholePhoto = 1u << 30;
     // The decode of path made ahead at `eighths`, if it was made from these very bytes; waits for a
     // decode of that photo under way. Nothing otherwise (the caller decodes).
-    std::optional<DecodedJpeg> takeDecoded(const std::string& path, std::span<const uint8_t> bytes, int eighths);
+    std::optional<DecodedJpeg> takeDecoded(const std::string& path, std::span<const uint8_t> bytes,
+                                           int eighths);
 
 private:
     struct Entry {
