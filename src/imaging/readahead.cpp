@@ -27,7 +27,8 @@ std::optional<std::vector<uint8_t>> readWhole(const std::string& path, int64_t m
 } // namespace
 
 int64_t ReadAhead::Entry::held() const {
-    return int64_t(bytes.size()) + (decoded ? int64_t(decoded->pixels.size()) : 0);
+    return int64_t(bytes.size()) + (decoded ? int64_t(decoded->pixels.size()) : 0) +
+           (converted ? int64_t(converted->file.size()) : 0);
 }
 
 ReadAhead::ReadAhead() = default;
@@ -128,6 +129,36 @@ std::optional<DecodedJpeg> ReadAhead::takeDecoded(const std::string& path, std::
     return out;
 }
 
+void ReadAhead::noteConversion(std::string key, Converter convert) {
+    std::lock_guard lock(m_mutex);
+    if (key == m_conversionKey) return;
+    m_conversionKey = std::move(key);
+    m_convert = std::move(convert);
+}
+
+std::optional<ReadAhead::Converted>
+ReadAhead::takeConverted(const std::string& path, std::span<const uint8_t> bytes, const std::string& key) {
+    std::unique_lock lock(m_mutex);
+    const auto find = [&] {
+        return std::find_if(m_entries.begin(), m_entries.end(),
+                            [&](const Entry& e) { return e.path == path; });
+    };
+    auto it = find();
+    if (it == m_entries.end()) return std::nullopt;
+    m_wake.wait(lock, [&] {
+        it = find();
+        return it == m_entries.end() || it->done;
+    });
+    if (it == m_entries.end() || !it->converted || it->convertedKey != key ||
+        !std::ranges::equal(it->bytes, bytes))
+        return std::nullopt;
+    std::optional<Converted> out = std::move(it->converted);
+    m_entries.erase(it);
+    lock.unlock();
+    m_wake.notify_all();
+    return out;
+}
+
 void ReadAhead::work(std::stop_token stop) {
     std::unique_lock lock(m_mutex);
     while (!stop.stop_requested()) {
@@ -148,6 +179,8 @@ void ReadAhead::work(std::stop_token stop) {
         }
         const auto next = std::make_optional(job->path);
         const Hint hints[2] = {m_hints[0], m_hints[1]};
+        const std::string conversionKey = m_conversionKey;
+        const Converter convert = m_convert;
         lock.unlock();
         std::optional<std::vector<uint8_t>> bytes = readWhole(*next, room);
         std::optional<DecodedJpeg> decoded;
@@ -173,6 +206,14 @@ void ReadAhead::work(std::stop_token stop) {
                 used = eighths;
             }
         }
+        std::optional<Converted> converted;
+        if (decoded && used == 8 && convert) {
+            try {
+                converted = convert(*bytes, *decoded);
+            } catch (...) {
+                // The engine's own conversion reports what went wrong.
+            }
+        }
         lock.lock();
         const auto it = std::find_if(m_entries.begin(), m_entries.end(),
                                      [&](const Entry& e) { return e.path == *next && e.busy && !e.done; });
@@ -180,6 +221,8 @@ void ReadAhead::work(std::stop_token stop) {
             if (bytes) it->bytes = std::move(*bytes);
             it->decoded = std::move(decoded);
             it->eighths = used;
+            it->converted = std::move(converted);
+            it->convertedKey = conversionKey;
             it->done = true;
         }
         lock.unlock();

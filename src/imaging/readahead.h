@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -45,6 +46,22 @@ public:
     std::optional<DecodedJpeg> takeDecoded(const std::string& path, std::span<const uint8_t> bytes,
                                            int eighths);
 
+    // A whole-photo conversion the engine just did (a JPEG saved as WebP or JPEG from its decode):
+    // the workers convert the next photos they decode whole the same way. `key` names the target type
+    // and every setting that shapes the file; convert gives the file and the orientation it turned the
+    // photo by, or nothing.
+    struct Converted {
+        std::vector<uint8_t> file;
+        int orientation = 1;
+    };
+    using Converter =
+        std::function<std::optional<Converted>(std::span<const uint8_t> bytes, const DecodedJpeg&)>;
+    void noteConversion(std::string key, Converter convert);
+    // The file converted ahead from exactly these bytes under this key (the entry is then used up);
+    // waits for a photo under way. Nothing otherwise, and the entry stays for takeDecoded.
+    std::optional<Converted> takeConverted(const std::string& path, std::span<const uint8_t> bytes,
+                                           const std::string& key);
+
 private:
     struct Entry {
         std::string path;
@@ -53,6 +70,8 @@ private:
         std::vector<uint8_t> bytes;
         std::optional<DecodedJpeg> decoded;
         int eighths = 0;
+        std::optional<Converted> converted;
+        std::string convertedKey;
         int64_t held() const;
     };
     void work(std::stop_token stop);
@@ -67,6 +86,8 @@ private:
         unsigned width = 0, height = 0;
     };
     Hint m_hints[2]; // the last requests for landscape [0] and portrait [1] photos
+    std::string m_conversionKey;
+    Converter m_convert;
     int64_t m_budget = int64_t(2) << 30;
     std::deque<Entry> m_entries; // photos after the current one, in list order
     // One worker per photo ahead, so that both decode at once; declared last: stopped and joined

@@ -1,5 +1,6 @@
-// Reading a batch run's next photos ahead: the worker's decodes are used only for the very bytes the
-// engine read, and every result (pixels, files, errors) is the same with read-ahead on and off.
+// Reading a batch run's next photos ahead: the worker's decodes and conversions are used only for the
+// very bytes the engine read, and every result (pixels, files, errors) is the same with read-ahead on
+// and off.
 #include "enginetestutil.h"
 
 #include "imaging/jpegwriter.h"
@@ -53,9 +54,34 @@ TEST(ReadAhead, DecodesTheNextPhotosAndHandsThemOnlyForTheSameBytes) {
     ahead.setFiles({});
 }
 
-// The square thumbnail chain over the files, read ahead or not; each result file's bytes, or the error.
-std::vector<std::string> thumbnails(const std::vector<std::string>& files, bool ahead, const TempDir& out,
-                                    const std::function<void(size_t)>& beforeLoad) {
+// What a run does to photo i after loading it; returns the type to save it as.
+using Chain = std::function<int(MagickEngine&, size_t)>;
+
+int squareThumbnail(MagickEngine& e, size_t i) {
+    const int side = std::min(e.width(), e.height());
+    e.crop((e.width() - side) / 2, (e.height() - side) / 2, side, side);
+    if (i % 3 == 2)
+        e.picResize(100, 100);
+    else
+        e.resize(40, 40);
+    return FormatJpeg;
+}
+
+// Whole-photo conversions, which the workers do ahead; a setting changes on the way.
+int greyCopy(MagickEngine& e, size_t i) {
+    e.adjustHSL(0, -100, 0);
+    e.setSaveJpgGrayscale(true);
+    e.setSaveJpgProgressive(i >= 4);
+    return FormatJpeg;
+}
+int webpCopy(MagickEngine& e, size_t i) {
+    e.setSaveJpgLumFactor(i == 2 ? 60 : 30);
+    return FormatWebp;
+}
+
+// The chain over the files, read ahead or not; each result file's bytes, or the error.
+std::vector<std::string> runChain(const std::vector<std::string>& files, bool ahead, const TempDir& out,
+                                  const std::function<void(size_t)>& beforeLoad, const Chain& chain) {
     MagickEngine e;
     e.setUndoKept(false);
     e.setInitSetting(InitSetting::DeferredDecode, true);
@@ -66,15 +92,10 @@ std::vector<std::string> thumbnails(const std::vector<std::string>& files, bool 
         beforeLoad(i);
         try {
             e.setFileName(files[i]);
-            const int side = std::min(e.width(), e.height());
-            e.crop((e.width() - side) / 2, (e.height() - side) / 2, side, side);
-            if (i % 3 == 2)
-                e.picResize(100, 100);
-            else
-                e.resize(40, 40);
-            const std::string name = out.file(std::to_string(i) + (ahead ? "a.jpg" : "b.jpg"));
+            const int type = chain(e, i);
+            const std::string name = out.file(std::to_string(i) + (ahead ? "a.out" : "b.out"));
             e.setSaveFileName(name);
-            e.setSaveFileType(FormatJpeg);
+            e.setSaveFileType(type);
             e.saveFile();
             const auto bytes = readBytes(name);
             results.emplace_back(bytes.begin(), bytes.end());
@@ -97,6 +118,7 @@ TEST(ReadAhead, ResultsAreTheSameByteForByteWithAndWithoutIt) {
     if (fs::is_directory(photos))
         for (const auto& entry : fs::directory_iterator(photos))
             if (entry.path().extension() == ".jpg") files.push_back(entry.path().string());
+    const std::vector<std::string> fixtures(files.begin(), files.begin() + 6);
     // Between the photos the run changes what is on disk: a later photo rewritten (after the worker
     // may have read it), one removed, one cut short.
     const size_t rewritten = 3, removed = 4, cut = 5;
@@ -113,15 +135,27 @@ TEST(ReadAhead, ResultsAreTheSameByteForByteWithAndWithoutIt) {
         for (size_t i = rewritten; i <= cut; ++i)
             writeBytes(files[i], photoJpeg(400 + 16 * int(i), 300, int(i) * 30));
     };
-    const auto plain = thumbnails(files, false, out, script);
-    restore();
-    const auto ahead = thumbnails(files, true, out, script);
-    ASSERT_EQ(plain.size(), ahead.size());
-    for (size_t i = 0; i < plain.size(); ++i) {
-        SCOPED_TRACE(files[i]);
-        EXPECT_TRUE(plain[i] == ahead[i]) << plain[i].substr(0, 80) << " / " << ahead[i].substr(0, 80);
+    // WebP on the fixtures only: its encoder takes a second a camera photo.
+    const struct {
+        const char* name;
+        Chain chain;
+        const std::vector<std::string>& files;
+    } chains[] = {{"thumbnails", squareThumbnail, files},
+                  {"grey copies", greyCopy, files},
+                  {"WebP", webpCopy, fixtures}};
+    for (const auto& c : chains) {
+        SCOPED_TRACE(c.name);
+        const auto plain = runChain(c.files, false, out, script, c.chain);
+        restore();
+        const auto ahead = runChain(c.files, true, out, script, c.chain);
+        restore();
+        ASSERT_EQ(plain.size(), ahead.size());
+        for (size_t i = 0; i < plain.size(); ++i) {
+            SCOPED_TRACE(c.files[i]);
+            EXPECT_TRUE(plain[i] == ahead[i]) << plain[i].substr(0, 80) << " / " << ahead[i].substr(0, 80);
+        }
+        EXPECT_EQ(plain[removed].substr(0, 3), "53 ");
     }
-    EXPECT_EQ(plain[removed].substr(0, 3), "53 ");
 }
 
 } // namespace
