@@ -1,9 +1,9 @@
 // ReadAhead: the workers that read (and decode) the next photos of a run while the script works.
 #include "imaging/readahead.h"
 
+#include "regularfile.h"
+
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 namespace qv::imaging {
 
@@ -11,17 +11,21 @@ namespace {
 
 constexpr size_t kAhead = 2;
 
-// The whole file, or nothing when it cannot be read (the engine's own read then reports why).
+// The whole file, or nothing when it cannot be read (the engine's own read then reports why); read
+// with the engine's own regular-file reader, so the size bound is judged on the file actually opened.
 std::optional<std::vector<uint8_t>> readWhole(const std::string& path, int64_t maxBytes) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || int64_t(size) > maxBytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (in.gcount() != std::streamsize(bytes.size())) return std::nullopt;
-    return bytes;
+    try {
+        files::RegularFile file(path);
+        if (file.size() > maxBytes) return std::nullopt;
+        std::vector<uint8_t> bytes;
+        bytes.reserve(size_t(file.size()));
+        file.readRest(bytes);
+        return bytes;
+    } catch (const files::FileReadError&) {
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
