@@ -69,11 +69,7 @@ std::optional<std::vector<uint8_t>> encodeDirect(DecodedJpeg decoded, int orient
         photo.pixels.resize(size_t(photo.width) * size_t(photo.height));
     }
     const std::vector<uint8_t> upright = exifWithUprightOrientation(exif);
-    JpegWriteOptions jo;
-    jo.lumQuality = o.jpgLumFactor;
-    jo.chromQuality = o.jpgChromFactor;
-    jo.subsampling = o.jpgSubSampling;
-    jo.progressive = o.jpgProgressive;
+    JpegWriteOptions jo = jpegWriteOptions(o);
     jo.exif = upright;
     jo.icc = decoded.icc;
     jo.xmp = decoded.xmp;
@@ -91,6 +87,15 @@ std::string conversionKey(int code, const SaveOptions& o, bool desaturated, bool
 }
 
 } // namespace
+
+JpegWriteOptions jpegWriteOptions(const SaveOptions& o) {
+    JpegWriteOptions jo;
+    jo.lumQuality = o.jpgLumFactor;
+    jo.chromQuality = o.jpgChromFactor;
+    jo.subsampling = o.jpgSubSampling;
+    jo.progressive = o.jpgProgressive;
+    return jo;
+}
 
 bool canDefer(const EngineState& s) {
     return plainPendingJpeg(s) && !s.keepUndo && !s.areaOn;

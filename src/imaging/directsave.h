@@ -4,6 +4,7 @@
 #pragma once
 
 #include "imaging/enginestate.h"
+#include "imaging/jpegwriter.h"
 
 #include <optional>
 #include <vector>
@@ -15,6 +16,10 @@ namespace qv::imaging {
 bool canDefer(const EngineState& s);
 // Records op (canDefer was true) with the bookkeeping of a change.
 void defer(EngineState& s, DeferredOp op);
+
+// The JPEG writer's settings for the save options (qualities, subsampling, progressive); the metadata
+// blocks are the caller's.
+JpegWriteOptions jpegWriteOptions(const SaveOptions& options);
 
 // The file the save would write, encoded from libjpeg's decode with the recorded operations done in
 // 8 bits, for a JPEG not yet decoded saved as JPEG (greyscale only when every pixel is grey by then)

@@ -40,11 +40,7 @@ std::vector<uint8_t> encodeJpegWithOptions(const Magick::Image& image, const Sav
     if (flat.colorSpace() == Magick::CMYKColorspace) flat.colorSpace(Magick::RGBColorspace);
     flat.write(0, 0, flat.columns(), flat.rows(), grey ? "I" : "RGB", Magick::CharPixel, pixels.data());
     const auto exif = exifWithUprightOrientation(profileOf(image, "EXIF"));
-    JpegWriteOptions jo;
-    jo.lumQuality = o.jpgLumFactor;
-    jo.chromQuality = o.jpgChromFactor;
-    jo.subsampling = o.jpgSubSampling;
-    jo.progressive = o.jpgProgressive;
+    JpegWriteOptions jo = jpegWriteOptions(o);
     jo.exif = exif;
     jo.icc = profileOf(image, "ICM");
     jo.xmp = profileOf(image, "XMP");

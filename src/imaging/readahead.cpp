@@ -110,19 +110,25 @@ int64_t ReadAhead::heldLocked() const {
     return sum;
 }
 
-std::optional<DecodedJpeg> ReadAhead::takeDecoded(const std::string& path, std::span<const uint8_t> bytes,
-                                                  int eighths) {
-    std::unique_lock lock(m_mutex);
+std::deque<ReadAhead::Entry>::iterator ReadAhead::waitFor(std::unique_lock<std::mutex>& lock,
+                                                          const std::string& path) {
     const auto find = [&] {
         return std::find_if(m_entries.begin(), m_entries.end(),
                             [&](const Entry& e) { return e.path == path; });
     };
     auto it = find();
-    if (it == m_entries.end()) return std::nullopt;
+    if (it == m_entries.end()) return it;
     m_wake.wait(lock, [&] {
         it = find();
         return it == m_entries.end() || it->done;
     });
+    return it;
+}
+
+std::optional<DecodedJpeg> ReadAhead::takeDecoded(const std::string& path, std::span<const uint8_t> bytes,
+                                                  int eighths) {
+    std::unique_lock lock(m_mutex);
+    const auto it = waitFor(lock, path);
     if (it == m_entries.end()) return std::nullopt;
     std::optional<DecodedJpeg> out;
     if (it->decoded && it->eighths == eighths && std::ranges::equal(it->bytes, bytes))
@@ -143,16 +149,7 @@ void ReadAhead::noteConversion(std::string key, Converter convert) {
 std::optional<ReadAhead::Converted>
 ReadAhead::takeConverted(const std::string& path, std::span<const uint8_t> bytes, const std::string& key) {
     std::unique_lock lock(m_mutex);
-    const auto find = [&] {
-        return std::find_if(m_entries.begin(), m_entries.end(),
-                            [&](const Entry& e) { return e.path == path; });
-    };
-    auto it = find();
-    if (it == m_entries.end()) return std::nullopt;
-    m_wake.wait(lock, [&] {
-        it = find();
-        return it == m_entries.end() || it->done;
-    });
+    const auto it = waitFor(lock, path);
     if (it == m_entries.end() || !it->converted || it->convertedKey != key ||
         !std::ranges::equal(it->bytes, bytes))
         return std::nullopt;

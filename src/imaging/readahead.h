@@ -75,6 +75,8 @@ private:
         int64_t held() const;
     };
     void work(std::stop_token stop);
+    // The entry of path once no worker is busy with it (end() when there is none).
+    std::deque<Entry>::iterator waitFor(std::unique_lock<std::mutex>& lock, const std::string& path);
     int64_t heldLocked() const;
 
     std::mutex m_mutex;

@@ -32,13 +32,7 @@ std::vector<uint8_t> fixtureJpeg(int w, int h, int orientation, bool grey, bool 
         else
             samples.insert(samples.end(), {img.pixels[i], img.pixels[i + 1], img.pixels[i + 2]});
     }
-    const std::vector<uint8_t> exif = {'E', 'x',  'i',  'f', 0,
-                                       0,   'I',  'I',  42,  0,
-                                       8,   0,    0,    0,   1,
-                                       0,   0x12, 0x01, 3,   0,
-                                       1,   0,    0,    0,   uint8_t(orientation),
-                                       0,   0,    0,    0,   0,
-                                       0,   0};
+    const std::vector<uint8_t> exif = orientationExif(orientation);
     JpegWriteOptions o;
     o.lumQuality = o.chromQuality = 90;
     o.progressive = progressive;

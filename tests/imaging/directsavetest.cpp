@@ -2,32 +2,12 @@
 // libjpeg's decode in 8 bits) against the GraphicsMagick path: the same file, byte for byte.
 #include "enginetestutil.h"
 
-#include "imaging/jpegwriter.h"
-
 #include <functional>
 
 namespace qv::imaging::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A photo-like colour fixture with an EXIF block holding the orientation.
-std::vector<uint8_t> colourJpeg(int w, int h, int orientation) {
-    const Rgba8Image img = textured(w, h);
-    std::vector<uint8_t> rgb;
-    for (size_t i = 0; i < img.pixels.size(); i += 4)
-        rgb.insert(rgb.end(), {img.pixels[i], uint8_t(255 - img.pixels[i + 1]), img.pixels[i + 2]});
-    const std::vector<uint8_t> exif = {'E', 'x',  'i',  'f', 0,
-                                       0,   'I',  'I',  42,  0,
-                                       8,   0,    0,    0,   1,
-                                       0,   0x12, 0x01, 3,   0,
-                                       1,   0,    0,    0,   uint8_t(orientation),
-                                       0,   0,    0,    0,   0,
-                                       0,   0};
-    JpegWriteOptions o;
-    o.exif = exif;
-    return encodeJpeg(rgb, w, h, 3, o);
-}
 
 using Script = std::function<void(MagickEngine&)>;
 
@@ -127,7 +107,7 @@ TEST(DirectSave, WritesTheFileOfTheGraphicsMagickPath) {
     TempDir dir;
     for (const int orientation : {1, 6, 3}) {
         const std::string photo = dir.file("o" + std::to_string(orientation) + ".jpg");
-        writeBytes(photo, colourJpeg(333, 250, orientation));
+        writeBytes(photo, colourJpeg(333, 250, orientation, 0xFF));
         expectSameFiles(photo, dir);
     }
     const std::string photos = kShared + "/photos";
@@ -142,7 +122,7 @@ TEST(DirectSave, WritesTheFileOfTheGraphicsMagickPath) {
 TEST(DirectSave, RecordedOperationsAreDoneBeforeAnyOther) {
     TempDir dir;
     const std::string photo = dir.file("p.jpg");
-    writeBytes(photo, colourJpeg(240, 180, 6));
+    writeBytes(photo, colourJpeg(240, 180, 6, 0xFF));
     const auto picture = [&](bool direct) {
         MagickEngine e;
         e.setDirectJpeg(direct);

@@ -3,7 +3,6 @@
 // and off.
 #include "enginetestutil.h"
 
-#include "imaging/jpegwriter.h"
 #include "imaging/readahead.h"
 
 #include <thread>
@@ -13,21 +12,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> photoJpeg(int w, int h, int shade) {
-    const Rgba8Image img = textured(w, h);
-    std::vector<uint8_t> samples;
-    for (size_t i = 0; i < img.pixels.size(); i += 4)
-        samples.insert(samples.end(), {img.pixels[i], uint8_t(img.pixels[i + 1] ^ shade), img.pixels[i + 2]});
-    JpegWriteOptions o;
-    return encodeJpeg(samples, w, h, 3, o);
-}
-
 TEST(ReadAhead, DecodesTheNextPhotosAndHandsThemOnlyForTheSameBytes) {
     TempDir dir;
     std::vector<std::string> files;
     for (int i = 0; i < 4; ++i) {
         files.push_back(dir.file("p" + std::to_string(i) + ".jpg"));
-        writeBytes(files.back(), photoJpeg(320, 240, i * 40));
+        writeBytes(files.back(), colourJpeg(320, 240, 0, uint8_t(i * 40)));
     }
     ReadAhead ahead;
     ahead.setFiles(files);
@@ -112,7 +102,7 @@ TEST(ReadAhead, ResultsAreTheSameByteForByteWithAndWithoutIt) {
     std::vector<std::string> files;
     for (int i = 0; i < 6; ++i) {
         files.push_back(dir.file("p" + std::to_string(i) + ".jpg"));
-        writeBytes(files.back(), photoJpeg(400 + 16 * i, 300, i * 30));
+        writeBytes(files.back(), colourJpeg(400 + 16 * i, 300, 0, uint8_t(i * 30)));
     }
     const std::string photos = kShared + "/photos";
     if (fs::is_directory(photos))
@@ -123,7 +113,7 @@ TEST(ReadAhead, ResultsAreTheSameByteForByteWithAndWithoutIt) {
     // may have read it), one removed, one cut short.
     const size_t rewritten = 3, removed = 4, cut = 5;
     const auto script = [&](size_t i) {
-        if (i == rewritten - 1) writeBytes(files[rewritten], photoJpeg(500, 280, 99));
+        if (i == rewritten - 1) writeBytes(files[rewritten], colourJpeg(500, 280, 0, 99));
         if (i == removed - 1) fs::remove(files[removed]);
         if (i == cut - 1) {
             auto b = readBytes(files[cut]);
@@ -133,7 +123,7 @@ TEST(ReadAhead, ResultsAreTheSameByteForByteWithAndWithoutIt) {
     };
     const auto restore = [&] {
         for (size_t i = rewritten; i <= cut; ++i)
-            writeBytes(files[i], photoJpeg(400 + 16 * int(i), 300, int(i) * 30));
+            writeBytes(files[i], colourJpeg(400 + 16 * int(i), 300, 0, uint8_t(i * 30)));
     };
     // WebP on the fixtures only: its encoder takes a second a camera photo.
     const struct {
