@@ -176,6 +176,10 @@ void throwIfInterrupted(const std::string& file);
 // A GraphicsMagick message without its "Magick:" prefix and "reported by" tail.
 std::string cleanMagickMessage(const std::string& text);
 
+// Turns decoded pixels upright by the EXIF orientation (1..8), marking the image and its EXIF block
+// upright.
+void turnUpright(Magick::Image& img, int orientation);
+
 // Copies the colour profile, EXIF, XMP and IPTC blocks and the resolution to an image made afresh
 // from pixels (our own operations), so that a later save keeps them.
 void copyMetadata(const Magick::Image& from, Magick::Image& to);
