@@ -51,12 +51,15 @@ void applyDeferred(Magick::Image& image, const std::vector<DeferredOp>& ops) {
     }
 }
 
-void desaturate8(std::vector<uint8_t>& rgb) {
-    uint8_t* p = rgb.data();
-    for (size_t i = 0, n = rgb.size() / 3; i < n; ++i, p += 3) {
-        const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
-        p[0] = p[1] = p[2] = uint8_t((hi + lo) >> 1);
+std::vector<uint8_t> lightness8(const std::vector<uint8_t>& rgb) {
+    std::vector<uint8_t> grey(rgb.size() / 3);
+    const uint8_t* p = rgb.data();
+    for (size_t i = 0; i < grey.size(); ++i) {
+        const uint8_t r = p[3 * i], g = p[3 * i + 1], b = p[3 * i + 2];
+        const unsigned hi = std::max(std::max(r, g), b), lo = std::min(std::min(r, g), b);
+        grey[i] = uint8_t((hi + lo) >> 1);
     }
+    return grey;
 }
 
 void drawText8(std::vector<uint8_t>& rgb, int width, int height, const std::vector<TextDrawing>& texts) {

@@ -43,10 +43,11 @@ void measureText(Magick::Image& on, TextDrawing& t, int y);
 // Carries the recorded operations out, in order, on the decoded photo.
 void applyDeferred(Magick::Image& image, const std::vector<DeferredOp>& ops);
 
-// The 8-bit forms on interleaved samples (3 a pixel): desaturation in place, and texts drawn in order
+// The 8-bit forms on interleaved samples (3 a pixel): the lightness of each pixel (one sample a pixel:
+// the desaturated photo, its three channels equal), and texts drawn in order
 // by GM on one patch covering all their boxes (the rest of the photo never passes through GM's pixel
 // cache; between texts the patch keeps GM's 16 bits, as the whole image would).
-void desaturate8(std::vector<uint8_t>& rgb);
+std::vector<uint8_t> lightness8(const std::vector<uint8_t>& rgb);
 void drawText8(std::vector<uint8_t>& rgb, int width, int height, const std::vector<TextDrawing>& texts);
 
 } // namespace qv::imaging

@@ -40,20 +40,26 @@ std::optional<std::vector<uint8_t>> encodeDirect(DecodedJpeg decoded, int orient
     const bool jpeg = code != FormatWebp;
     if (decoded.channels != 3) return std::nullopt;
     codecs::Image8 photo{decoded.width, decoded.height, 3, std::move(decoded.pixels)};
-    if (orientation != 1) photo = codecs::orientImage(photo, orientation);
     std::vector<TextDrawing> texts;
     for (const DeferredOp& op : ops)
         if (const auto* t = std::get_if<TextDrawing>(&op)) texts.push_back(*t);
-    if (!texts.empty())
-        drawText8(photo.pixels, photo.width, photo.height, texts);
-    else if (!ops.empty())
-        desaturate8(photo.pixels); // once is all: a second desaturation changes nothing
+    // Desaturated (once is all: a second one changes nothing) before turning, on a third of the samples.
+    if (texts.empty() && !ops.empty()) photo = {photo.width, photo.height, 1, lightness8(photo.pixels)};
+    if (orientation != 1) photo = codecs::orientImage(photo, orientation);
+    if (!texts.empty()) drawText8(photo.pixels, photo.width, photo.height, texts);
     // The EXIF block as the decode and the operations leave it on the GM path.
     std::vector<uint8_t> exif = std::move(decoded.exif);
     if (!exif.empty() && orientation != 1) exif = exifWithUprightOrientation(exif);
     if (!exif.empty() && (orientation != 1 || !ops.empty()))
         exif = exifForEditedImage(exif, uint32_t(photo.width), uint32_t(photo.height));
 
+    // A greyscale JPEG takes the lightness as it is (a grey save comes after a desaturation only).
+    if (photo.channels == 1 && !(jpeg && o.jpgGrayscale)) {
+        std::vector<uint8_t> rgb(photo.pixels.size() * 3);
+        for (size_t i = 0; i < photo.pixels.size(); ++i)
+            rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = photo.pixels[i];
+        photo = {photo.width, photo.height, 3, std::move(rgb)};
+    }
     NumericLocaleGuard locale;
     if (!jpeg) {
         ModernWriteOptions mo;
@@ -63,18 +69,13 @@ std::optional<std::vector<uint8_t>> encodeDirect(DecodedJpeg decoded, int orient
         mo.xmp = decoded.xmp;
         return encodeWebp(photo.pixels, photo.width, photo.height, 3, mo);
     }
-    if (o.jpgGrayscale) {
-        for (size_t i = 0, n = size_t(photo.width) * size_t(photo.height); i < n; ++i)
-            photo.pixels[i] = photo.pixels[3 * i];
-        photo.pixels.resize(size_t(photo.width) * size_t(photo.height));
-    }
     const std::vector<uint8_t> upright = exifWithUprightOrientation(exif);
     JpegWriteOptions jo = jpegWriteOptions(o);
     jo.exif = upright;
     jo.icc = decoded.icc;
     jo.xmp = decoded.xmp;
     jo.photoshop = decoded.iptc;
-    return encodeJpeg(photo.pixels, photo.width, photo.height, o.jpgGrayscale ? 1 : 3, jo);
+    return encodeJpeg(photo.pixels, photo.width, photo.height, photo.channels, jo);
 }
 
 // Names the target type and every save setting a direct conversion's file depends on.

@@ -9,7 +9,7 @@ namespace qv::imaging {
 
 namespace {
 
-constexpr size_t kAhead = 2;
+constexpr size_t kAhead = 3;
 
 // The whole file, or nothing when it cannot be read (the engine's own read then reports why); read
 // with the engine's own regular-file reader, so the size bound is judged on the file actually opened.

@@ -21,7 +21,7 @@ namespace qv::imaging {
 // missing or unreadable file fails at the same statement with the same error), and a decode made
 // ahead is used only when it was made from exactly the bytes the engine read, at exactly the scale
 // the engine would have decoded at (the same libjpeg call gives the same pixels). The workers stay at
-// most two photos ahead, and holds no more than a quarter of the memory budget.
+// most three photos ahead, and holds no more than a quarter of the memory budget.
 class ReadAhead {
 public:
     ReadAhead();
@@ -32,7 +32,7 @@ public:
     // The run's photos in order (native paths); empty ends read-ahead and drops what was read.
     void setFiles(std::vector<std::string> paths);
     void setMemoryBudget(int64_t bytes);
-    // The engine starts loading path: the workers move on to the two photos after it in the list.
+    // The engine starts loading path: the workers move on to the three photos after it in the list.
     void loading(const std::string& path);
     // The size the last direct downscale asked the decode for (at least hintWidth x hintHeight of the
     // whole photo, upright): the next photos are decoded at the scale the last request for a photo of
@@ -92,7 +92,7 @@ private:
     Converter m_convert;
     int64_t m_budget = int64_t(2) << 30;
     std::deque<Entry> m_entries; // photos after the current one, in list order
-    // One worker per photo ahead, so that both decode at once; declared last: stopped and joined
+    // One worker per photo ahead, so that all decode at once; declared last: stopped and joined
     // before the rest goes.
     std::vector<std::jthread> m_workers;
 };

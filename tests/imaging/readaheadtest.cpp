@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 TEST(ReadAhead, DecodesTheNextPhotosAndHandsThemOnlyForTheSameBytes) {
     TempDir dir;
     std::vector<std::string> files;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         files.push_back(dir.file("p" + std::to_string(i) + ".jpg"));
         writeBytes(files.back(), colourJpeg(320, 240, 0, uint8_t(i * 40)));
     }
@@ -23,6 +23,8 @@ TEST(ReadAhead, DecodesTheNextPhotosAndHandsThemOnlyForTheSameBytes) {
     ahead.setFiles(files);
     ahead.noteRequest(80, 60); // a quarter of 320 x 240
     ahead.loading(files[0]);
+    // Nothing beyond three photos ahead.
+    EXPECT_FALSE(ahead.takeDecoded(files[4], readBytes(files[4]), 2));
     // The next photo, made at the noted scale, is the decode the engine would make.
     const auto bytes1 = readBytes(files[1]);
     const auto made = ahead.takeDecoded(files[1], bytes1, 2);
@@ -37,9 +39,7 @@ TEST(ReadAhead, DecodesTheNextPhotosAndHandsThemOnlyForTheSameBytes) {
     EXPECT_FALSE(ahead.takeDecoded(files[2], bytes1, 2));
     ahead.loading(files[2]);
     EXPECT_FALSE(ahead.takeDecoded(files[3], readBytes(files[3]), 4));
-    // Nothing beyond two photos ahead, and nothing for a photo not in the list.
-    ahead.loading(files[0]);
-    EXPECT_FALSE(ahead.takeDecoded(files[3], readBytes(files[3]), 2));
+    // Nothing for a photo not in the list.
     EXPECT_FALSE(ahead.takeDecoded(dir.file("other.jpg"), bytes1, 2));
     ahead.setFiles({});
 }
