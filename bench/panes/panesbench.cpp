@@ -148,12 +148,8 @@ void benchPreview(const QTemporaryDir& dir) {
     auto imagingEngine = std::make_shared<imaging::MagickEngine>();
     engine::ScriptHost host(
         ui,
-        [imagingEngine] {
-            auto window = std::make_unique<workspace::ConvProgressWindow>(
-                imagingEngine, [imagingEngine] { return effects::makeEngineObject(imagingEngine); });
-            window->engineObject();
-            return window;
-        },
+        workspace::progressWindowFactory(
+            imagingEngine, [imagingEngine] { return effects::makeEngineObject(imagingEngine); }),
         [&ui] { return vbs::Object(new effects::clsQVEffects(&ui)); });
     engine::Dispatcher dispatcher(ui, host);
     BenchOwner owner(dispatcher);

@@ -1,6 +1,7 @@
 // The progress window: layout in twips, visibility, geometry and the one-shot event pass.
 #include "convprogresswindow.h"
 
+#include "systemclipboard.h"
 #include "twips.h"
 
 #include <QCoreApplication>
@@ -90,6 +91,20 @@ void ConvProgressWindow::doEvents() {
 vbs::Object ConvProgressWindow::engineObject() {
     if (!m_engineObject && m_engineObjectFactory) m_engineObject = m_engineObjectFactory();
     return m_engineObject;
+}
+
+engine::ScriptHost::ProgressFactory
+progressWindowFactory(std::shared_ptr<imaging::ImagingEngine> imagingEngine,
+                      std::function<vbs::Object()> engineObject, imaging::ClipboardPort* clipboard) {
+    return [imagingEngine, engineObject = std::move(engineObject), clipboard] {
+        auto window = std::make_unique<ConvProgressWindow>(imagingEngine, engineObject);
+        window->engineObject();
+        if (clipboard) imagingEngine->setClipboard(clipboard);
+        imagingEngine->setWindowCapture(captureWindow);
+        imagingEngine->setWindowHandle(int64_t(window->engineView().winId()));
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        return window;
+    };
 }
 
 } // namespace qv::workspace
