@@ -1,8 +1,8 @@
 // The progress window: layout in twips, visibility, geometry and the one-shot event pass.
-#include "convprogresswindow.h"
+#include "workspace/convprogresswindow.h"
 
-#include "systemclipboard.h"
-#include "twips.h"
+#include "workspace/systemclipboard.h"
+#include "workspace/twips.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

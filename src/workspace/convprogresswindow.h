@@ -2,9 +2,9 @@
 // the photo being converted. It carries the imaging engine every run works on.
 #pragma once
 
-#include "imagingview.h"
-#include "progress.h"
-#include "scripthost.h"
+#include "host/progress.h"
+#include "host/scripthost.h"
+#include "workspace/imagingview.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // Display probing: a connection to the Wayland socket or the X11 display, and Qt's platform plugins.
-#include "displayprobe.h"
+#include "app/quorvex/displayprobe.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The whole quorvex program: options, console or windowed mode, the script host and the exit status.
 #pragma once
 
-#include "arguments.h"
+#include "app/quorvex/arguments.h"
 
 #include <QList>
 
