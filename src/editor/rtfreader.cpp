@@ -1,6 +1,6 @@
 // The RTF reader: a tokenizer over the bytes and an explicit stack of group states (no recursion, so
 // deep nesting cannot overflow the stack), writing runs of formatted text through one QTextCursor.
-#include "rtfreader.h"
+#include "editor/rtfreader.h"
 
 #include <QColor>
 #include <QHash>

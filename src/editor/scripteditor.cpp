@@ -1,15 +1,15 @@
 // The script editor's logic: the operations and event rules of the editor on its rich-text box.
-#include "scripteditor.h"
+#include "editor/scripteditor.h"
 
-#include "atomicfile.h"
-#include "automationprefs.h"
-#include "catalogue.h"
-#include "colorizer.h"
-#include "commandline.h"
-#include "filehelpers.h"
-#include "paths.h"
-#include "settingsstore.h"
-#include "userinterface.h"
+#include "editor/catalogue.h"
+#include "editor/colorizer.h"
+#include "engine/commandline.h"
+#include "files/atomicfile.h"
+#include "support/automationprefs.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "support/settingsstore.h"
+#include "support/userinterface.h"
 
 #include <QDir>
 #include <QLocale>

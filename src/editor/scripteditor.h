@@ -3,8 +3,8 @@
 // undo and redo. The editor widget attaches a QTextEdit to the box and forwards its events here.
 #pragma once
 
-#include "editortimer.h"
-#include "richtextbox.h"
+#include "editor/editortimer.h"
+#include "editor/richtextbox.h"
 
 #include <QColor>
 #include <QDateTime>

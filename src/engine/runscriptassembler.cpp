@@ -1,9 +1,9 @@
 // Run-script assembly: template choice, folder expansion, the ProcessEffects calls and the effects code.
-#include "runscriptassembler.h"
+#include "engine/runscriptassembler.h"
 
-#include "commandline.h"
-#include "filehelpers.h"
-#include "paths.h"
+#include "engine/commandline.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

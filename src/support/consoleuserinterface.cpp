@@ -1,7 +1,7 @@
 // Console user interface: messages on stderr, questions answered on a terminal or with "No".
-#include "consoleuserinterface.h"
+#include "support/consoleuserinterface.h"
 
-#include "paths.h"
+#include "support/paths.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The console user interface: message boxes and questions on stderr/stdin, no windows.
 #pragma once
 
-#include "userinterface.h"
+#include "support/userinterface.h"
 
 #include <cstdio>
 

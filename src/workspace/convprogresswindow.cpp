@@ -1,7 +1,8 @@
 // The progress window: layout in twips, visibility, geometry and the one-shot event pass.
-#include "convprogresswindow.h"
+#include "workspace/convprogresswindow.h"
 
-#include "twips.h"
+#include "workspace/systemclipboard.h"
+#include "workspace/twips.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -80,6 +81,20 @@ void ConvProgressWindow::doEvents() {
 vbs::Object ConvProgressWindow::engineObject() {
     if (!m_engineObject && m_engineObjectFactory) m_engineObject = m_engineObjectFactory();
     return m_engineObject;
+}
+
+engine::ScriptHost::ProgressFactory
+progressWindowFactory(std::shared_ptr<imaging::ImagingEngine> imagingEngine,
+                      std::function<vbs::Object()> engineObject, imaging::ClipboardPort* clipboard) {
+    return [imagingEngine, engineObject = std::move(engineObject), clipboard] {
+        auto window = std::make_unique<ConvProgressWindow>(imagingEngine, engineObject);
+        window->engineObject();
+        if (clipboard) imagingEngine->setClipboard(clipboard);
+        imagingEngine->setWindowCapture(captureWindow);
+        imagingEngine->setWindowHandle(int64_t(window->engineView().winId()));
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        return window;
+    };
 }
 
 } // namespace qv::workspace

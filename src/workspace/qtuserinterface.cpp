@@ -1,8 +1,8 @@
 // Qt forms of the message box, the file and folder dialogs and the input box.
-#include "qtuserinterface.h"
+#include "workspace/qtuserinterface.h"
 
-#include "paths.h"
-#include "shell.h"
+#include "support/paths.h"
+#include "support/shell.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 // The user interface of the windowed program: Qt message boxes, file and folder dialogs, input box.
 #pragma once
 
-#include "userinterface.h"
+#include "support/userinterface.h"
 
 #include <functional>
 

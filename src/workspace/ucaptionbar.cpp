@@ -1,7 +1,7 @@
 // uCaptionBar: layout on resize, painting of the background strip, and the double-click event.
-#include "ucaptionbar.h"
+#include "workspace/ucaptionbar.h"
 
-#include "twips.h"
+#include "workspace/twips.h"
 
 #include <QMouseEvent>
 #include <QPainter>

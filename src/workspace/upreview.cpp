@@ -1,13 +1,13 @@
 // uPreview: the example photo, the preview run with the save statements switched off, the messages
 // printed in place of the processed view, the pop-up menu, the hint strips and the layout in twips.
-#include "upreview.h"
+#include "workspace/upreview.h"
 
-#include "filehelpers.h"
-#include "paths.h"
-#include "photoview.h"
-#include "settingsstore.h"
-#include "twips.h"
-#include "ucaptionbar.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "support/settingsstore.h"
+#include "workspace/photoview.h"
+#include "workspace/twips.h"
+#include "workspace/ucaptionbar.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 // The reference pane: its controls, layout in twips, dynamic help and the document's loading.
-#include "ureference.h"
+#include "workspace/ureference.h"
 
-#include "automationprefs.h"
-#include "filehelpers.h"
-#include "paths.h"
-#include "referencefind.h"
-#include "twips.h"
-#include "ucaptionbar.h"
+#include "editor/referencefind.h"
+#include "support/automationprefs.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "workspace/twips.h"
+#include "workspace/ucaptionbar.h"
 
 #include <QCheckBox>
 #include <QEvent>

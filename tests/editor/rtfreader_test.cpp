@@ -1,6 +1,6 @@
 // The RTF reader on documents of real writers (the shared corpus), on constructed texts for each
 // feature, and on damaged texts and the fuzzer's saved cases.
-#include "rtfreader.h"
+#include "editor/rtfreader.h"
 
 #include "qstringprinter.h"
 

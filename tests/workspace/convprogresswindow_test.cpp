@@ -1,13 +1,13 @@
 // Tests of the progress window: its design layout in twips, visibility and geometry as scripts see
 // them, the one-shot event pass, and the view showing the engine's current photo.
-#include "convprogresswindow.h"
+#include "workspace/convprogresswindow.h"
 
-#include "progressobject.h"
-#include "qtuserinterface.h"
-#include "twips.h"
+#include "host/progressobject.h"
+#include "workspace/qtuserinterface.h"
+#include "workspace/twips.h"
 
-#include "engine.h"
 #include "imaging/magickengine.h"
+#include "vbscript/engine.h"
 
 #include <QApplication>
 #include <QTimer>

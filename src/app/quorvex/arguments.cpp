@@ -1,7 +1,7 @@
 // Parsing of the quorvex program's arguments into options and the CommandLine.
-#include "arguments.h"
+#include "app/quorvex/arguments.h"
 
-#include "paths.h"
+#include "support/paths.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 // "quorvex run": script, photos and folders as ordinary arguments, translated into a CommandLine.
-#include "runfrontend.h"
+#include "app/quorvex/runfrontend.h"
 
-#include "paths.h"
+#include "support/paths.h"
 
 #include <QDir>
 #include <QFileInfo>

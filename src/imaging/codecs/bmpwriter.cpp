@@ -1,7 +1,7 @@
 // Windows bitmap writers: packed DIBs and BMP files, uncompressed, RLE8 and RLE4.
-#include "bmpwriter.h"
+#include "imaging/codecs/bmpwriter.h"
 
-#include "codecutil.h"
+#include "imaging/codecs/codecutil.h"
 
 #include <algorithm>
 #include <string>
