@@ -484,19 +484,18 @@ void ScriptEditor::restore(const UndoState& state) {
 }
 
 bool ScriptEditor::Undo() {
-    if (m_undo.empty()) return false;
-    const UndoState state = m_undo.back();
-    m_undo.pop_back();
-    m_redo.push_back({m_lastText, m_box.SelStart()});
-    restore(state);
-    return true;
+    return stepHistory(m_undo, m_redo);
 }
 
 bool ScriptEditor::Redo() {
-    if (m_redo.empty()) return false;
-    const UndoState state = m_redo.back();
-    m_redo.pop_back();
-    m_undo.push_back({m_lastText, m_box.SelStart()});
+    return stepHistory(m_redo, m_undo);
+}
+
+bool ScriptEditor::stepHistory(std::vector<UndoState>& from, std::vector<UndoState>& to) {
+    if (from.empty()) return false;
+    const UndoState state = from.back();
+    from.pop_back();
+    to.push_back({m_lastText, m_box.SelStart()});
     restore(state);
     return true;
 }

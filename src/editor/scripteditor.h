@@ -137,6 +137,8 @@ private:
     // Replaces the whole text as one undoable step.
     void replaceText(const QString& text);
     void restore(const UndoState& state);
+    // Undo and Redo: restores the last state of from and keeps the current one in to.
+    bool stepHistory(std::vector<UndoState>& from, std::vector<UndoState>& to);
     bool fxSelected() const;
     void deleteSelection();
     support::UserInterface& ui();

@@ -116,11 +116,6 @@ QString ConsoleUserInterface::browseForFolder(const QString&, const QString&, bo
     return {};
 }
 
-void ConsoleUserInterface::showCommandLineScreen(const QString& text) {
-    m_mainWindowRequested = true;
-    m_commandLineScreenText = text;
-}
-
 std::optional<QString> ConsoleUserInterface::inputBox(const QString& prompt, const QString& title,
                                                       const QString& defaultText) {
     print(m_out, QStringLiteral("[%1]\n%2\n").arg(title.isEmpty() ? applicationTitle() : title, prompt));

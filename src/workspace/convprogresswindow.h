@@ -41,13 +41,8 @@ public:
 
     QLabel& label1() const { return *m_label; }
     ImagingView& engineView() const { return *m_view; }
-    // Twips per pixel at the screen's logical resolution (15 at 96 dpi).
-    double twipsPerPixel() const;
 
 private:
-    int toPixels(int twips) const;
-    int toTwips(int pixels) const;
-
     QString m_labelCaption;
     QLabel* m_label;
     ImagingView* m_view;

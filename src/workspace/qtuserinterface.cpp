@@ -108,18 +108,17 @@ QString QtUserInterface::browseForFolder(const QString& title, const QString& st
 }
 
 void QtUserInterface::showMainWindow() {
-    m_mainWindowRequested = true;
+    RecordingUserInterface::showMainWindow();
     if (m_requests.showMainWindow) m_requests.showMainWindow();
 }
 
 void QtUserInterface::showCommandLineScreen(const QString& text) {
-    m_mainWindowRequested = true;
-    m_commandLineScreenText = text;
+    RecordingUserInterface::showCommandLineScreen(text);
     if (m_requests.showCommandLineScreen) m_requests.showCommandLineScreen(text);
 }
 
 void QtUserInterface::endProgram() {
-    m_endRequested = true;
+    RecordingUserInterface::endProgram();
     if (m_requests.endProgram) m_requests.endProgram();
 }
 

@@ -75,4 +75,14 @@ void uCaptionBar::mouseDoubleClickEvent(QMouseEvent* event) {
     emit CaptionDblClick();
 }
 
+bool isCollapsedPane(const QWidget& pane, const uCaptionBar& bar) {
+    return 3 * bar.height() > pane.height();
+}
+
+QString collapsedPaneHint(const QWidget& pane, const uCaptionBar& bar, const QString& name) {
+    return isCollapsedPane(pane, bar)
+               ? QStringLiteral("(Double-Click Caption to Maximize %1 Pane.)").arg(name)
+               : QString();
+}
+
 } // namespace qv::workspace

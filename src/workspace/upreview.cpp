@@ -164,12 +164,11 @@ QString uPreview::examplePath() const {
 }
 
 bool uPreview::isCollapsed() const {
-    return 3 * m_uCap->height() > height();
+    return isCollapsedPane(*this, *m_uCap);
 }
 
 void uPreview::SetPaneCaption() {
-    m_lblInfo->setText(isCollapsed() ? QStringLiteral("(Double-Click Caption to Maximize Preview Pane.)")
-                                     : QString());
+    m_lblInfo->setText(collapsedPaneHint(*this, *m_uCap, QStringLiteral("Preview")));
 }
 
 void uPreview::SetPreviewImage(QString& sImage) {

@@ -53,9 +53,7 @@ void uReference::AutoFind(const QString& word) {
 }
 
 void uReference::SetPaneCaption() {
-    m_lblInfo->setText(3 * m_uCap->height() > height()
-                           ? QStringLiteral("(Double-Click Caption to Maximize Reference Pane.)")
-                           : QString());
+    m_lblInfo->setText(collapsedPaneHint(*this, *m_uCap, QStringLiteral("Reference")));
     // The hint line lies over the document's top margin; an empty one must not cover it.
     m_lblInfo->setVisible(!m_lblInfo->text().isEmpty());
 }

@@ -4,6 +4,7 @@
 
 #include "host/progressobject.h"
 #include "workspace/qtuserinterface.h"
+#include "workspace/twips.h"
 
 #include "imaging/magickengine.h"
 #include "vbscript/engine.h"
@@ -13,7 +14,8 @@
 
 #include <gtest/gtest.h>
 
-using qv::workspace::ConvProgressWindow;
+    using qv::workspace::ConvProgressWindow;
+using qv::workspace::twipsPerPixel;
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -47,7 +49,7 @@ TEST_F(WindowFixture, HasTheDesignCaptionLabelAndViewAtTheirTwipSizes) {
     EXPECT_EQ(window.labelCaption(), QStringLiteral("Now Converting:"));
     EXPECT_EQ(window.label1().objectName(), QStringLiteral("Label1"));
     EXPECT_EQ(window.engineView().objectName(), QStringLiteral("engine_IX"));
-    const double tpp = window.twipsPerPixel();
+    const double tpp = twipsPerPixel(&window);
     const auto px = [tpp](int twips) { return int(std::lround(twips / tpp)); };
     EXPECT_EQ(window.size(), QSize(px(3660), px(2685)));
     EXPECT_EQ(window.label1().geometry(), QRect(px(120), px(120), px(2535), px(255)));
