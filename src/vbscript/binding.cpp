@@ -3,6 +3,7 @@
 
 #include "errors.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vbs {
@@ -83,12 +84,15 @@ DispId BoundObject::findMember(const String& name) {
     return it == m_byName.end() ? DISPID_UNKNOWN : it->second;
 }
 
-// Converts the arguments for `params`: counts checked, left-out optionals filled with their default.
+// Converts the arguments for `params`: counts checked, left-out optionals filled with their default;
+// a trailing rest parameter takes the remaining arguments as they are.
 static std::vector<Variant> convertArgs(const std::vector<Param>& params, DispArgs args, size_t count) {
-    if (count > params.size()) throwError(ERR_WRONG_ARGS);
+    const bool rest = !params.empty() && params.back().rest;
+    const size_t fixed = rest ? params.size() - 1 : params.size();
+    if (count > fixed && !rest) throwError(ERR_WRONG_ARGS);
     std::vector<Variant> out;
-    out.reserve(params.size());
-    for (size_t i = 0; i < params.size(); ++i) {
+    out.reserve(std::max(fixed, count));
+    for (size_t i = 0; i < fixed; ++i) {
         const Param& p = params[i];
         if (i >= count || args[i].isMissing()) {
             if (!p.optional) throwError(i >= count ? ERR_WRONG_ARGS : ERR_NOT_OPTIONAL);
@@ -97,6 +101,8 @@ static std::vector<Variant> convertArgs(const std::vector<Param>& params, DispAr
         }
         out.push_back(convertTo(args[i].get(), p.type));
     }
+    for (size_t i = fixed; i < count; ++i)
+        out.push_back(args[i].get());
     return out;
 }
 

@@ -20,6 +20,8 @@ struct Param {
     Variant defaultValue = Variant::missing();
     bool byRef = true; // automation members take parameters by reference unless declared by value
     const char16_t* name = nullptr; // as the reference and the editor's catalogue call it
+    // The last parameter only: it takes any number of arguments (none included), passed unconverted.
+    bool rest = false;
 };
 
 inline Param param(ParamType t, const char16_t* name = nullptr) {
@@ -30,6 +32,9 @@ inline Param byVal(ParamType t, const char16_t* name = nullptr) {
 }
 inline Param optional(ParamType t, Variant def = Variant::missing(), const char16_t* name = nullptr) {
     return Param{t, true, std::move(def), true, name};
+}
+inline Param restOf(const char16_t* name = nullptr) {
+    return Param{ParamType::Variant, true, Variant::missing(), true, name, true};
 }
 
 // Arguments of one call to a bound member, already converted to the declared types. Converting never
