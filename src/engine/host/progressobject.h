@@ -14,8 +14,10 @@ class ProgressObject : public vbs::BoundObject {
 public:
     explicit ProgressObject(Progress& progress);
 
+    Progress& progress() const { return m_progress; }
+
 private:
-    void setEdge(int which, int32_t value);
+    static const vbs::MemberTable& table();
 
     Progress& m_progress;
     vbs::Object m_label;
