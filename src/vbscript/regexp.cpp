@@ -301,31 +301,65 @@ private:
 
 } // namespace
 
-RegExpObject::RegExpObject() : BoundObject(u"IRegExp2") {
-    auto flag = [this](const char16_t* name, bool RegExpObject::*member, bool recompile) {
-        property(
-            name, ParamType::Boolean, [this, member](BoundCall&) { return Variant::fromBool(this->*member); },
-            [this, member, recompile](BoundCall&, const Variant& v) {
-                this->*member = v.boolValue();
-                if (recompile) m_program.reset();
-            });
-    };
-    property(
-        u"Pattern", ParamType::String, [this](BoundCall&) { return Variant::fromString(m_pattern); },
-        [this](BoundCall&, const Variant& v) {
-            m_pattern = v.stringValue();
-            m_program.reset();
-        });
-    flag(u"IgnoreCase", &RegExpObject::m_ignoreCase, true);
-    flag(u"Global", &RegExpObject::m_global, false);
-    flag(u"Multiline", &RegExpObject::m_multiline, true);
-    method(u"Test", {byVal(ParamType::String)},
-           [this](BoundCall& c) { return Variant::fromBool(test(c.string(0))); });
-    method(u"Execute", {byVal(ParamType::String)},
-           [this](BoundCall& c) { return Variant::fromObject(execute(c.string(0))); });
-    method(u"Replace", {byVal(ParamType::String), byVal(ParamType::Variant)},
-           [this](BoundCall& c) { return Variant::fromString(replace(c.string(0), c[1])); });
+namespace {
+
+// IgnoreCase, Global and Multiline: a flag each; those the compiled pattern depends on drop it.
+template <bool RegExpObject::*Flag> Variant flagOf(RegExpObject& r, BoundCall&) {
+    return Variant::fromBool(r.*Flag);
 }
+
+} // namespace
+
+template <bool RegExpObject::*Flag, bool Recompile>
+Variant RegExpObject::setFlag(RegExpObject& r, BoundCall& c) {
+    r.*Flag = c.boolean(0);
+    if (Recompile) r.m_program.reset();
+    return Variant();
+}
+
+const MemberTable& RegExpObject::table() {
+    using enum MemberKind;
+    using Self = RegExpObject;
+    const Param flag = param(ParamType::Boolean, u"Value");
+    static const MemberTable members(
+        nullptr,
+        std::vector<Member<Self>>{
+            {u"Pattern",
+             Get,
+             {},
+             [](Self& r, BoundCall&) { return Variant::fromString(r.m_pattern); },
+             ParamType::String},
+            {u"Pattern",
+             Let,
+             {param(ParamType::String, u"Value")},
+             [](Self& r, BoundCall& c) {
+                 r.m_pattern = c.string(0);
+                 r.m_program.reset();
+                 return Variant();
+             }},
+            {u"IgnoreCase", Get, {}, flagOf<&Self::m_ignoreCase>, ParamType::Boolean},
+            {u"IgnoreCase", Let, {flag}, setFlag<&Self::m_ignoreCase, true>},
+            {u"Global", Get, {}, flagOf<&Self::m_global>, ParamType::Boolean},
+            {u"Global", Let, {flag}, setFlag<&Self::m_global, false>},
+            {u"Multiline", Get, {}, flagOf<&Self::m_multiline>, ParamType::Boolean},
+            {u"Multiline", Let, {flag}, setFlag<&Self::m_multiline, true>},
+            {u"Test",
+             Method,
+             {byVal(ParamType::String, u"SourceString")},
+             [](Self& r, BoundCall& c) { return Variant::fromBool(r.test(c.string(0))); }},
+            {u"Execute",
+             Method,
+             {byVal(ParamType::String, u"SourceString")},
+             [](Self& r, BoundCall& c) { return Variant::fromObject(r.execute(c.string(0))); }},
+            {u"Replace",
+             Method,
+             {byVal(ParamType::String, u"SourceString"), byVal(ParamType::Variant, u"ReplaceString")},
+             [](Self& r, BoundCall& c) { return Variant::fromString(r.replace(c.string(0), c[1])); }},
+        });
+    return members;
+}
+
+RegExpObject::RegExpObject() : BoundObject(u"IRegExp2", table()) {}
 
 const RegexProgram& RegExpObject::program() {
     if (!m_program) m_program = std::make_unique<RegexProgram>(m_pattern, m_ignoreCase, m_multiline);
