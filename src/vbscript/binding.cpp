@@ -172,8 +172,7 @@ Variant MemberTable::run(BoundObject& self, const Entry& e, DispArgs args, size_
         converted = convertArgs(e.params, args, indexArgs);
     }
     if (!e.call)
-        throw ScriptError(ERR_NOT_SUPPORTED, errorDescription(ERR_NOT_SUPPORTED) + u": " + self.typeName() +
-                                                 u"." + e.name + u" " + e.unsupported);
+        throw ScriptError(ERR_NOT_SUPPORTED, errorDescription(ERR_NOT_SUPPORTED) + u": " + e.unsupported);
     BoundCall call(std::move(converted), args, e.params);
     Variant result = e.call(self, call);
     if (assigns) return Variant();

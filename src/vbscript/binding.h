@@ -71,8 +71,8 @@ class BoundObject;
 // One entry of an object's member table. For Let and Set the last parameter is the assigned value;
 // those before it are index arguments. `type` is the property's type for Get (the value is converted
 // to it) and the declared result type of a method, if any. An entry without fn is a placeholder: the
-// object lists the member but this program has nothing behind it, and calling it raises 445 with
-// `unsupported` as the reason.
+// object lists the member but this program has nothing behind it, and calling it raises 445 "Object
+// doesn't support this action" followed by `unsupported`, which names the member and says why.
 template <class T> struct Member {
     const char16_t* name;
     MemberKind kind;

@@ -18,7 +18,8 @@ std::span<const BuiltinFunction> allBuiltins() {
 }
 
 bool isConversion(const BuiltinFunction& fn) {
-    static const char* const kNames[] = {"CBool", "CByte", "CCur", "CDate", "CDbl", "CInt", "CLng", "CSng", "CStr"};
+    static const char* const kNames[] = {"CBool", "CByte", "CCur", "CDate", "CDbl",
+                                         "CInt",  "CLng",  "CSng", "CStr"};
     for (const char* n : kNames)
         if (std::strcmp(fn.name, n) == 0) return true;
     return false;

@@ -105,9 +105,9 @@ Variant fnGetLocale(CallContext&, Args) {
 Variant fnSetLocale(CallContext& ctx, Args a) {
     if (a.has(0) && a[0].isNull()) throwError(ERR_INVALID_NULL);
     const int32_t previous = currentLocale().lcid;
-    const LocaleInfo* next = !a.has(0) ? findLocale(0)
+    const LocaleInfo* next = !a.has(0)                                  ? findLocale(0)
                              : a[0].isString() && !isNumericValue(a[0]) ? findLocale(a[0].stringValue())
-                                                                      : findLocale(toInt32(a[0]));
+                                                                        : findLocale(toInt32(a[0]));
     if (!next) invalidCall();
     setCurrentLocale(*next);
     ctx.engine.impl().localeId = next->lcid;

@@ -298,6 +298,9 @@ protected:
                  s.m_loc = {dest, to};
                  return Variant();
              }},
+            placeholder<Self>(u"Drive", Get, {},
+                              u"Drive of a File or Folder: this system has no drives, every path starts at its one root",
+                              ParamType::Object),
             {u"Delete",
              Method,
              {optional(ParamType::Boolean, Variant::fromBool(false), u"Force")},
@@ -694,6 +697,19 @@ const MemberTable& FileSystemObject::table() {
                  return Variant::fromObject(Object(new TextStream(
                      native, IoMode::Writing, true, c.boolean(2) ? TextFormat::Unicode : TextFormat::Ascii)));
              }},
+            // Listed by scripts written for drive-letter systems; there are no drive objects here.
+            placeholder<Fso>(
+                u"Drives", Get, {},
+                u"FileSystemObject.Drives: this system has no drives, every path starts at its one root",
+                ParamType::Object),
+            placeholder<Fso>(
+                u"GetDrive", Method, {byVal(ParamType::String, u"DriveSpec")},
+                u"FileSystemObject.GetDrive: this system has no drives, every path starts at its one root"),
+            placeholder<Fso>(u"DriveExists", Method, {byVal(ParamType::String, u"DriveSpec")},
+                             u"FileSystemObject.DriveExists: this system has no drives, every path starts at "
+                             u"its one root"),
+            placeholder<Fso>(u"GetFileVersion", Method, {path},
+                             u"FileSystemObject.GetFileVersion: files here carry no version resource"),
         });
     return members;
 }

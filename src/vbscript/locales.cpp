@@ -8,7 +8,8 @@ namespace {
 const LocaleInfo kLocales[] = {
     {1033, u"en-us", u'.', u',', LocaleInfo::MonthDayYear, u'/', false, true, false, u"$", u"", true},
     {1031, u"de-de", u',', u'.', LocaleInfo::DayMonthYear, u'.', true, false, true, u"", u" \u20AC", false},
-    {1036, u"fr-fr", u',', u'\u00A0', LocaleInfo::DayMonthYear, u'/', true, false, true, u"", u" \u20AC", false},
+    {1036, u"fr-fr", u',', u'\u00A0', LocaleInfo::DayMonthYear, u'/', true, false, true, u"", u" \u20AC",
+     false},
     {1041, u"ja-jp", u'.', u',', LocaleInfo::YearMonthDay, u'/', true, false, false, u"\u00A5", u"", false},
     {2057, u"en-gb", u'.', u',', LocaleInfo::DayMonthYear, u'/', true, false, true, u"\u00A3", u"", false},
     {3082, u"es-es", u',', u'.', LocaleInfo::DayMonthYear, u'/', true, false, false, u"", u" \u20AC", false},
@@ -21,8 +22,8 @@ struct Alias {
     const char16_t* name;
     int32_t lcid;
 };
-const Alias kAliases[] = {{u"english", 1033}, {u"en", 1033},     {u"german", 1031}, {u"de", 1031},
-                          {u"french", 1036},  {u"fr", 1036},     {u"japanese", 1041}, {u"ja", 1041},
+const Alias kAliases[] = {{u"english", 1033}, {u"en", 1033},      {u"german", 1031},   {u"de", 1031},
+                          {u"french", 1036},  {u"fr", 1036},      {u"japanese", 1041}, {u"ja", 1041},
                           {u"spanish", 3082}, {u"italian", 1040}, {u"dutch", 1043}};
 
 thread_local const LocaleInfo* t_current = &kLocales[0];

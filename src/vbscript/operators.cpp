@@ -227,7 +227,9 @@ Variant allOnes(const Variant& v) {
 }
 
 bool isAllOnes(const Variant& v) {
-    return v.type() == VT_BOOLEAN ? v.boolValue() : v.type() == VT_BYTE ? v.byteValue() == 255 : toInt32(v) == -1;
+    return v.type() == VT_BOOLEAN ? v.boolValue()
+           : v.type() == VT_BYTE  ? v.byteValue() == 255
+                                  : toInt32(v) == -1;
 }
 } // namespace
 
@@ -339,7 +341,8 @@ int compare(const Variant& a0, const Variant& b0, bool aLiteral, bool bLiteral) 
         }
         return a.isString() ? 1 : -1; // a number is always less than a string
     }
-    if ((a.type() == VT_SINGLE && b.type() == VT_DOUBLE) || (a.type() == VT_DOUBLE && b.type() == VT_SINGLE)) {
+    if ((a.type() == VT_SINGLE && b.type() == VT_DOUBLE) ||
+        (a.type() == VT_DOUBLE && b.type() == VT_SINGLE)) {
         // A Single against a Double compares at the Single's precision.
         return compareNumbers(static_cast<float>(toDouble(a)), static_cast<float>(toDouble(b)));
     }

@@ -42,7 +42,8 @@ public:
         // Nesting is limited by count and by the stack the thread has left.
         m_stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
         m_stackBudget = std::min<size_t>(size_t(2) << 20, stackRoomBelow(m_stackBase) / 2);
-        m_maxChain = static_cast<int>(std::clamp<size_t>(stackRoomBelow(m_stackBase) / 2 / kBytesPerLink, 1000, 50000));
+        m_maxChain = static_cast<int>(
+            std::clamp<size_t>(stackRoomBelow(m_stackBase) / 2 / kBytesPerLink, 1000, 50000));
     }
 
     void parseUnitBody() {
@@ -123,7 +124,8 @@ private:
     }
     // `Property` starts a procedure only before Get, Let or Set; else it is a plain name.
     bool propertyAhead() const {
-        return word(u"property") && (peek(1).isWord(u"get") || peek(1).isWord(u"let") || peek(1).isWord(u"set"));
+        return word(u"property") &&
+               (peek(1).isWord(u"get") || peek(1).isWord(u"let") || peek(1).isWord(u"set"));
     }
     bool procedureAhead() const { return word(u"sub") || word(u"function") || propertyAhead(); }
     [[noreturn]] void fail(int number) { failAt(number, peek()); }

@@ -109,7 +109,8 @@ std::shared_ptr<Array> Variant::shareArray(const std::shared_ptr<Array>& a) {
 namespace {
 size_t physicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize) : size_t(1) << 32;
+    return pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize)
+                                     : size_t(1) << 32;
 }
 std::atomic<size_t> g_budget{0};
 size_t budget() {

@@ -389,6 +389,41 @@ TEST_F(FileSystemTest, FolderListingsAndWildcardOperations) {
     EXPECT_FALSE(call(m_fso, u"FolderExists", {path("sub")}).boolValue());
 }
 
+// Members scripts written for drive-letter systems reach, which this system cannot have: each raises
+// 445 naming itself, after the usual argument checks, instead of answering something made up.
+TEST_F(FileSystemTest, PlaceholderMembersRaiseNotSupportedNamingThemselves) {
+    std::ofstream(m_dir / "a.txt") << "x";
+    const Object file = call(m_fso, u"GetFile", {path("a.txt")}).objectValue();
+    const Object folder = call(m_fso, u"GetFolder", {path("")}).objectValue();
+    struct Case {
+        const Object& object;
+        const char16_t* member;
+        std::vector<Variant> args;
+        const char* named;
+    } cases[] = {
+        {m_fso, u"Drives", {}, "FileSystemObject.Drives"},
+        {m_fso, u"GetDrive", {str("c:")}, "FileSystemObject.GetDrive"},
+        {m_fso, u"DriveExists", {str("c:")}, "FileSystemObject.DriveExists"},
+        {m_fso, u"GetFileVersion", {path("a.txt")}, "FileSystemObject.GetFileVersion"},
+        {file, u"Drive", {}, "Drive of a File or Folder"},
+        {folder, u"Drive", {}, "Drive of a File or Folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(c.member));
+        try {
+            call(c.object, c.member, c.args);
+            ADD_FAILURE() << "no error";
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.number(), ERR_NOT_SUPPORTED);
+            EXPECT_EQ(toUtf8(e.description())
+                          .rfind("Object doesn't support this action: " + std::string(c.named), 0),
+                      0u)
+                << toUtf8(e.description());
+        }
+    }
+    EXPECT_EQ(errorOf([&] { call(m_fso, u"GetDrive"); }), ERR_WRONG_ARGS);
+}
+
 TEST(StandardObjects, CreateObjectNamesAndFileSystemSwitch) {
     Engine engine;
     EXPECT_EQ(engine.createObject(u"scripting.dictionary")->typeName(), u"Dictionary");

@@ -284,6 +284,17 @@ const MemberTable& WScriptObject::table() {
              {},
              [](Self&, BoundCall&) { return Variant::fromString(u"qvbs"); },
              ParamType::String},
+            // Event sinks and running objects belong to another object model; nothing here has them.
+            placeholder<Self>(u"ConnectObject", Method,
+                              {param(ParamType::Object, u"Object"), param(ParamType::String, u"Prefix")},
+                              u"WScript.ConnectObject: objects here raise no events"),
+            placeholder<Self>(u"DisconnectObject", Method, {param(ParamType::Object, u"Object")},
+                              u"WScript.DisconnectObject: objects here raise no events"),
+            placeholder<Self>(u"GetObject", Method,
+                              {param(ParamType::String, u"Pathname"),
+                               optional(ParamType::Variant, Variant::missing(), u"ProgID"),
+                               optional(ParamType::Variant, Variant::missing(), u"Prefix")},
+                              u"WScript.GetObject: there are no running objects to reach"),
         });
     return members;
 }
