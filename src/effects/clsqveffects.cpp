@@ -1,6 +1,7 @@
 // The FX object: life cycle, loading and naming, saving and its options, information, printer values,
 // clipboard, undo and the message box. Image operations and drawing are bound in their own files.
 #include "clsqveffects.h"
+#include "fxmembers.h"
 #include "metadatastrip.h"
 #include "runcontext.h"
 
@@ -15,12 +16,6 @@
 #include <QString>
 
 namespace qv::effects {
-
-using imaging::ImagingEngine;
-using vbs::BoundCall;
-using vbs::param;
-using vbs::ParamType;
-using vbs::Variant;
 
 std::string nativePath(const vbs::String& systemPath) {
     return support::toNativeBytes(QString::fromStdU16String(systemPath));
@@ -133,7 +128,6 @@ void clsQVEffects::installFileWriter() {
 }
 
 std::vector<clsQVEffects::Member> clsQVEffects::stateMembers() {
-    using enum vbs::MemberKind;
     return {
         // ---- Life cycle and the engine ----
         {u"Init",
@@ -315,7 +309,6 @@ std::vector<clsQVEffects::Member> clsQVEffects::stateMembers() {
 }
 
 std::vector<clsQVEffects::Member> clsQVEffects::saveOptionMembers() {
-    using enum vbs::MemberKind;
     return {
         {u"SaveJPGProgressive", Get, {}, engineGet<&ImagingEngine::saveJpgProgressive>, ParamType::Boolean},
         {u"SaveJPGProgressive",
@@ -409,7 +402,6 @@ std::vector<clsQVEffects::Member> clsQVEffects::saveOptionMembers() {
 }
 
 std::vector<clsQVEffects::Member> clsQVEffects::informationMembers() {
-    using enum vbs::MemberKind;
     return {
         {u"IHeight", Get, {}, engineGet<&ImagingEngine::height>, ParamType::Integer},
         {u"IBPP", Get, {}, engineGet<&ImagingEngine::bitsPerPixel>, ParamType::Integer},

@@ -1,19 +1,10 @@
 // Drawing and text members of FX: shapes, drawing attributes, the text font, the processing area and
 // window capture. Every attribute lives in the engine and holds until it is set again.
-#include "clsqveffects.h"
+#include "fxmembers.h"
 
 namespace qv::effects {
 
-using imaging::ImagingEngine;
-using vbs::BoundCall;
-using vbs::optional;
-using vbs::param;
-using vbs::ParamType;
-using vbs::Variant;
-
 namespace {
-
-using enum vbs::MemberKind;
 
 // The shapes' parameters: intA, intB, ... then the optional varoA, varoB, ...
 std::vector<vbs::Param> integersThenOptionals(size_t count, size_t optionals) {

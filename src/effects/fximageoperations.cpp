@@ -1,6 +1,6 @@
 // The image operations of FX: the forwarding members, the converting ones and the five with logic of
 // their own (Colorize, ResizePercent, ResizeAspect, ColorSeparation, Matrix).
-#include "clsqveffects.h"
+#include "fxmembers.h"
 
 #include "errors.h"
 #include "fxerrors.h"
@@ -8,13 +8,6 @@
 #include <array>
 
 namespace qv::effects {
-
-using imaging::ImagingEngine;
-using vbs::BoundCall;
-using vbs::optional;
-using vbs::param;
-using vbs::ParamType;
-using vbs::Variant;
 
 namespace {
 
@@ -98,7 +91,6 @@ void clsQVEffects::colorSeparation(int16_t type) {
 }
 
 std::vector<clsQVEffects::Member> clsQVEffects::imageOperationMembers() {
-    using enum vbs::MemberKind;
     const auto opt = [](const char16_t* name) {
         return optional(ParamType::Variant, Variant::missing(), name);
     };
