@@ -2,7 +2,7 @@
 // conversions between script values and engine values, and entries made from engine members.
 #pragma once
 
-#include "clsqveffects.h"
+#include "effects/clsqveffects.h"
 
 #include <optional>
 #include <type_traits>

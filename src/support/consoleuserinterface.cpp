@@ -1,7 +1,7 @@
 // Console user interface: messages on stderr, questions answered on a terminal or with "No".
-#include "consoleuserinterface.h"
+#include "support/consoleuserinterface.h"
 
-#include "paths.h"
+#include "support/paths.h"
 
 #include <unistd.h>
 
@@ -114,11 +114,6 @@ QString ConsoleUserInterface::saveFileDialog(const QString&, const QString&, con
 QString ConsoleUserInterface::browseForFolder(const QString&, const QString&, bool, bool, bool) {
     print(m_out, QStringLiteral("(no folder dialog without a display)\n"));
     return {};
-}
-
-void ConsoleUserInterface::showCommandLineScreen(const QString& text) {
-    m_mainWindowRequested = true;
-    m_commandLineScreenText = text;
 }
 
 std::optional<QString> ConsoleUserInterface::inputBox(const QString& prompt, const QString& title,

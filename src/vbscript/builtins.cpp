@@ -1,5 +1,5 @@
 // Joins the built-in function tables of the separate sources into the one list the compiler reads.
-#include "builtinsupport.h"
+#include "vbscript/builtinsupport.h"
 
 #include <cstring>
 #include <vector>
@@ -18,8 +18,7 @@ std::span<const BuiltinFunction> allBuiltins() {
 }
 
 bool isConversion(const BuiltinFunction& fn) {
-    static const char* const kNames[] = {"CBool", "CByte", "CCur", "CDate", "CDbl",
-                                         "CInt",  "CLng",  "CSng", "CStr"};
+    static const char* const kNames[] = {"CBool", "CByte", "CCur", "CDate", "CDbl", "CInt", "CLng", "CSng", "CStr"};
     for (const char* n : kNames)
         if (std::strcmp(fn.name, n) == 0) return true;
     return false;

@@ -1,10 +1,10 @@
 // Type tests, engine information, RGB, the Format* number functions, MsgBox/InputBox through the
 // host's callbacks, locale and LoadPicture.
-#include "builtinsupport.h"
-#include "engine.h"
-#include "interp.h"
-#include "locales.h"
-#include "numformat.h"
+#include "vbscript/builtinsupport.h"
+#include "vbscript/engine.h"
+#include "vbscript/interp.h"
+#include "vbscript/locales.h"
+#include "vbscript/numformat.h"
 
 namespace vbs {
 
@@ -105,9 +105,9 @@ Variant fnGetLocale(CallContext&, Args) {
 Variant fnSetLocale(CallContext& ctx, Args a) {
     if (a.has(0) && a[0].isNull()) throwError(ERR_INVALID_NULL);
     const int32_t previous = currentLocale().lcid;
-    const LocaleInfo* next = !a.has(0)                                  ? findLocale(0)
+    const LocaleInfo* next = !a.has(0) ? findLocale(0)
                              : a[0].isString() && !isNumericValue(a[0]) ? findLocale(a[0].stringValue())
-                                                                        : findLocale(toInt32(a[0]));
+                                                                      : findLocale(toInt32(a[0]));
     if (!next) invalidCall();
     setCurrentLocale(*next);
     ctx.engine.impl().localeId = next->lcid;

@@ -1,6 +1,6 @@
 // Procedure calls, built-in and intrinsic functions, and running text at run time (Eval, Execute).
-#include "classes.h"
-#include "parser.h"
+#include "vbscript/classes.h"
+#include "vbscript/parser.h"
 
 #include <algorithm>
 #include <new>
@@ -178,8 +178,8 @@ Variant Engine::Impl::callIntrinsic(NameExpr& n, std::vector<ExprPtr>& args, Fra
 // A syntax error in text given to Eval, Execute or ExecuteGlobal: raised at that call (so On Error
 // can take it), with the compiler as its source.
 static ScriptError textCompileError(const ScriptError& err, int32_t number) {
-    String description =
-        number == err.number() && !err.description().empty() ? err.description() : errorDescription(number);
+    String description = number == err.number() && !err.description().empty() ? err.description()
+                                                                              : errorDescription(number);
     return ScriptError(number, std::move(description), u"Microsoft VBScript compilation error");
 }
 

@@ -1,5 +1,5 @@
 // Standard error texts and the ScriptError exception.
-#include "errors.h"
+#include "vbscript/errors.h"
 
 #include <algorithm>
 #include <utility>
@@ -7,6 +7,9 @@
 namespace vbs {
 
 namespace {
+
+constexpr int32_t kFirstCompileError = 1001;
+constexpr int32_t kLastCompileError = 1058;
 
 struct ErrorText {
     int32_t number;
@@ -128,6 +131,7 @@ const ErrorText kErrorTexts[] = {
     {1057, u"'Default' specification must also specify 'Public'"},
     {1058, u"'Default' specification can only be on Property Get"},
     {5000, u"Script interrupted"},
+    {5008, u"Illegal assignment"},
     {5016, u"Regular Expression object expected"},
     {5017, u"Syntax error in regular expression"},
     {5018, u"Unexpected quantifier"},
@@ -143,6 +147,12 @@ String errorDescription(int32_t number) {
                                [](const ErrorText& e, int32_t n) { return e.number < n; });
     if (it != std::end(kErrorTexts) && it->number == number) return it->text;
     return u"Unknown runtime error";
+}
+
+String runtimeErrorDescription(int32_t number) {
+    if ((number >= kFirstCompileError && number <= kLastCompileError) || number == ERR_INTERRUPTED)
+        return u"Unknown runtime error";
+    return errorDescription(number);
 }
 
 ScriptError::ScriptError(int32_t number) : m_number(number), m_description(errorDescription(number)) {}

@@ -1,8 +1,8 @@
 // Operator semantics: result subtypes follow the narrowest type that holds the result, widening on
 // overflow (Byte -> Integer -> Long -> Double), as VBScript does.
-#include "operators.h"
+#include "vbscript/operators.h"
 
-#include "errors.h"
+#include "vbscript/errors.h"
 
 #include <cmath>
 #include <limits>
@@ -227,9 +227,7 @@ Variant allOnes(const Variant& v) {
 }
 
 bool isAllOnes(const Variant& v) {
-    return v.type() == VT_BOOLEAN ? v.boolValue()
-           : v.type() == VT_BYTE  ? v.byteValue() == 255
-                                  : toInt32(v) == -1;
+    return v.type() == VT_BOOLEAN ? v.boolValue() : v.type() == VT_BYTE ? v.byteValue() == 255 : toInt32(v) == -1;
 }
 } // namespace
 
@@ -341,8 +339,7 @@ int compare(const Variant& a0, const Variant& b0, bool aLiteral, bool bLiteral) 
         }
         return a.isString() ? 1 : -1; // a number is always less than a string
     }
-    if ((a.type() == VT_SINGLE && b.type() == VT_DOUBLE) ||
-        (a.type() == VT_DOUBLE && b.type() == VT_SINGLE)) {
+    if ((a.type() == VT_SINGLE && b.type() == VT_DOUBLE) || (a.type() == VT_DOUBLE && b.type() == VT_SINGLE)) {
         // A Single against a Double compares at the Single's precision.
         return compareNumbers(static_cast<float>(toDouble(a)), static_cast<float>(toDouble(b)));
     }

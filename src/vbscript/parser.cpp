@@ -1,9 +1,9 @@
 // Recursive-descent parser for VBScript statements, declarations and expressions.
-#include "parser.h"
+#include "vbscript/parser.h"
 
-#include "errors.h"
-#include "interp.h"
-#include "lexer.h"
+#include "vbscript/errors.h"
+#include "vbscript/interp.h"
+#include "vbscript/lexer.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -42,8 +42,7 @@ public:
         // Nesting is limited by count and by the stack the thread has left.
         m_stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
         m_stackBudget = std::min<size_t>(size_t(2) << 20, stackRoomBelow(m_stackBase) / 2);
-        m_maxChain = static_cast<int>(
-            std::clamp<size_t>(stackRoomBelow(m_stackBase) / 2 / kBytesPerLink, 1000, 50000));
+        m_maxChain = static_cast<int>(std::clamp<size_t>(stackRoomBelow(m_stackBase) / 2 / kBytesPerLink, 1000, 50000));
     }
 
     void parseUnitBody() {
@@ -124,8 +123,7 @@ private:
     }
     // `Property` starts a procedure only before Get, Let or Set; else it is a plain name.
     bool propertyAhead() const {
-        return word(u"property") &&
-               (peek(1).isWord(u"get") || peek(1).isWord(u"let") || peek(1).isWord(u"set"));
+        return word(u"property") && (peek(1).isWord(u"get") || peek(1).isWord(u"let") || peek(1).isWord(u"set"));
     }
     bool procedureAhead() const { return word(u"sub") || word(u"function") || propertyAhead(); }
     [[noreturn]] void fail(int number) { failAt(number, peek()); }

@@ -1,13 +1,13 @@
 // Variant construction, arrays and the conversions between subtypes.
-#include "variant.h"
+#include "vbscript/variant.h"
 
-#include "locales.h"
+#include "vbscript/locales.h"
 
-#include "dispatch.h"
-#include "errors.h"
+#include "vbscript/dispatch.h"
+#include "vbscript/errors.h"
 
-#include "datetime.h"
-#include "numformat.h"
+#include "vbscript/datetime.h"
+#include "vbscript/numformat.h"
 
 #include <algorithm>
 #include <atomic>
@@ -109,8 +109,7 @@ std::shared_ptr<Array> Variant::shareArray(const std::shared_ptr<Array>& a) {
 namespace {
 size_t physicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize)
-                                     : size_t(1) << 32;
+    return pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize) : size_t(1) << 32;
 }
 std::atomic<size_t> g_budget{0};
 size_t budget() {

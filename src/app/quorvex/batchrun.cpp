@@ -1,10 +1,10 @@
 // The per-photo hooks of a quorvex run: photo facts for FX, failure lines, CSV log rows, the plan, and
 // the worker processes of --jobs.
-#include "batchrun.h"
+#include "app/quorvex/batchrun.h"
 
-#include "clsqveffects.h"
-#include "filehelpers.h"
-#include "paths.h"
+#include "effects/clsqveffects.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

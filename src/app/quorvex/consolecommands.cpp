@@ -1,11 +1,11 @@
 // The display-free options of quorvex: translations, the dry run, version and help; console runs.
-#include "consolecommands.h"
+#include "app/quorvex/consolecommands.h"
 
-#include "commandline.h"
-#include "consoleuserinterface.h"
-#include "dispatcher.h"
-#include "filehelpers.h"
-#include "paths.h"
+#include "engine/commandline.h"
+#include "engine/dispatcher.h"
+#include "support/consoleuserinterface.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
 // The WScript object and its Arguments collections, each described once as a member table.
-#include "wscript.h"
+#include "app/qvbs/wscript.h"
 
-#include "engine.h"
-#include "errors.h"
-#include "textstream.h"
-#include "unicode.h"
+#include "vbscript/engine.h"
+#include "vbscript/errors.h"
+#include "vbscript/textstream.h"
+#include "vbscript/unicode.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // ScriptName, ScriptFullName, StdIn, StdOut, StdErr, Sleep, Interactive, Version, FullName, Path, Name.
 #pragma once
 
-#include "binding.h"
+#include "vbscript/binding.h"
 
 #include <vector>
 
