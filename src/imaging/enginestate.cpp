@@ -310,10 +310,10 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
     if (keepUndo) before = image;
     try {
         const int32_t iw = int32_t(image.columns()), ih = int32_t(image.rows());
-        const int32_t x0 = std::clamp(areaX, 0, iw), y0 = std::clamp(areaY, 0, ih);
-        const int32_t x1 = std::clamp(areaX + std::max(areaW, 0), 0, iw);
-        const int32_t y1 = std::clamp(areaY + std::max(areaH, 0), 0, ih);
-        const bool partial = areaAware && areaOn && !(x0 == 0 && y0 == 0 && x1 == iw && y1 == ih);
+        const int32_t x0 = std::clamp(area.x, 0, iw), y0 = std::clamp(area.y, 0, ih);
+        const int32_t x1 = std::clamp(area.x + std::max(area.width, 0), 0, iw);
+        const int32_t y1 = std::clamp(area.y + std::max(area.height, 0), 0, ih);
+        const bool partial = areaAware && area.on && !(x0 == 0 && y0 == 0 && x1 == iw && y1 == ih);
         if (partial) {
             if (x1 <= x0 || y1 <= y0) return; // the area lies outside the image: nothing to change
             Magick::Image sub = image;

@@ -27,54 +27,17 @@ private:
     void* m_previous = nullptr;
 };
 
-struct SaveOptions {
-    bool jpgProgressive = false;
-    bool jpgGrayscale = false;
-    int jpgLumFactor = 90;
-    int jpgChromFactor = 90;
-    int32_t jpgSubSampling = 2;
-    int32_t ljpCompMethod = 0;
-    int32_t ljpCompType = 0;
-    int ljpPrediction = 1;
-    bool pngInterlaced = false;
-    bool gifInterlaced = false;
-    int32_t gifType = 1;
-    int32_t gifTColor = 0;
-    bool gifTransparent = false;
-    int32_t tifCompression = 2;
-    bool multiPage = false;
-    int32_t pbmType = 0;
-    int32_t pgmType = 0;
-    int32_t ppmType = 0;
-    int32_t background = 0xFFFFFF; // BackColor at the time of the save: what types without alpha show
-};
-
-struct DrawSettings {
-    int32_t mode = 13; // copy pen
-    int32_t style = 0; // solid
-    int width = 1;
-    int32_t fillStyle = 1; // transparent
-    int32_t fillColor = 0;
-    int32_t penColor = 0; // last colour passed to a drawing call
-    std::string fontName = "Arial";
-    int32_t fontSize = 12;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikethrough = false;
-};
-
 struct EngineState {
     // Names and settings.
     std::string fileName;
-    std::string saveFileName;
-    int saveFileType = FormatJpeg;
     int pageNbr = 0;
     std::string picPassword;
     int64_t pixelLimit = 200'000'000;
     int64_t memoryBudget = int64_t(2) << 30;
     SaveOptions save;
-    DrawSettings draw;
+    DrawAttributes draw;
+    TextFont font;
+    int32_t penColor = 0; // the last colour passed to a drawing call
     std::array<bool, 3> init = {false, true, false};
 
     // Facts of the loaded file (valid before the pixels are decoded).
@@ -85,12 +48,9 @@ struct EngineState {
     int format = FormatUnknown;
     int lastError = 0;
 
-    // Processing area and adjustment values.
-    bool areaOn = false;
-    int32_t areaX = 0, areaY = 0, areaW = 0, areaH = 0;
-    int adjRed = 0, adjGreen = 0, adjBlue = 0, adjHue = 0, adjSat = 0, adjLum = 0, adjType = 0;
-
-    int32_t printer[5] = {0, 0, 0, 0, 0}; // left, top, width, height, hDC
+    ProcessingArea area;
+    AdjustValues adjust;
+    PrinterValues printer;
     int32_t backColor = 0xFFFFFF;
     int64_t windowHandle = 0;
 
@@ -192,9 +152,11 @@ inline int blueOf(int32_t c) {
     return (c >> 16) & 0xFF;
 }
 
-// Encodes the image in the given format with the options; existing holds the bytes of the file to add a
-// page to (empty unless SaveMultiPage applies).
+// Encodes the image in the given format with the options; types without alpha show the image on the
+// background colour. existing holds the bytes of the file to add a page to (empty unless SaveMultiPage
+// applies).
 std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const SaveOptions& options,
-                                 const std::vector<uint8_t>& existing, const std::string& fileName);
+                                 int32_t background, const std::vector<uint8_t>& existing,
+                                 const std::string& fileName);
 
 } // namespace qv::imaging

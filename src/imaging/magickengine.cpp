@@ -13,8 +13,8 @@
 #include "imaging/headerscan.h"
 #include "imaging/icoreader.h"
 #include "imaging/interrupt.h"
-#include "imaging/magicktemp.h"
 #include "imaging/jpegreader.h"
+#include "imaging/magicktemp.h"
 #include "imaging/pixelbridge.h"
 #include "imaging/readerfixes.h"
 #include "imaging/tgareader.h"
@@ -140,11 +140,11 @@ MagickEngine::~MagickEngine() = default;
 
 // ---- Loading ----
 
-std::string MagickEngine::fileName() const {
-    return m->fileName;
+ImageFacts MagickEngine::facts() const {
+    return {m->fileName, m->width, m->height, m->bpp, m->fileSize, m->format};
 }
 
-void MagickEngine::setFileName(const std::string& nativePath) {
+void MagickEngine::load(const std::string& nativePath) {
     if (nativePath.empty()) {
         m->hasImage = m->decoded = false;
         m->image = Magick::Image();
@@ -296,7 +296,7 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
     m->fileName = nameHint;
     m->fileSize = size;
     m->format = code;
-    m->saveFileType = code;
+    m->save.fileType = code;
     // A JPEG read by GM is 8 bits a sample, grey ones as a grey palette.
     m->bpp = jpeg ? (jpeg->grey ? 8 : 24) : bitsPerPixelOf(header, code);
     const bool turned = orientation >= 5;
@@ -351,7 +351,7 @@ void MagickEngine::loadWithOwnDecoder(std::vector<uint8_t> bytes, const std::str
         m->fileName = nameHint;
         m->fileSize = int64_t(bytes.size());
         m->format = code;
-        m->saveFileType = code;
+        m->save.fileType = code;
         m->bpp = bpp;
         m->lastError = 0;
     } catch (...) {
@@ -364,33 +364,39 @@ void MagickEngine::loadWithOwnDecoder(std::vector<uint8_t> bytes, const std::str
     }
 }
 
-std::string MagickEngine::saveFileName() const {
-    return m->saveFileName;
+LoadOptions MagickEngine::loadOptions() const {
+    return {m->pageNbr, m->picPassword};
 }
-void MagickEngine::setSaveFileName(const std::string& p) {
-    m->saveFileName = p;
+
+void MagickEngine::setLoadOptions(const LoadOptions& options) {
+    m->pageNbr = std::max(options.page, 0);
+    m->picPassword = options.password;
 }
-int MagickEngine::saveFileType() const {
-    return m->saveFileType;
+
+SaveOptions MagickEngine::saveOptions() const {
+    return m->save;
 }
-void MagickEngine::setSaveFileType(int code) {
-    if (!findFormat(code)) m->refuse("unknown save file type " + std::to_string(code));
-    m->saveFileType = code;
+
+void MagickEngine::setSaveOptions(const SaveOptions& options) {
+    // A load may leave a type of its own (one the table does not list) that is kept until changed.
+    if (options.fileType != m->save.fileType && !findFormat(options.fileType))
+        m->refuse("unknown save file type " + std::to_string(options.fileType));
+    if (options.ljpPrediction < 1 || options.ljpPrediction > 7)
+        m->refuse("lossless JPEG predictor must be 1 to 7");
+    if (options.tifCompression < 0 || options.tifCompression > 9)
+        m->refuse("TIFF compression code must be 0 to 9");
+    SaveOptions& o = m->save;
+    o = options;
+    o.jpgLumFactor = std::clamp(o.jpgLumFactor, 1, 100);
+    o.jpgChromFactor = std::clamp(o.jpgChromFactor, 1, 100);
+    o.jpgSubSampling = std::clamp(o.jpgSubSampling, 0, 2);
+    o.gifType = o.gifType == 0 ? 0 : 1;
+    for (int32_t* plainOrRaw : {&o.pbmType, &o.pgmType, &o.ppmType})
+        *plainOrRaw = *plainOrRaw ? 1 : 0;
 }
+
 void MagickEngine::setFileWriter(FileWriter writer) {
     m->writer = writer ? std::move(writer) : writeFileReplacing;
-}
-int MagickEngine::pageNbr() const {
-    return m->pageNbr;
-}
-void MagickEngine::setPageNbr(int page) {
-    m->pageNbr = page < 0 ? 0 : page;
-}
-std::string MagickEngine::picPassword() const {
-    return m->picPassword;
-}
-void MagickEngine::setPicPassword(const std::string& p) {
-    m->picPassword = p;
 }
 int64_t MagickEngine::pixelLimit() const {
     return m->pixelLimit;
@@ -408,150 +414,12 @@ void MagickEngine::setMemoryBudget(int64_t bytes) {
     if (m->readAhead) m->readAhead->setMemoryBudget(m->memoryBudget);
 }
 
-// ---- Save options ----
-bool MagickEngine::saveJpgProgressive() const {
-    return m->save.jpgProgressive;
-}
-void MagickEngine::setSaveJpgProgressive(bool on) {
-    m->save.jpgProgressive = on;
-}
-bool MagickEngine::saveJpgGrayscale() const {
-    return m->save.jpgGrayscale;
-}
-void MagickEngine::setSaveJpgGrayscale(bool on) {
-    m->save.jpgGrayscale = on;
-}
-int MagickEngine::saveJpgLumFactor() const {
-    return m->save.jpgLumFactor;
-}
-void MagickEngine::setSaveJpgLumFactor(int f) {
-    m->save.jpgLumFactor = std::clamp(f, 1, 100);
-}
-int MagickEngine::saveJpgChromFactor() const {
-    return m->save.jpgChromFactor;
-}
-void MagickEngine::setSaveJpgChromFactor(int f) {
-    m->save.jpgChromFactor = std::clamp(f, 1, 100);
-}
-int32_t MagickEngine::saveJpgSubSampling() const {
-    return m->save.jpgSubSampling;
-}
-void MagickEngine::setSaveJpgSubSampling(int32_t c) {
-    m->save.jpgSubSampling = std::clamp(c, 0, 2);
-}
-int32_t MagickEngine::saveLjpCompMethod() const {
-    return m->save.ljpCompMethod;
-}
-void MagickEngine::setSaveLjpCompMethod(int32_t v) {
-    m->save.ljpCompMethod = v;
-}
-int32_t MagickEngine::saveLjpCompType() const {
-    return m->save.ljpCompType;
-}
-void MagickEngine::setSaveLjpCompType(int32_t v) {
-    m->save.ljpCompType = v;
-}
-int MagickEngine::saveLjpPrediction() const {
-    return m->save.ljpPrediction;
-}
-void MagickEngine::setSaveLjpPrediction(int p) {
-    if (p < 1 || p > 7) m->refuse("lossless JPEG predictor must be 1 to 7");
-    m->save.ljpPrediction = p;
-}
-bool MagickEngine::savePngInterlaced() const {
-    return m->save.pngInterlaced;
-}
-void MagickEngine::setSavePngInterlaced(bool on) {
-    m->save.pngInterlaced = on;
-}
-bool MagickEngine::saveGifInterlaced() const {
-    return m->save.gifInterlaced;
-}
-void MagickEngine::setSaveGifInterlaced(bool on) {
-    m->save.gifInterlaced = on;
-}
-int32_t MagickEngine::saveGifType() const {
-    return m->save.gifType;
-}
-void MagickEngine::setSaveGifType(int32_t t) {
-    m->save.gifType = t == 0 ? 0 : 1;
-}
-int32_t MagickEngine::saveGifTColor() const {
-    return m->save.gifTColor;
-}
-void MagickEngine::setSaveGifTColor(int32_t c) {
-    m->save.gifTColor = c;
-}
-bool MagickEngine::saveGifTransparent() const {
-    return m->save.gifTransparent;
-}
-void MagickEngine::setSaveGifTransparent(bool on) {
-    m->save.gifTransparent = on;
-}
-int32_t MagickEngine::saveTifCompression() const {
-    return m->save.tifCompression;
-}
-void MagickEngine::setSaveTifCompression(int32_t c) {
-    if (c < 0 || c > 9) m->refuse("TIFF compression code must be 0 to 9");
-    m->save.tifCompression = c;
-}
-bool MagickEngine::saveMultiPage() const {
-    return m->save.multiPage;
-}
-void MagickEngine::setSaveMultiPage(bool on) {
-    m->save.multiPage = on;
-}
-int32_t MagickEngine::savePbmType() const {
-    return m->save.pbmType;
-}
-void MagickEngine::setSavePbmType(int32_t t) {
-    m->save.pbmType = t ? 1 : 0;
-}
-int32_t MagickEngine::savePgmType() const {
-    return m->save.pgmType;
-}
-void MagickEngine::setSavePgmType(int32_t t) {
-    m->save.pgmType = t ? 1 : 0;
-}
-int32_t MagickEngine::savePpmType() const {
-    return m->save.ppmType;
-}
-void MagickEngine::setSavePpmType(int32_t t) {
-    m->save.ppmType = t ? 1 : 0;
-}
-
-// ---- Information ----
-int32_t MagickEngine::width() const {
-    return m->width;
-}
-int32_t MagickEngine::height() const {
-    return m->height;
-}
-int32_t MagickEngine::imagWidth() const {
-    return m->width;
-}
-int32_t MagickEngine::imagHeight() const {
-    return m->height;
-}
-int MagickEngine::bitsPerPixel() const {
-    return m->bpp;
-}
-int64_t MagickEngine::fileSize() const {
-    return m->fileSize;
-}
-int MagickEngine::fileFormat() const {
-    return m->format;
-}
 int MagickEngine::lastError() const {
     return m->lastError;
 }
 void MagickEngine::setLastError(int number) {
     m->lastError = number;
 }
-std::vector<FormatInfo> MagickEngine::formatTable() const {
-    return qv::imaging::formatTable();
-}
-
 int32_t MagickEngine::uniqueColors() {
     if (!m->hasImage) return 0;
     m->ensureDecoded();
@@ -574,85 +442,30 @@ int32_t MagickEngine::uniqueColors() {
     return count;
 }
 
-// ---- Area and adjustment values ----
-bool MagickEngine::ipArea() const {
-    return m->areaOn;
-}
-int32_t MagickEngine::ipAreaX() const {
-    return m->areaX;
-}
-int32_t MagickEngine::ipAreaY() const {
-    return m->areaY;
-}
-int32_t MagickEngine::ipAreaWidth() const {
-    return m->areaW;
-}
-int32_t MagickEngine::ipAreaHeight() const {
-    return m->areaH;
-}
-int MagickEngine::ipAdjustRed() const {
-    return m->adjRed;
-}
-int MagickEngine::ipAdjustGreen() const {
-    return m->adjGreen;
-}
-int MagickEngine::ipAdjustBlue() const {
-    return m->adjBlue;
-}
-int MagickEngine::ipAdjustHue() const {
-    return m->adjHue;
-}
-int MagickEngine::ipAdjustSat() const {
-    return m->adjSat;
-}
-int MagickEngine::ipAdjustLum() const {
-    return m->adjLum;
-}
-int MagickEngine::ipAdjustType() const {
-    return m->adjType;
+// ---- Settings kept for operations and drawing ----
+
+ProcessingArea MagickEngine::processingArea() const {
+    return m->area;
 }
 
-void MagickEngine::area(bool on, std::optional<int32_t> x, std::optional<int32_t> y, std::optional<int32_t> w,
-                        std::optional<int32_t> h) {
-    if (x) m->areaX = *x;
-    if (y) m->areaY = *y;
-    if (w) m->areaW = *w;
-    if (h) m->areaH = *h;
-    if (on && (m->areaW < 0 || m->areaH < 0)) m->refuse("the processing area needs a positive size");
-    m->areaOn = on;
+void MagickEngine::setProcessingArea(const ProcessingArea& area) {
+    if (area.on && (area.width < 0 || area.height < 0))
+        m->refuse("the processing area needs a positive size");
+    m->area = area;
 }
 
-// ---- Printer values, background, view ----
-int32_t MagickEngine::printerLeft() const {
-    return m->printer[0];
+AdjustValues MagickEngine::adjustValues() const {
+    return m->adjust;
 }
-void MagickEngine::setPrinterLeft(int32_t v) {
-    m->printer[0] = v;
+
+PrinterValues MagickEngine::printerValues() const {
+    return m->printer;
 }
-int32_t MagickEngine::printerTop() const {
-    return m->printer[1];
+
+void MagickEngine::setPrinterValues(const PrinterValues& values) {
+    m->printer = values;
 }
-void MagickEngine::setPrinterTop(int32_t v) {
-    m->printer[1] = v;
-}
-int32_t MagickEngine::printerWidth() const {
-    return m->printer[2];
-}
-void MagickEngine::setPrinterWidth(int32_t v) {
-    m->printer[2] = v;
-}
-int32_t MagickEngine::printerHeight() const {
-    return m->printer[3];
-}
-void MagickEngine::setPrinterHeight(int32_t v) {
-    m->printer[3] = v;
-}
-int32_t MagickEngine::printerHdc() const {
-    return m->printer[4];
-}
-void MagickEngine::setPrinterHdc(int32_t v) {
-    m->printer[4] = v;
-}
+
 int32_t MagickEngine::backColor() const {
     return m->backColor;
 }

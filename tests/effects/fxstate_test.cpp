@@ -41,7 +41,7 @@ TEST(FxInitTest, TheMemoryBudgetComesFromTheSettings) {
 TEST(FxLoadTest, FilenameLoadsThenBecomesTheSaveNameUnlessTheLoadFails) {
     FxOn<RecordingEngine> fx;
     fx.let(u"filename", text(u"\\photos\\a.jpg"));
-    EXPECT_EQ(fx.engine->calls, std::vector<std::string>{"setFileName(\"/photos/a.jpg\")"});
+    EXPECT_EQ(fx.engine->calls, std::vector<std::string>{"load(\"/photos/a.jpg\")"});
     EXPECT_EQ(fx.get(u"FILENAME").stringValue(), u"\\photos\\a.jpg");
     EXPECT_EQ(fx.get(u"SaveFileName").stringValue(), u"\\photos\\a.jpg");
 
@@ -116,8 +116,13 @@ TEST(FxInformationTest, FactsAreReadOnlyAndTyped) {
     fx.call(u"Area", {Variant::fromBool(true), num(1), num(2), num(30), num(40)});
     EXPECT_TRUE(fx.get(u"IPArea").boolValue());
     EXPECT_EQ(fx.get(u"IPAreaWidth").int16Value(), 30);
-    fx.call(u"Area", {Variant::fromBool(false)});
-    EXPECT_EQ(fx.engine->last(), "area(false,-,-,-,-)");
+    fx.call(u"Area", {Variant::fromBool(false)}); // the rectangle left out stays as it was
+    const ProcessingArea area = fx.engine->processingArea();
+    EXPECT_EQ(std::vector<int32_t>({area.on, area.x, area.y, area.width, area.height}),
+              std::vector<int32_t>({false, 1, 2, 30, 40}));
+    fx.call(u"Area", {Variant::fromBool(true), Variant::missing(), num(5)});
+    EXPECT_EQ(fx.engine->processingArea().x, 1);
+    EXPECT_EQ(fx.engine->processingArea().y, 5);
 }
 
 TEST(FxPictureTest, PictureAndWindowHandle) {
