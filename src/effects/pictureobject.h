@@ -23,6 +23,8 @@ public:
     std::optional<imaging::Rgba8Image> pixels() const;
 
 private:
+    static const vbs::MemberTable& table();
+
     std::shared_ptr<imaging::ImagingEngine> m_engine;
     int32_t m_width;
     int32_t m_height;
