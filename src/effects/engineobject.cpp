@@ -45,19 +45,22 @@ EngineObject::EngineObject(std::shared_ptr<imaging::ImagingEngine> engine)
     : vbs::BoundObject(u"ImagingEngine"), m_engine(std::move(engine)) {
     installConsoleDefaults(*m_engine);
     imaging::ImagingEngine& e = *m_engine;
-    property(u"FileName", ParamType::String, [&e](BoundCall&) { return Variant::fromString(systemPath(e.fileName())); });
-    property(u"Width", ParamType::Long, [&e](BoundCall&) { return Variant::fromInt32(e.width()); });
-    property(u"Height", ParamType::Long, [&e](BoundCall&) { return Variant::fromInt32(e.height()); });
-    property(u"BPP", ParamType::Integer, [&e](BoundCall&) { return Variant::fromInt32(e.bitsPerPixel()); });
+    property(u"FileName", ParamType::String,
+             [&e](BoundCall&) { return Variant::fromString(systemPath(e.facts().fileName)); });
+    property(u"Width", ParamType::Long, [&e](BoundCall&) { return Variant::fromInt32(e.facts().width); });
+    property(u"Height", ParamType::Long, [&e](BoundCall&) { return Variant::fromInt32(e.facts().height); });
+    property(u"BPP", ParamType::Integer,
+             [&e](BoundCall&) { return Variant::fromInt32(e.facts().bitsPerPixel); });
     property(u"FileSize", ParamType::Long,
-             [&e](BoundCall&) { return Variant::fromDouble(static_cast<double>(e.fileSize())); });
-    property(u"IFormat", ParamType::Integer, [&e](BoundCall&) { return Variant::fromInt32(e.fileFormat()); });
+             [&e](BoundCall&) { return Variant::fromDouble(static_cast<double>(e.facts().fileSize)); });
+    property(u"IFormat", ParamType::Integer,
+             [&e](BoundCall&) { return Variant::fromInt32(e.facts().format); });
     property(u"ImagError", ParamType::Integer,
              [&e](BoundCall&) { return Variant::fromInt32(e.lastError()); });
     property(u"SaveFileName", ParamType::String,
-             [&e](BoundCall&) { return Variant::fromString(systemPath(e.saveFileName())); });
+             [&e](BoundCall&) { return Variant::fromString(systemPath(e.saveOptions().fileName)); });
     property(u"SaveFileType", ParamType::Integer,
-             [&e](BoundCall&) { return Variant::fromInt32(e.saveFileType()); });
+             [&e](BoundCall&) { return Variant::fromInt32(e.saveOptions().fileType); });
     property(u"hWnd", ParamType::Long,
              [&e](BoundCall&) { return Variant::fromInt32(windowHandleAsLong(e.windowHandle())); });
 }
@@ -66,7 +69,7 @@ Variant EngineObject::invoke(vbs::DispId id, vbs::InvokeKind kind, vbs::DispArgs
     try {
         return BoundObject::invoke(id, kind, args);
     } catch (...) {
-        rethrowAsScriptError(m_engine->fileName());
+        rethrowAsScriptError(m_engine->facts().fileName);
     }
 }
 

@@ -289,160 +289,52 @@ public:
                              std::optional<int> y5, std::optional<int> x6, std::optional<int> y6,
                              std::optional<int32_t> colour) = 0;
     virtual void captureWindow(int32_t handle) = 0;
-
-    // ---- One field of the structs at a time, for the script members still bound field by field ----
-    std::string fileName() const { return facts().fileName; }
-    void setFileName(const std::string& nativePath) { load(nativePath); }
-    int32_t width() const { return facts().width; }
-    int32_t height() const { return facts().height; }
-    int32_t imagWidth() const { return facts().width; }
-    int32_t imagHeight() const { return facts().height; }
-    int bitsPerPixel() const { return facts().bitsPerPixel; }
-    int64_t fileSize() const { return facts().fileSize; }
-    int fileFormat() const { return facts().format; }
-    int pageNbr() const { return loadOptions().page; }
-    void setPageNbr(int page) {
-        change(&ImagingEngine::loadOptions, &ImagingEngine::setLoadOptions, &LoadOptions::page, page);
-    }
-    void setPicPassword(const std::string& password) {
-        change(&ImagingEngine::loadOptions, &ImagingEngine::setLoadOptions, &LoadOptions::password, password);
-    }
-#define QV_SAVE_FIELD(get, set, T, field)                                                                    \
-    T get() const {                                                                                          \
-        return saveOptions().field;                                                                          \
-    }                                                                                                        \
-    void set(T v) {                                                                                          \
-        change(&ImagingEngine::saveOptions, &ImagingEngine::setSaveOptions, &SaveOptions::field, v);         \
-    }
-    QV_SAVE_FIELD(saveFileType, setSaveFileType, int, fileType)
-    QV_SAVE_FIELD(saveJpgProgressive, setSaveJpgProgressive, bool, jpgProgressive)
-    QV_SAVE_FIELD(saveJpgGrayscale, setSaveJpgGrayscale, bool, jpgGrayscale)
-    QV_SAVE_FIELD(saveJpgLumFactor, setSaveJpgLumFactor, int, jpgLumFactor)
-    QV_SAVE_FIELD(saveJpgChromFactor, setSaveJpgChromFactor, int, jpgChromFactor)
-    QV_SAVE_FIELD(saveJpgSubSampling, setSaveJpgSubSampling, int32_t, jpgSubSampling)
-    QV_SAVE_FIELD(saveLjpCompMethod, setSaveLjpCompMethod, int32_t, ljpCompMethod)
-    QV_SAVE_FIELD(saveLjpCompType, setSaveLjpCompType, int32_t, ljpCompType)
-    QV_SAVE_FIELD(saveLjpPrediction, setSaveLjpPrediction, int, ljpPrediction)
-    QV_SAVE_FIELD(savePngInterlaced, setSavePngInterlaced, bool, pngInterlaced)
-    QV_SAVE_FIELD(saveGifInterlaced, setSaveGifInterlaced, bool, gifInterlaced)
-    QV_SAVE_FIELD(saveGifType, setSaveGifType, int32_t, gifType)
-    QV_SAVE_FIELD(saveGifTColor, setSaveGifTColor, int32_t, gifTColor)
-    QV_SAVE_FIELD(saveGifTransparent, setSaveGifTransparent, bool, gifTransparent)
-    QV_SAVE_FIELD(saveTifCompression, setSaveTifCompression, int32_t, tifCompression)
-    QV_SAVE_FIELD(saveMultiPage, setSaveMultiPage, bool, multiPage)
-    QV_SAVE_FIELD(savePbmType, setSavePbmType, int32_t, pbmType)
-    QV_SAVE_FIELD(savePgmType, setSavePgmType, int32_t, pgmType)
-    QV_SAVE_FIELD(savePpmType, setSavePpmType, int32_t, ppmType)
-#undef QV_SAVE_FIELD
-    std::string saveFileName() const {
-        return saveOptions().fileName;
-    }
-    void setSaveFileName(const std::string& p) {
-        change(&ImagingEngine::saveOptions, &ImagingEngine::setSaveOptions, &SaveOptions::fileName, p);
-    }
-#define QV_PRINTER_FIELD(get, set, field)                                                                    \
-    int32_t get() const {                                                                                    \
-        return printerValues().field;                                                                        \
-    }                                                                                                        \
-    void set(int32_t v) {                                                                                    \
-        change(&ImagingEngine::printerValues, &ImagingEngine::setPrinterValues, &PrinterValues::field, v);   \
-    }
-    QV_PRINTER_FIELD(printerLeft, setPrinterLeft, left)
-    QV_PRINTER_FIELD(printerTop, setPrinterTop, top)
-    QV_PRINTER_FIELD(printerWidth, setPrinterWidth, width)
-    QV_PRINTER_FIELD(printerHeight, setPrinterHeight, height)
-    QV_PRINTER_FIELD(printerHdc, setPrinterHdc, hdc)
-#undef QV_PRINTER_FIELD
-    bool ipArea() const {
-        return processingArea().on;
-    }
-    int32_t ipAreaX() const {
-        return processingArea().x;
-    }
-    int32_t ipAreaY() const {
-        return processingArea().y;
-    }
-    int32_t ipAreaWidth() const {
-        return processingArea().width;
-    }
-    int32_t ipAreaHeight() const {
-        return processingArea().height;
-    }
-    int ipAdjustRed() const {
-        return adjustValues().red;
-    }
-    int ipAdjustGreen() const {
-        return adjustValues().green;
-    }
-    int ipAdjustBlue() const {
-        return adjustValues().blue;
-    }
-    int ipAdjustHue() const {
-        return adjustValues().hue;
-    }
-    int ipAdjustSat() const {
-        return adjustValues().sat;
-    }
-    int ipAdjustLum() const {
-        return adjustValues().lum;
-    }
-    int ipAdjustType() const {
-        return adjustValues().type;
-    }
-    void area(bool on, std::optional<int32_t> x, std::optional<int32_t> y, std::optional<int32_t> w,
-              std::optional<int32_t> h) {
-        ProcessingArea a = processingArea();
-        a.on = on;
-        a.x = x.value_or(a.x);
-        a.y = y.value_or(a.y);
-        a.width = w.value_or(a.width);
-        a.height = h.value_or(a.height);
-        setProcessingArea(a);
-    }
-    void setDrawMode(int32_t v) {
-        change(&ImagingEngine::drawAttributes, &ImagingEngine::setDrawAttributes, &DrawAttributes::mode, v);
-    }
-    void setDrawStyle(int32_t v) {
-        change(&ImagingEngine::drawAttributes, &ImagingEngine::setDrawAttributes, &DrawAttributes::style, v);
-    }
-    void setDrawWidth(int v) {
-        change(&ImagingEngine::drawAttributes, &ImagingEngine::setDrawAttributes, &DrawAttributes::width, v);
-    }
-    void setDrawFillStyle(int32_t v) {
-        change(&ImagingEngine::drawAttributes, &ImagingEngine::setDrawAttributes, &DrawAttributes::fillStyle,
-               v);
-    }
-    void setDrawFillColor(int32_t v) {
-        change(&ImagingEngine::drawAttributes, &ImagingEngine::setDrawAttributes, &DrawAttributes::fillColor,
-               v);
-    }
-    void setFontName(const std::string& v) {
-        change(&ImagingEngine::font, &ImagingEngine::setFont, &TextFont::name, v);
-    }
-    void setFontSize(int32_t v) {
-        change(&ImagingEngine::font, &ImagingEngine::setFont, &TextFont::size, v);
-    }
-    void setFontBold(bool v) {
-        change(&ImagingEngine::font, &ImagingEngine::setFont, &TextFont::bold, v);
-    }
-    void setFontItalic(bool v) {
-        change(&ImagingEngine::font, &ImagingEngine::setFont, &TextFont::italic, v);
-    }
-    void setFontUnderline(bool v) {
-        change(&ImagingEngine::font, &ImagingEngine::setFont, &TextFont::underline, v);
-    }
-    void setFontStrikethrough(bool v) {
-        change(&ImagingEngine::font, &ImagingEngine::setFont, &TextFont::strikethrough, v);
-    }
-
-private:
-    template <class S, class F, class V>
-    void change(S (ImagingEngine::*get)() const, void (ImagingEngine::*set)(const S&), F S::*field,
-                const V& value) {
-        S s = (this->*get)();
-        s.*field = value;
-        (this->*set)(s);
-    }
 };
+
+// ---- One field of a settings struct at a time ----
+
+namespace detail {
+// How each struct is read from the engine, and written back whole where it can be written.
+template <class S> struct EngineStruct;
+#define QV_ENGINE_STRUCT(S, get)                                                                             \
+    template <> struct EngineStruct<S> {                                                                     \
+        static S read(const ImagingEngine& e) { return e.get(); }                                            \
+    }
+#define QV_WRITABLE_ENGINE_STRUCT(S, get, set)                                                               \
+    template <> struct EngineStruct<S> {                                                                     \
+        static S read(const ImagingEngine& e) { return e.get(); }                                            \
+        static void write(ImagingEngine& e, const S& s) { e.set(s); }                                        \
+    }
+QV_ENGINE_STRUCT(ImageFacts, facts);
+QV_ENGINE_STRUCT(AdjustValues, adjustValues);
+QV_WRITABLE_ENGINE_STRUCT(LoadOptions, loadOptions, setLoadOptions);
+QV_WRITABLE_ENGINE_STRUCT(SaveOptions, saveOptions, setSaveOptions);
+QV_WRITABLE_ENGINE_STRUCT(ProcessingArea, processingArea, setProcessingArea);
+QV_WRITABLE_ENGINE_STRUCT(PrinterValues, printerValues, setPrinterValues);
+QV_WRITABLE_ENGINE_STRUCT(DrawAttributes, drawAttributes, setDrawAttributes);
+QV_WRITABLE_ENGINE_STRUCT(TextFont, font, setFont);
+#undef QV_ENGINE_STRUCT
+#undef QV_WRITABLE_ENGINE_STRUCT
+
+template <class S, class T> S structOf(T S::*);
+template <class S, class T> T typeOf(T S::*);
+} // namespace detail
+
+// The type of a field, as in FieldType<&SaveOptions::jpgLumFactor> (int).
+template <auto Field> using FieldType = decltype(detail::typeOf(Field));
+
+// Reads one field: field<&ImageFacts::width>(engine).
+template <auto Field> FieldType<Field> field(const ImagingEngine& engine) {
+    return detail::EngineStruct<decltype(detail::structOf(Field))>::read(engine).*Field;
+}
+
+// Writes one field and keeps the others: the struct is read, changed and written back whole, so the
+// engine checks it as any other write (setField<&SaveOptions::multiPage>(engine, true)).
+template <auto Field> void setField(ImagingEngine& engine, FieldType<Field> value) {
+    using Struct = detail::EngineStruct<decltype(detail::structOf(Field))>;
+    auto settings = Struct::read(engine);
+    settings.*Field = std::move(value);
+    Struct::write(engine, settings);
+}
 
 } // namespace qv::imaging
