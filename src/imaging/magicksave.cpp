@@ -1,5 +1,5 @@
 // Saving: encoding in the chosen type with its options (own JPEG writer, GM for most others), keeping
-// metadata where the target carries it, adding pages to multi-page files, and the page count.
+// metadata where the target carries it, and adding pages to multi-page files.
 #include "imaging/codecs/bmpwriter.h"
 #include "imaging/codecs/icowriter.h"
 #include "imaging/codecs/losslessjpeg.h"
@@ -389,36 +389,6 @@ void MagickEngine::saveFile() {
         }
     }
     m->lastError = 0;
-}
-
-int32_t MagickEngine::numPages(const std::string& nativePath) {
-    const std::vector<uint8_t> bytes =
-        readImageFile(nativePath, maxImageFileBytes(m->pixelLimit, m->memoryBudget));
-    const DetectedFormat d = detectFormat(bytes, nativePath);
-    // Single-image files that our own readers take, some of which GM cannot even ping.
-    if (d.code == FormatPic || d.losslessJpeg || (d.code == FormatTga && isOwnTga(bytes)) ||
-        (d.code == FormatWmf && codecs::isBitmapMetafile(bytes)))
-        return 1;
-    NumericLocaleGuard locale;
-    MagickLib::ExceptionInfo exception;
-    MagickLib::GetExceptionInfo(&exception);
-    MagickLib::ImageInfo* info = MagickLib::CloneImageInfo(nullptr);
-    // A "CODER:" file name makes GM use that coder for formats it cannot recognise by content.
-    if (!d.magickHint.empty())
-        std::snprintf(info->filename, sizeof info->filename, "%s:", d.magickHint.c_str());
-    MagickLib::Image* list = MagickLib::PingBlob(info, bytes.data(), bytes.size(), &exception);
-    const std::string reason = exception.reason ? exception.reason : "";
-    const bool failed = list == nullptr;
-    const int32_t count = list ? int32_t(MagickLib::GetImageListLength(list)) : 0;
-    if (list) MagickLib::DestroyImageList(list);
-    MagickLib::DestroyImageInfo(info);
-    MagickLib::DestroyExceptionInfo(&exception);
-    if (failed) {
-        m->lastError = 321;
-        throw ImagingError(ErrorCategory::InvalidFormat, nativePath,
-                           reason.empty() ? "unreadable image file" : reason);
-    }
-    return count;
 }
 
 } // namespace qv::imaging
