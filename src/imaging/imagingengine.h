@@ -57,6 +57,8 @@ struct ImageFacts {
     int bitsPerPixel = 0;
     int64_t fileSize = 0;       // bytes of the loaded file
     int format = FormatUnknown; // FormatCode of the loaded file
+
+    bool operator==(const ImageFacts&) const = default;
 };
 
 // Where and how saveFile writes. A load makes the loaded type the save type.
@@ -82,12 +84,16 @@ struct SaveOptions {
     int32_t pbmType = 0;    // 0 = raw (binary), 1 = plain (ASCII)
     int32_t pgmType = 0;
     int32_t ppmType = 0;
+
+    bool operator==(const SaveOptions&) const = default;
 };
 
 // What a load reads besides the file.
 struct LoadOptions {
     int page = 0; // page of a multi-page file, 0-based
     std::string password;
+
+    bool operator==(const LoadOptions&) const = default;
 };
 
 // The processing area: while on, operations that keep the size (and drawing) change only this rectangle.
@@ -97,6 +103,8 @@ struct ProcessingArea {
     int32_t y = 0;
     int32_t width = 0;
     int32_t height = 0;
+
+    bool operator==(const ProcessingArea&) const = default;
 };
 
 // The values the last AdjustRGB and AdjustHSL used (after clamping).
@@ -104,6 +112,8 @@ struct AdjustValues {
     int red = 0, green = 0, blue = 0; // of AdjustRGB
     int hue = 0, sat = 0, lum = 0;    // of AdjustHSL
     int type = 0;                     // of AdjustRGB: 0 add, 1 tint
+
+    bool operator==(const AdjustValues&) const = default;
 };
 
 // Page values kept for printing; the engine only stores them.
@@ -113,6 +123,8 @@ struct PrinterValues {
     int32_t width = 0;
     int32_t height = 0;
     int32_t hdc = 0;
+
+    bool operator==(const PrinterValues&) const = default;
 };
 
 // How shapes are drawn.
@@ -122,6 +134,8 @@ struct DrawAttributes {
     int width = 1;         // pen width >= 1
     int32_t fillStyle = 1; // 0 solid, 1 transparent, 2..7 hatches
     int32_t fillColor = 0;
+
+    bool operator==(const DrawAttributes&) const = default;
 };
 
 // The font of drawText.
@@ -132,6 +146,8 @@ struct TextFont {
     bool italic = false;
     bool underline = false;
     bool strikethrough = false;
+
+    bool operator==(const TextFont&) const = default;
 };
 
 // One instance holds one current image and its settings. The settings are plain structs read and
