@@ -149,7 +149,7 @@ void ScriptEditor::SaveScript() {
             ui().messageBox(
                 QStringLiteral("Script: ") + support::SplitPath(path, 2) + QStringLiteral(" has been saved."),
                 QStringLiteral("Save Complete"), support::Buttons::Ok, support::Icon::Information);
-        } catch (const support::AtomicWriteError& error) {
+        } catch (const files::AtomicWriteError& error) {
             ui().messageBox(QStringLiteral("Script: ") + support::SplitPath(path, 2) +
                                 QStringLiteral(" could not be saved: ") +
                                 QString::fromLocal8Bit(error.what()),

@@ -2,6 +2,7 @@
 // extractors, DateSerial/TimeSerial, names and FormatDateTime.
 #include "builtinsupport.h"
 #include "datetime.h"
+#include "locales.h"
 
 #include <cmath>
 
@@ -163,7 +164,7 @@ Variant fnMonthName(CallContext&, Args a) {
     const int32_t m = toInt32(a[0]);
     if (m < 1 || m > 12) invalidCall();
     const bool abbreviate = a.has(1) && toBool(a[1]);
-    return Variant::fromString(String(monthName(m, abbreviate)));
+    return Variant::fromString(String(monthName(currentLocale(), m, abbreviate)));
 }
 
 Variant fnWeekdayName(CallContext&, Args a) {
@@ -171,7 +172,7 @@ Variant fnWeekdayName(CallContext&, Args a) {
     const bool abbreviate = a.has(1) && toBool(a[1]);
     const int firstDay = firstDayArg(a, 2);
     if (w < 1 || w > 7) invalidCall();
-    return Variant::fromString(String(weekdayName((w + firstDay - 2) % 7 + 1, abbreviate)));
+    return Variant::fromString(String(weekdayName(currentLocale(), (w + firstDay - 2) % 7 + 1, abbreviate)));
 }
 
 Variant fnIsDate(CallContext&, Args a) {
@@ -285,17 +286,6 @@ Variant fnDatePart(CallContext&, Args a) {
     case Interval::Second: r = s; break;
     }
     return Variant::fromInt16(static_cast<int16_t>(r));
-}
-
-String longDateText(double serial) {
-    int y, m, d;
-    dateToParts(serial, y, m, d);
-    auto num = [](int v) {
-        const std::string s = std::to_string(v);
-        return String(s.begin(), s.end());
-    };
-    return String(weekdayName(weekdayOf(serial), false)) + u", " + String(monthName(m, false)) + u" " +
-           num(d) + u", " + num(y);
 }
 
 Variant fnFormatDateTime(CallContext&, Args a) {

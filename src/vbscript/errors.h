@@ -58,6 +58,9 @@ enum ErrorNumber : int32_t {
 // Text for a run-time error number (5 .. 5021) or a compile error number (1001 .. 1058); for unknown
 // numbers "Unknown runtime error".
 String errorDescription(int32_t number);
+// The text Err.Raise gives a number: only run-time errors have one; a compile error number, like any
+// other number without a text, is "Unknown runtime error".
+String runtimeErrorDescription(int32_t number);
 
 // An error raised while a script runs or compiles. The engine catches it at its public calls and turns
 // it into an error record; On Error Resume Next catches it at statement boundaries.

@@ -120,6 +120,9 @@ struct Engine::Impl {
     std::unordered_map<String, GlobalEntry*> globalIndex;
     std::vector<std::unique_ptr<Unit>> units;
     std::vector<std::unique_ptr<Proc>> dynamicCode; // Execute and Eval texts that must outlive their run
+    // Names in compiled procedures that became implicit locals, by folded name: a global of that
+    // name declared later (ExecuteGlobal, another text) takes them over.
+    std::unordered_map<String, std::vector<NameExpr*>> implicitLocals;
 
     ErrorInfo lastError;
     ErrState err;

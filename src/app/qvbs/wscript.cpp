@@ -6,7 +6,6 @@
 #include "binding.h"
 #include "engine.h"
 #include "errors.h"
-#include "stdinstream.h"
 #include "textstream.h"
 #include "unicode.h"
 
@@ -186,7 +185,7 @@ String echoText(const Variant& v) {
 }
 
 WScriptObject::WScriptObject(Engine& engine, std::vector<String> arguments)
-    : m_engine(engine), m_arguments(new ArgumentsObject(arguments)), m_stdIn(new StdInStream(stdin)),
+    : m_engine(engine), m_arguments(new ArgumentsObject(arguments)), m_stdIn(TextStream::consoleInput(stdin)),
       m_stdOut(new TextStream(stdout)), m_stdErr(new TextStream(stderr)), m_flushLines(!isatty(fileno(stdout))) {}
 
 void WScriptObject::setScript(const String& name, const String& fullName) {
@@ -195,7 +194,7 @@ void WScriptObject::setScript(const String& name, const String& fullName) {
 }
 
 bool WScriptObject::readInputLine(String& line) {
-    auto& in = static_cast<StdInStream&>(*m_stdIn);
+    auto& in = static_cast<TextStream&>(*m_stdIn);
     if (in.atEndOfStream()) return false;
     line = in.readLine();
     return true;

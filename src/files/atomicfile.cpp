@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qv::support {
+namespace qv::files {
 
 namespace {
 
@@ -260,4 +260,4 @@ void writeFileAtomically(const std::string& nativePath, std::string_view data) {
     writeFileAtomically(nativePath, std::as_bytes(std::span<const char>(data.data(), data.size())));
 }
 
-} // namespace qv::support
+} // namespace qv::files

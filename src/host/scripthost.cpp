@@ -324,7 +324,7 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     std::optional<ScriptFailure> failure;
     QString result;
     // The run's saves flush each folder once, when the run ends.
-    support::FolderSyncBatch folderSyncs;
+    files::FolderSyncBatch folderSyncs;
     try {
         if (m_scriptObserver) m_scriptObserver(script);
         if (m_photoListObserver && assembled) {
