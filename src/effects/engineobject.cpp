@@ -50,34 +50,34 @@ const vbs::MemberTable& EngineObject::table() {
             {u"FileName",
              Get,
              {},
-             [](Self& o, BoundCall&) { return Variant::fromString(systemPath(o.engine().fileName())); },
+             [](Self& o, BoundCall&) { return Variant::fromString(systemPath(o.engine().facts().fileName)); },
              ParamType::String},
             {u"Width",
              Get,
              {},
-             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().width()); },
+             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().facts().width); },
              ParamType::Long},
             {u"Height",
              Get,
              {},
-             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().height()); },
+             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().facts().height); },
              ParamType::Long},
             {u"BPP",
              Get,
              {},
-             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().bitsPerPixel()); },
+             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().facts().bitsPerPixel); },
              ParamType::Integer},
             {u"FileSize",
              Get,
              {},
              [](Self& o, BoundCall&) {
-                 return Variant::fromDouble(static_cast<double>(o.engine().fileSize()));
+                 return Variant::fromDouble(static_cast<double>(o.engine().facts().fileSize));
              },
              ParamType::Long},
             {u"IFormat",
              Get,
              {},
-             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().fileFormat()); },
+             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().facts().format); },
              ParamType::Integer},
             {u"ImagError",
              Get,
@@ -87,12 +87,14 @@ const vbs::MemberTable& EngineObject::table() {
             {u"SaveFileName",
              Get,
              {},
-             [](Self& o, BoundCall&) { return Variant::fromString(systemPath(o.engine().saveFileName())); },
+             [](Self& o, BoundCall&) {
+                 return Variant::fromString(systemPath(o.engine().saveOptions().fileName));
+             },
              ParamType::String},
             {u"SaveFileType",
              Get,
              {},
-             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().saveFileType()); },
+             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().saveOptions().fileType); },
              ParamType::Integer},
             {u"hWnd",
              Get,
@@ -114,7 +116,7 @@ Variant EngineObject::invoke(vbs::DispId id, vbs::InvokeKind kind, vbs::DispArgs
     try {
         return BoundObject::invoke(id, kind, args);
     } catch (...) {
-        rethrowAsScriptError(m_engine->fileName());
+        rethrowAsScriptError(m_engine->facts().fileName);
     }
 }
 

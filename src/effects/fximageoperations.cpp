@@ -13,8 +13,8 @@ namespace {
 
 // The image's width and height as the 16-bit Integers the fitting arithmetic works on.
 std::pair<int16_t, int16_t> imageSize(const ImagingEngine& engine) {
-    return {vbs::toInt16(Variant::fromInt32(engine.width())),
-            vbs::toInt16(Variant::fromInt32(engine.height()))};
+    const imaging::ImageFacts facts = engine.facts();
+    return {vbs::toInt16(Variant::fromInt32(facts.width)), vbs::toInt16(Variant::fromInt32(facts.height))};
 }
 
 double nearest(double x) {

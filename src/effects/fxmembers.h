@@ -89,4 +89,13 @@ template <auto Set> vbs::Variant engineLet(clsQVEffects& fx, vbs::BoundCall& cal
     return vbs::Variant();
 }
 
+// The read and write sides of a property on a field of one of the engine's settings structs.
+template <auto Field> vbs::Variant fieldGet(clsQVEffects& fx, vbs::BoundCall&) {
+    return engineValue(imaging::field<Field>(fx.eng()));
+}
+template <auto Field> vbs::Variant fieldLet(clsQVEffects& fx, vbs::BoundCall& call) {
+    imaging::setField<Field>(fx.eng(), settingValue<imaging::FieldType<Field>>(call[call.size() - 1]));
+    return vbs::Variant();
+}
+
 } // namespace qv::effects

@@ -65,16 +65,16 @@ std::vector<std::string> thumbnails(const std::vector<std::string>& files, bool 
     for (size_t i = 0; i < files.size(); ++i) {
         beforeLoad(i);
         try {
-            e.setFileName(files[i]);
-            const int side = std::min(e.width(), e.height());
-            e.crop((e.width() - side) / 2, (e.height() - side) / 2, side, side);
+            e.load(files[i]);
+            const int side = std::min(e.facts().width, e.facts().height);
+            e.crop((e.facts().width - side) / 2, (e.facts().height - side) / 2, side, side);
             if (i % 3 == 2)
                 e.picResize(100, 100);
             else
                 e.resize(40, 40);
             const std::string name = out.file(std::to_string(i) + (ahead ? "a.jpg" : "b.jpg"));
-            e.setSaveFileName(name);
-            e.setSaveFileType(FormatJpeg);
+            setField<&SaveOptions::fileName>(e, name);
+            setField<&SaveOptions::fileType>(e, FormatJpeg);
             e.saveFile();
             const auto bytes = readBytes(name);
             results.emplace_back(bytes.begin(), bytes.end());
