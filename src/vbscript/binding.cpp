@@ -39,50 +39,13 @@ void BoundCall::setOut(size_t i, Variant v) {
         *m_original[i].ref = std::move(v);
 }
 
-BoundObject::BoundObject(String typeName) : m_typeName(std::move(typeName)) {}
+BoundObject::BoundObject(String typeName) : m_typeName(std::move(typeName)) {
+    static const MemberTable none(nullptr);
+    m_table = &none;
+}
 
 BoundObject::BoundObject(String typeName, const MemberTable& table)
     : m_typeName(std::move(typeName)), m_table(&table) {}
-
-BoundObject::LegacyMember& BoundObject::add(const String& name) {
-    String key = foldCase(name);
-    auto it = m_byName.find(key);
-    if (it != m_byName.end()) return m_members[static_cast<size_t>(it->second - 1)];
-    m_members.push_back(LegacyMember{});
-    m_members.back().name = name;
-    m_byName[key] = static_cast<DispId>(m_members.size());
-    return m_members.back();
-}
-
-void BoundObject::method(const String& name, std::vector<Param> params, BoundFn fn,
-                         std::optional<ParamType> result) {
-    LegacyMember& m = add(name);
-    m.params = std::move(params);
-    m.call = std::move(fn);
-    m.result = result;
-    m.isProperty = false;
-}
-
-void BoundObject::property(const String& name, ParamType type, std::function<Variant(BoundCall&)> get,
-                           std::function<void(BoundCall&, const Variant&)> let, std::vector<Param> params) {
-    LegacyMember& m = add(name);
-    m.params = std::move(params);
-    m.result = type;
-    m.get = std::move(get);
-    m.let = std::move(let);
-    m.isProperty = true;
-}
-
-void BoundObject::setDefaultMember(const String& name) {
-    auto it = m_byName.find(foldCase(name));
-    m_default = it == m_byName.end() ? DISPID_UNKNOWN : it->second;
-}
-
-DispId BoundObject::findMember(const String& name) {
-    if (m_table) return m_table->find(name);
-    auto it = m_byName.find(foldCase(name));
-    return it == m_byName.end() ? DISPID_UNKNOWN : it->second;
-}
 
 // Converts the arguments for `params`: counts checked, left-out optionals filled with their default;
 // a trailing rest parameter takes the remaining arguments as they are.
@@ -104,33 +67,6 @@ static std::vector<Variant> convertArgs(const std::vector<Param>& params, DispAr
     for (size_t i = fixed; i < count; ++i)
         out.push_back(args[i].get());
     return out;
-}
-
-Variant BoundObject::invoke(DispId id, InvokeKind kind, DispArgs args) {
-    if (m_table) return m_table->invoke(*this, id, kind, args);
-    if (id == DISPID_VALUE) id = m_default;
-    if (id <= 0 || static_cast<size_t>(id) > m_members.size()) throwError(ERR_NO_SUCH_MEMBER);
-    LegacyMember& m = m_members[static_cast<size_t>(id - 1)];
-    if (kind == InvokeKind::Method || kind == InvokeKind::PropertyGet) {
-        if (m.isProperty) {
-            if (!m.get) throwError(ERR_WRONG_ARGS);
-            BoundCall call(convertArgs(m.params, args, args.size()), args, m.params);
-            return convertTo(m.get(call), *m.result);
-        }
-        BoundCall call(convertArgs(m.params, args, args.size()), args, m.params);
-        Variant r = m.call(call);
-        return m.result ? convertTo(r, *m.result) : r;
-    }
-    // Property assignment: the last argument is the new value.
-    if (!m.isProperty || !m.let || args.empty())
-        throwError(kind == InvokeKind::PropertySet && m.isProperty && m.let ? ERR_WRONG_ARGS
-                                                                            : ERR_NO_SUCH_MEMBER);
-    bool objectProp = *m.result == ParamType::Object;
-    if ((kind == InvokeKind::PropertySet) != objectProp && *m.result != ParamType::Variant)
-        throwError(objectProp ? ERR_OBJECT_REQUIRED : ERR_NO_SUCH_MEMBER);
-    BoundCall call(convertArgs(m.params, args, args.size() - 1), args, m.params);
-    m.let(call, convertTo(args.back().get(), *m.result));
-    return Variant();
 }
 
 void MemberTable::add(Entry entry) {

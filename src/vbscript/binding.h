@@ -139,54 +139,29 @@ private:
     DispId m_default = DISPID_UNKNOWN;
 };
 
-using BoundFn = std::function<Variant(BoundCall&)>;
-
-// Base class for host objects. A class describes its members once, as a static MemberTable handed to
-// this constructor; the older per-object form declares them in the constructor instead:
-//   method(u"Resize", {param(ParamType::Long), param(ParamType::Long)}, [this](BoundCall& c) {...});
-//   property(u"Width", ParamType::Long, getter, setter);
+// Base class for host objects. A class describes its members once, as a static MemberTable handed
+// to this constructor, and every object of the class dispatches through it:
+//   static const MemberTable& table() {
+//       static const MemberTable members(nullptr, std::vector<Member<Picture>>{
+//           {u"Width", MemberKind::Get, {}, [](Picture& p, BoundCall&) { ... }, ParamType::Long}});
+//       return members;
+//   }
 class BoundObject : public Dispatch {
 public:
+    // An object with no members.
     explicit BoundObject(String typeName);
     BoundObject(String typeName, const MemberTable& table);
 
-    DispId findMember(const String& name) override;
-    Variant invoke(DispId id, InvokeKind kind, DispArgs args) override;
+    DispId findMember(const String& name) override { return m_table->find(name); }
+    Variant invoke(DispId id, InvokeKind kind, DispArgs args) override {
+        return m_table->invoke(*this, id, kind, args);
+    }
     String typeName() const override { return m_typeName; }
     const void* memberTable() const override { return m_table; }
-    // The shared table, or nullptr for an object that declares its members itself.
-    const MemberTable* members() const { return m_table; }
-
-protected:
-    // A method (also callable as a property get, as automation allows). `result` converts the
-    // returned value to that type; without it the value is returned as is.
-    void method(const String& name, std::vector<Param> params, BoundFn fn,
-                std::optional<ParamType> result = std::nullopt);
-    // A property of `type` with a read side and/or a write side (Let; Set when type is Object).
-    // Extra `params` are index arguments before the value.
-    void property(const String& name, ParamType type, std::function<Variant(BoundCall&)> get,
-                  std::function<void(BoundCall&, const Variant&)> let = nullptr,
-                  std::vector<Param> params = {});
-    // The member reached by `obj` in value context and `obj(args)`.
-    void setDefaultMember(const String& name);
 
 private:
-    struct LegacyMember {
-        String name;
-        std::vector<Param> params;
-        BoundFn call;                                        // method
-        std::optional<ParamType> result;                     // method result / property type
-        std::function<Variant(BoundCall&)> get;              // property read
-        std::function<void(BoundCall&, const Variant&)> let; // property write
-        bool isProperty = false;
-    };
-    LegacyMember& add(const String& name);
-
     String m_typeName;
-    const MemberTable* m_table = nullptr;
-    std::vector<LegacyMember> m_members;         // id = index + 1
-    std::unordered_map<String, DispId> m_byName; // folded name
-    DispId m_default = DISPID_UNKNOWN;
+    const MemberTable* m_table;
 };
 
 // Converts a value to a declared parameter type the way automation does: numbers to the nearest
