@@ -18,6 +18,14 @@ using namespace vbs;
 
 namespace {
 
+// A property returning a collection: the collection itself, or with an argument the collection's
+// default member for it, so `Arguments(0)` and `Arguments.Named("x")` index directly.
+Variant collectionOrItem(const Object& collection, BoundCall& c) {
+    if (c.isMissing(0)) return Variant::fromObject(collection);
+    ArgSlot slot(c[0]);
+    return collection->invoke(DISPID_VALUE, InvokeKind::PropertyGet, DispArgs(&slot, 1));
+}
+
 // A list of argument texts: Count, Length, Item (default) and For Each.
 class ArgumentList : public BoundObject {
 public:
@@ -140,26 +148,21 @@ private:
             if (!splitNamed(a, name, value)) out.push_back(a);
         return out;
     }
-    // `Arguments.Named("x")` reaches the collection's default member through the property.
-    static Variant view(const Object& collection, BoundCall& c) {
-        if (c.isMissing(0)) return Variant::fromObject(collection);
-        ArgSlot slot(c[0]);
-        return collection->invoke(DISPID_VALUE, InvokeKind::PropertyGet, DispArgs(&slot, 1));
-    }
     static const MemberTable& table() {
         using enum MemberKind;
         using Self = ArgumentsObject;
-        static const MemberTable members(u"Item", listMembers(),
-                                         std::vector<Member<Self>>{
-                                             {u"Named",
-                                              Method,
-                                              {optional(ParamType::Variant, Variant::missing(), u"Name")},
-                                              [](Self& a, BoundCall& c) { return view(a.m_named, c); }},
-                                             {u"Unnamed",
-                                              Method,
-                                              {optional(ParamType::Variant, Variant::missing(), u"Index")},
-                                              [](Self& a, BoundCall& c) { return view(a.m_unnamed, c); }},
-                                         });
+        static const MemberTable members(
+            u"Item", listMembers(),
+            std::vector<Member<Self>>{
+                {u"Named",
+                 Method,
+                 {optional(ParamType::Variant, Variant::missing(), u"Name")},
+                 [](Self& a, BoundCall& c) { return collectionOrItem(a.m_named, c); }},
+                {u"Unnamed",
+                 Method,
+                 {optional(ParamType::Variant, Variant::missing(), u"Index")},
+                 [](Self& a, BoundCall& c) { return collectionOrItem(a.m_unnamed, c); }},
+            });
         return members;
     }
 
@@ -217,11 +220,7 @@ const MemberTable& WScriptObject::table() {
             {u"Arguments",
              Get,
              {optional(ParamType::Variant, Variant::missing(), u"Index")},
-             [](Self& w, BoundCall& c) {
-                 if (c.isMissing(0)) return Variant::fromObject(w.m_arguments);
-                 ArgSlot slot(c[0]);
-                 return w.m_arguments->invoke(DISPID_VALUE, InvokeKind::PropertyGet, DispArgs(&slot, 1));
-             }},
+             [](Self& w, BoundCall& c) { return collectionOrItem(w.m_arguments, c); }},
             {u"ScriptName",
              Get,
              {},
