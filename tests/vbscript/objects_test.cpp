@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -387,6 +390,20 @@ TEST_F(FileSystemTest, FolderListingsAndWildcardOperations) {
               "/usr/bin");
     EXPECT_EQ(errorOf([&] { call(m_fso, u"GetSpecialFolder", {Variant::fromInt16(3)}); }), ERR_INVALID_CALL);
     EXPECT_FALSE(call(m_fso, u"FolderExists", {path("sub")}).boolValue());
+}
+
+// DateCreated is the birth time where the file system keeps one, not the last change of the contents.
+TEST_F(FileSystemTest, DateCreatedIsTheBirthTimeNotTheModificationTime) {
+    std::ofstream(m_dir / "old.txt") << "x";
+    std::filesystem::last_write_time(m_dir / "old.txt", std::filesystem::file_time_type::clock::now() -
+                                                            std::chrono::hours(24 * 365));
+    struct statx stx {};
+    ASSERT_EQ(::statx(AT_FDCWD, (m_dir / "old.txt").c_str(), 0, STATX_BTIME, &stx), 0);
+    const Object file = call(m_fso, u"GetFile", {path("old.txt")}).objectValue();
+    const double created = call(file, u"DateCreated").doubleValue();
+    const double modified = call(file, u"DateLastModified").doubleValue();
+    if (!(stx.stx_mask & STATX_BTIME)) GTEST_SKIP() << "the test folder's file system keeps no birth times";
+    EXPECT_GT(created - modified, 364.0);
 }
 
 // Members scripts written for drive-letter systems reach, which this system cannot have: each raises
