@@ -15,10 +15,10 @@ public:
     explicit ProgressObject(Progress& progress);
 
     Progress& progress() const { return m_progress; }
-
-private:
+    // Every member of Progress, described once.
     static const vbs::MemberTable& table();
 
+private:
     Progress& m_progress;
     vbs::Object m_label;
 };
