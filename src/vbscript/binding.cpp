@@ -49,7 +49,7 @@ BoundObject::BoundObject(String typeName, const MemberTable& table)
 
 // Converts the arguments for `params`: counts checked, left-out optionals filled with their default;
 // a trailing rest parameter takes the remaining arguments as they are.
-static std::vector<Variant> convertArgs(const std::vector<Param>& params, DispArgs args, size_t count) {
+static std::vector<Variant> convertArgs(std::span<const Param> params, DispArgs args, size_t count) {
     const bool rest = !params.empty() && params.back().rest;
     const size_t fixed = rest ? params.size() - 1 : params.size();
     if (count > fixed && !rest) throwError(ERR_WRONG_ARGS);
@@ -99,14 +99,10 @@ DispId MemberTable::find(const String& name) const {
 // the last argument and converts to the last parameter's type) and calls it.
 Variant MemberTable::run(BoundObject& self, const Entry& e, DispArgs args, size_t indexArgs) const {
     const bool assigns = e.kind == MemberKind::Let || e.kind == MemberKind::Set;
-    std::vector<Variant> converted;
-    if (assigns) {
-        const std::vector<Param> index(e.params.begin(), e.params.end() - 1);
-        converted = convertArgs(index, args, indexArgs);
-        converted.push_back(convertTo(args.back().get(), e.params.back().type));
-    } else {
-        converted = convertArgs(e.params, args, indexArgs);
-    }
+    const std::span<const Param> params(e.params);
+    std::vector<Variant> converted =
+        convertArgs(assigns ? params.first(params.size() - 1) : params, args, indexArgs);
+    if (assigns) converted.push_back(convertTo(args.back().get(), params.back().type));
     if (!e.call)
         throw ScriptError(ERR_NOT_SUPPORTED, errorDescription(ERR_NOT_SUPPORTED) + u": " + e.unsupported);
     BoundCall call(std::move(converted), args, e.params);
