@@ -4,6 +4,7 @@
 #include "vbscript/errors.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace vbs {
@@ -29,8 +30,13 @@ Variant convertTo(const Variant& v, ParamType type) {
     return v;
 }
 
-BoundCall::BoundCall(std::vector<Variant> converted, DispArgs original, const std::vector<Param>& params)
-    : m_values(std::move(converted)), m_original(original), m_params(params) {}
+BoundCall::BoundCall(std::span<Variant> converted, DispArgs original, const std::vector<Param>& params)
+    : m_values(converted), m_original(original), m_params(params) {}
+
+const Variant& BoundCall::at(size_t i) const {
+    if (i >= m_values.size()) throw std::out_of_range("bound call argument");
+    return m_values[i];
+}
 
 void BoundCall::setOut(size_t i, Variant v) {
     if (i >= m_values.size()) return;
@@ -39,34 +45,38 @@ void BoundCall::setOut(size_t i, Variant v) {
         *m_original[i].ref = std::move(v);
 }
 
-BoundObject::BoundObject(String typeName) : m_typeName(std::move(typeName)) {
+BoundObject::BoundObject(const char16_t* typeName) : m_typeName(typeName) {
     static const MemberTable none(nullptr);
     m_table = &none;
 }
 
-BoundObject::BoundObject(String typeName, const MemberTable& table)
-    : m_typeName(std::move(typeName)), m_table(&table) {}
+BoundObject::BoundObject(const char16_t* typeName, const MemberTable& table)
+    : m_typeName(typeName), m_table(&table) {}
 
-// Converts the arguments for `params`: counts checked, left-out optionals filled with their default;
-// a trailing rest parameter takes the remaining arguments as they are.
-static std::vector<Variant> convertArgs(std::span<const Param> params, DispArgs args, size_t count) {
+// How many values a call with `count` arguments has for `params`: one per parameter, or per argument
+// past a rest parameter. Too many arguments raise 450.
+static size_t valueCount(std::span<const Param> params, size_t count) {
     const bool rest = !params.empty() && params.back().rest;
     const size_t fixed = rest ? params.size() - 1 : params.size();
     if (count > fixed && !rest) throwError(ERR_WRONG_ARGS);
-    std::vector<Variant> out;
-    out.reserve(std::max(fixed, count));
+    return std::max(fixed, count);
+}
+
+// Converts the arguments for `params` into out: left-out optionals take their default, a trailing
+// rest parameter takes the remaining arguments as they are.
+static void convertArgs(std::span<const Param> params, DispArgs args, size_t count, std::span<Variant> out) {
+    const size_t fixed = !params.empty() && params.back().rest ? params.size() - 1 : params.size();
     for (size_t i = 0; i < fixed; ++i) {
         const Param& p = params[i];
         if (i >= count || args[i].isMissing()) {
             if (!p.optional) throwError(i >= count ? ERR_WRONG_ARGS : ERR_NOT_OPTIONAL);
-            out.push_back(p.defaultValue.isMissing() ? p.defaultValue : convertTo(p.defaultValue, p.type));
+            out[i] = p.defaultValue.isMissing() ? p.defaultValue : convertTo(p.defaultValue, p.type);
             continue;
         }
-        out.push_back(convertTo(args[i].get(), p.type));
+        out[i] = convertTo(args[i].get(), p.type);
     }
     for (size_t i = fixed; i < count; ++i)
-        out.push_back(args[i].get());
-    return out;
+        out[i] = args[i].get();
 }
 
 void MemberTable::add(Entry entry) {
@@ -100,13 +110,22 @@ DispId MemberTable::find(const String& name) const {
 Variant MemberTable::run(BoundObject& self, const Entry& e, DispArgs args, size_t indexArgs) const {
     const bool assigns = e.kind == MemberKind::Let || e.kind == MemberKind::Set;
     const std::span<const Param> params(e.params);
-    std::vector<Variant> converted =
-        convertArgs(assigns ? params.first(params.size() - 1) : params, args, indexArgs);
-    if (assigns) converted.push_back(convertTo(args.back().get(), params.back().type));
+    const std::span<const Param> given = assigns ? params.first(params.size() - 1) : params;
+    const size_t count = valueCount(given, indexArgs) + (assigns ? 1 : 0);
+    // Calls rarely take more than a few arguments: their values stay on the stack.
+    std::array<Variant, 8> inlineValues;
+    std::vector<Variant> heapValues;
+    std::span<Variant> values(inlineValues.data(), std::min(count, inlineValues.size()));
+    if (count > inlineValues.size()) {
+        heapValues.resize(count);
+        values = heapValues;
+    }
+    convertArgs(given, args, indexArgs, values);
+    if (assigns) values.back() = convertTo(args.back().get(), params.back().type);
     if (!e.call)
         throw ScriptError(ERR_NOT_SUPPORTED, errorDescription(ERR_NOT_SUPPORTED) + u": " + e.unsupported);
-    BoundCall call(std::move(converted), args, e.params);
-    Variant result = e.call(self, call);
+    BoundCall call(values, args, e.params);
+    Variant result = e.call(e.fn, self, call);
     if (assigns) return Variant();
     return e.type ? convertTo(result, *e.type) : result;
 }

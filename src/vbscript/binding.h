@@ -4,9 +4,9 @@
 
 #include "vbscript/dispatch.h"
 
-#include <functional>
-#include <initializer_list>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace vbs {
 
@@ -41,23 +41,25 @@ inline Param restOf(const char16_t* name = nullptr) {
 // changes the caller's variable; only setOut writes back, and only to a by-reference argument.
 class BoundCall {
 public:
-    BoundCall(std::vector<Variant> converted, DispArgs original, const std::vector<Param>& params);
+    BoundCall(std::span<Variant> converted, DispArgs original, const std::vector<Param>& params);
 
     size_t size() const { return m_values.size(); }
     bool isMissing(size_t i) const { return i >= m_values.size() || m_values[i].isMissing(); }
-    const Variant& operator[](size_t i) const { return m_values.at(i); }
-    int16_t integer(size_t i) const { return m_values.at(i).int16Value(); }
-    int32_t longValue(size_t i) const { return m_values.at(i).int32Value(); }
-    float single(size_t i) const { return m_values.at(i).singleValue(); }
-    double number(size_t i) const { return m_values.at(i).doubleValue(); }
-    bool boolean(size_t i) const { return m_values.at(i).boolValue(); }
-    const String& string(size_t i) const { return m_values.at(i).stringValue(); }
-    const Object& object(size_t i) const { return m_values.at(i).objectValue(); }
+    const Variant& operator[](size_t i) const { return at(i); }
+    int16_t integer(size_t i) const { return at(i).int16Value(); }
+    int32_t longValue(size_t i) const { return at(i).int32Value(); }
+    float single(size_t i) const { return at(i).singleValue(); }
+    double number(size_t i) const { return at(i).doubleValue(); }
+    bool boolean(size_t i) const { return at(i).boolValue(); }
+    const String& string(size_t i) const { return at(i).stringValue(); }
+    const Object& object(size_t i) const { return at(i).objectValue(); }
     // Assigns to a by-reference parameter: the caller's variable changes (ignored for a by-value one).
     void setOut(size_t i, Variant v);
 
 private:
-    std::vector<Variant> m_values;
+    const Variant& at(size_t i) const; // std::out_of_range past the last value
+
+    std::span<Variant> m_values;
     DispArgs m_original;
     const std::vector<Param>& m_params;
 };
@@ -98,7 +100,10 @@ public:
         MemberKind kind;
         std::vector<Param> params;
         std::optional<ParamType> type;
-        std::function<Variant(BoundObject&, BoundCall&)> call; // empty for a placeholder
+        // The member's function, kept as a plain function pointer of an erased type, and the thunk
+        // that calls it with the object cast back to its class; both null for a placeholder.
+        void (*fn)();
+        Variant (*call)(void (*fn)(), BoundObject&, BoundCall&);
         const char16_t* unsupported;
     };
 
@@ -122,11 +127,13 @@ private:
     };
 
     template <class T> void addAll(const std::vector<Member<T>>& members) {
+        using Fn = Variant (*)(T&, BoundCall&);
         for (const Member<T>& m : members) {
-            std::function<Variant(BoundObject&, BoundCall&)> call;
-            if (m.fn)
-                call = [fn = m.fn](BoundObject& self, BoundCall& c) { return fn(static_cast<T&>(self), c); };
-            add(Entry{m.name, m.kind, m.params, m.type, std::move(call), m.unsupported});
+            auto thunk = [](void (*fn)(), BoundObject& self, BoundCall& c) {
+                return reinterpret_cast<Fn>(fn)(static_cast<T&>(self), c);
+            };
+            add(Entry{m.name, m.kind, m.params, m.type, m.fn ? reinterpret_cast<void (*)()>(m.fn) : nullptr,
+                      m.fn ? +thunk : nullptr, m.unsupported});
         }
     }
     void add(Entry entry);
@@ -148,9 +155,9 @@ private:
 //   }
 class BoundObject : public Dispatch {
 public:
-    // An object with no members.
-    explicit BoundObject(String typeName);
-    BoundObject(String typeName, const MemberTable& table);
+    // An object with no members. typeName is a literal, so an object costs no copy of it.
+    explicit BoundObject(const char16_t* typeName);
+    BoundObject(const char16_t* typeName, const MemberTable& table);
 
     DispId findMember(const String& name) override { return m_table->find(name); }
     Variant invoke(DispId id, InvokeKind kind, DispArgs args) override {
@@ -160,7 +167,7 @@ public:
     const void* memberTable() const override { return m_table; }
 
 private:
-    String m_typeName;
+    const char16_t* m_typeName;
     const MemberTable* m_table;
 };
 

@@ -166,27 +166,9 @@ String expandReplacement(std::u16string_view rep, std::u16string_view subject, c
 
 namespace {
 
-// The match collections are created in bulk (one object per match), so they are plain Dispatch
-// objects with fixed member tables rather than bound objects with a table per instance.
-struct MemberName {
-    const char16_t* name;
-    DispId id;
-};
-
-template <size_t N> DispId lookup(const MemberName (&table)[N], const String& name) {
-    for (const auto& m : table)
-        if (equalsNoCase(name, m.name)) return m.id;
-    return DISPID_UNKNOWN;
-}
-
-// Read-only members: a property get or a method call, with the expected number of arguments.
-void checkRead(InvokeKind kind, DispArgs args, size_t count) {
-    if (kind != InvokeKind::Method && kind != InvokeKind::PropertyGet) throwError(ERR_WRONG_ARGS);
-    if (args.size() != count) throwError(ERR_WRONG_ARGS);
-}
-
-size_t indexArg(DispArgs args, size_t size) {
-    int32_t i = toInt32(args[0].get());
+// An index argument into a collection of `size` entries.
+size_t indexInto(const BoundCall& c, size_t size) {
+    int32_t i = c.longValue(0);
     if (i < 0 || static_cast<size_t>(i) >= size) throwError(ERR_INVALID_CALL);
     return static_cast<size_t>(i);
 }
@@ -199,29 +181,10 @@ Variant groupValue(const SharedText& subject, const std::pair<size_t, size_t>& g
 }
 
 // The values of one match's capture groups; an unset group is Empty.
-class SubMatchesObject : public Dispatch {
+class SubMatchesObject : public BoundObject {
 public:
     SubMatchesObject(SharedText subject, std::vector<std::pair<size_t, size_t>> groups)
-        : m_subject(std::move(subject)), m_groups(std::move(groups)) {}
-    const void* memberTable() const override {
-        static const char table = 0;
-        return &table;
-    }
-    DispId findMember(const String& name) override {
-        static const MemberName kNames[] = {{u"Item", 1}, {u"Count", 2}};
-        return lookup(kNames, name);
-    }
-    Variant invoke(DispId id, InvokeKind kind, DispArgs args) override {
-        switch (id) {
-        case DISPID_VALUE:
-        case 1:
-            checkRead(kind, args, 1);
-            return groupValue(m_subject, m_groups[indexArg(args, m_groups.size())]);
-        case 2: checkRead(kind, args, 0); return Variant::fromInt32(static_cast<int32_t>(m_groups.size()));
-        default: throwError(ERR_NO_SUCH_MEMBER);
-        }
-    }
-    String typeName() const override { return u"ISubMatches"; }
+        : BoundObject(u"ISubMatches", table()), m_subject(std::move(subject)), m_groups(std::move(groups)) {}
     std::optional<std::vector<Variant>> newEnum() override {
         std::vector<Variant> out;
         for (const auto& g : m_groups)
@@ -230,72 +193,110 @@ public:
     }
 
 private:
+    using Self = SubMatchesObject;
+    static const MemberTable& table() {
+        using enum MemberKind;
+        static const MemberTable members(
+            u"Item", std::vector<Member<Self>>{
+                         {u"Item",
+                          Get,
+                          {byVal(ParamType::Long, u"Index")},
+                          [](Self& s, BoundCall& c) {
+                              return groupValue(s.m_subject, s.m_groups[indexInto(c, s.m_groups.size())]);
+                          }},
+                         {u"Count",
+                          Get,
+                          {},
+                          [](Self& s, BoundCall&) {
+                              return Variant::fromInt32(static_cast<int32_t>(s.m_groups.size()));
+                          },
+                          ParamType::Long},
+                     });
+        return members;
+    }
+
     SharedText m_subject;
     std::vector<std::pair<size_t, size_t>> m_groups;
 };
 
-class MatchObject : public Dispatch {
+class MatchObject : public BoundObject {
 public:
-    MatchObject(SharedText subject, RegexMatch m) : m_subject(std::move(subject)), m_match(std::move(m)) {}
-    const void* memberTable() const override {
-        static const char table = 0;
-        return &table;
-    }
-    DispId findMember(const String& name) override {
-        static const MemberName kNames[] = {
-            {u"Value", 1}, {u"FirstIndex", 2}, {u"Length", 3}, {u"SubMatches", 4}};
-        return lookup(kNames, name);
-    }
-    Variant invoke(DispId id, InvokeKind kind, DispArgs args) override {
-        switch (id) {
-        case DISPID_VALUE:
-        case 1: checkRead(kind, args, 0); return groupValue(m_subject, {m_match.start, m_match.end});
-        case 2: checkRead(kind, args, 0); return Variant::fromInt32(static_cast<int32_t>(m_match.start));
-        case 3:
-            checkRead(kind, args, 0);
-            return Variant::fromInt32(static_cast<int32_t>(m_match.end - m_match.start));
-        case 4: {
-            // m.SubMatches(i) indexes the collection directly, as automation does for a property
-            // returning an object when arguments follow.
-            if (args.size() > 1) throwError(ERR_WRONG_ARGS);
-            checkRead(kind, args, args.size());
-            Object subs(new SubMatchesObject(m_subject, m_match.groups));
-            if (args.empty()) return Variant::fromObject(subs);
-            return subs->invoke(DISPID_VALUE, InvokeKind::PropertyGet, args);
-        }
-        default: throwError(ERR_NO_SUCH_MEMBER);
-        }
-    }
-    String typeName() const override { return u"IMatch2"; }
+    MatchObject(SharedText subject, RegexMatch m)
+        : BoundObject(u"IMatch2", table()), m_subject(std::move(subject)), m_match(std::move(m)) {}
 
 private:
+    using Self = MatchObject;
+    static const MemberTable& table() {
+        using enum MemberKind;
+        static const MemberTable members(
+            u"Value",
+            std::vector<Member<Self>>{
+                {u"Value",
+                 Get,
+                 {},
+                 [](Self& m, BoundCall&) {
+                     return groupValue(m.m_subject, {m.m_match.start, m.m_match.end});
+                 }},
+                {u"FirstIndex",
+                 Get,
+                 {},
+                 [](Self& m, BoundCall&) {
+                     return Variant::fromInt32(static_cast<int32_t>(m.m_match.start));
+                 },
+                 ParamType::Long},
+                {u"Length",
+                 Get,
+                 {},
+                 [](Self& m, BoundCall&) {
+                     return Variant::fromInt32(static_cast<int32_t>(m.m_match.end - m.m_match.start));
+                 },
+                 ParamType::Long},
+                // m.SubMatches(i) indexes the collection directly, as automation does for a property
+                // returning an object when arguments follow.
+                {u"SubMatches",
+                 Get,
+                 {optional(ParamType::Variant, Variant::missing(), u"Index")},
+                 [](Self& m, BoundCall& c) {
+                     Object subs(new SubMatchesObject(m.m_subject, m.m_match.groups));
+                     if (c.isMissing(0)) return Variant::fromObject(subs);
+                     ArgSlot slot(c[0]);
+                     return subs->invoke(DISPID_VALUE, InvokeKind::PropertyGet, DispArgs(&slot, 1));
+                 }},
+            });
+        return members;
+    }
+
     SharedText m_subject;
     RegexMatch m_match;
 };
 
-class MatchesObject : public Dispatch {
+class MatchesObject : public BoundObject {
 public:
-    explicit MatchesObject(std::vector<Variant> items) : m_items(std::move(items)) {}
-    const void* memberTable() const override {
-        static const char table = 0;
-        return &table;
-    }
-    DispId findMember(const String& name) override {
-        static const MemberName kNames[] = {{u"Item", 1}, {u"Count", 2}};
-        return lookup(kNames, name);
-    }
-    Variant invoke(DispId id, InvokeKind kind, DispArgs args) override {
-        switch (id) {
-        case DISPID_VALUE:
-        case 1: checkRead(kind, args, 1); return m_items[indexArg(args, m_items.size())];
-        case 2: checkRead(kind, args, 0); return Variant::fromInt32(static_cast<int32_t>(m_items.size()));
-        default: throwError(ERR_NO_SUCH_MEMBER);
-        }
-    }
-    String typeName() const override { return u"IMatchCollection2"; }
+    explicit MatchesObject(std::vector<Variant> items)
+        : BoundObject(u"IMatchCollection2", table()), m_items(std::move(items)) {}
     std::optional<std::vector<Variant>> newEnum() override { return m_items; }
 
 private:
+    using Self = MatchesObject;
+    static const MemberTable& table() {
+        using enum MemberKind;
+        static const MemberTable members(
+            u"Item", std::vector<Member<Self>>{
+                         {u"Item",
+                          Get,
+                          {byVal(ParamType::Long, u"Index")},
+                          [](Self& m, BoundCall& c) { return m.m_items[indexInto(c, m.m_items.size())]; }},
+                         {u"Count",
+                          Get,
+                          {},
+                          [](Self& m, BoundCall&) {
+                              return Variant::fromInt32(static_cast<int32_t>(m.m_items.size()));
+                          },
+                          ParamType::Long},
+                     });
+        return members;
+    }
+
     std::vector<Variant> m_items;
 };
 
