@@ -1,16 +1,16 @@
 // The FX object: life cycle, loading and naming, saving and its options, information, printer values,
 // clipboard, undo and the message box. Image operations and drawing are bound in their own files.
-#include "clsqveffects.h"
-#include "metadatastrip.h"
-#include "runcontext.h"
+#include "effects/clsqveffects.h"
+#include "effects/metadatastrip.h"
+#include "effects/runcontext.h"
 
-#include "engineobject.h"
-#include "errors.h"
-#include "fxerrors.h"
-#include "paths.h"
-#include "pictureobject.h"
-#include "savename.h"
-#include "userinterface.h"
+#include "effects/engineobject.h"
+#include "effects/fxerrors.h"
+#include "effects/pictureobject.h"
+#include "effects/savename.h"
+#include "support/paths.h"
+#include "support/userinterface.h"
+#include "vbscript/errors.h"
 
 #include <QString>
 

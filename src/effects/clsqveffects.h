@@ -1,8 +1,8 @@
 // clsQVEffects: the FX object that every run script talks to, a scripting face over one imaging engine.
 #pragma once
 
-#include "binding.h"
 #include "imaging/imagingengine.h"
+#include "vbscript/binding.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 // Drawing and text members of FX: shapes, drawing attributes, the text font, the processing area and
 // window capture. Every attribute lives in the engine and holds until it is set again.
-#include "clsqveffects.h"
+#include "effects/clsqveffects.h"
 
 namespace qv::effects {
 

@@ -1,9 +1,9 @@
 // The image operations of FX: the forwarding members, the converting ones and the five with logic of
 // their own (Colorize, ResizePercent, ResizeAspect, ColorSeparation, Matrix).
-#include "clsqveffects.h"
+#include "effects/clsqveffects.h"
 
-#include "errors.h"
-#include "fxerrors.h"
+#include "effects/fxerrors.h"
+#include "vbscript/errors.h"
 
 #include <array>
 

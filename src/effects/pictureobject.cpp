@@ -1,5 +1,5 @@
 // The picture object returned by FX.Picture.
-#include "pictureobject.h"
+#include "effects/pictureobject.h"
 
 namespace qv::effects {
 

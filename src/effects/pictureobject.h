@@ -1,8 +1,8 @@
 // PictureObject: what FX.Picture returns, the current image as a picture with Width, Height, Handle.
 #pragma once
 
-#include "binding.h"
 #include "imaging/imagingengine.h"
+#include "vbscript/binding.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 // Atomic file replacement: an unnamed (or short-named) temporary in the target's folder, flushed, then
 // renamed over the target; targets that are not regular files or are write-protected are refused.
-#include "atomicfile.h"
+#include "files/atomicfile.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,5 +1,5 @@
 // RegularFile: non-blocking open, a regular-file check on the descriptor, then bounded reads.
-#include "regularfile.h"
+#include "files/regularfile.h"
 
 #include <cerrno>
 #include <cstring>

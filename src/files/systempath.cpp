@@ -1,5 +1,5 @@
 // Separator conversion between the system's path form and the operating system's.
-#include "systempath.h"
+#include "files/systempath.h"
 
 #include <algorithm>
 

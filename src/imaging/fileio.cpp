@@ -4,8 +4,8 @@
 
 #include "imaging/imagingerror.h"
 
-#include "atomicfile.h"
-#include "regularfile.h"
+#include "files/atomicfile.h"
+#include "files/regularfile.h"
 
 #include <cerrno>
 #include <cstring>

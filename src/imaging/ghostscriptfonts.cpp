@@ -3,8 +3,8 @@
 
 #include "imaging/magicktemp.h"
 
-#include "atomicfile.h"
-#include "regularfile.h"
+#include "files/atomicfile.h"
+#include "files/regularfile.h"
 
 #include <algorithm>
 #include <cstdlib>

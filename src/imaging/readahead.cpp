@@ -1,7 +1,7 @@
 // ReadAhead: the workers that read (and decode) the next photos of a run while the script works.
 #include "imaging/readahead.h"
 
-#include "regularfile.h"
+#include "files/regularfile.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // File and path helpers: existence tests, folder search, extensions, sizes, whole-file text I/O.
-#include "filehelpers.h"
+#include "support/filehelpers.h"
 
-#include "atomicfile.h"
-#include "paths.h"
-#include "regularfile.h"
+#include "files/atomicfile.h"
+#include "files/regularfile.h"
+#include "support/paths.h"
 
 #include <QDir>
 #include <QFile>

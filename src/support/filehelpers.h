@@ -1,8 +1,8 @@
 // File, path and dialog helpers on the system's "\" paths.
 #pragma once
 
-#include "atomicfile.h"
-#include "userinterface.h"
+#include "files/atomicfile.h"
+#include "support/userinterface.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,7 +1,7 @@
 // Path form conversion, the program folder and case-insensitive lookup of the program's data files.
-#include "paths.h"
+#include "support/paths.h"
 
-#include "systempath.h"
+#include "files/systempath.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Declarative host-object binding: member tables, argument conversion and by-reference write-back.
-#include "binding.h"
+#include "vbscript/binding.h"
 
-#include "errors.h"
+#include "vbscript/errors.h"
 
 #include <stdexcept>
 

@@ -2,7 +2,7 @@
 // types, arguments converted (and checked) before the member runs.
 #pragma once
 
-#include "dispatch.h"
+#include "vbscript/dispatch.h"
 
 #include <functional>
 #include <initializer_list>

@@ -1,10 +1,10 @@
 // Type tests, engine information, RGB, the Format* number functions, MsgBox/InputBox through the
 // host's callbacks, locale and LoadPicture.
-#include "builtinsupport.h"
-#include "engine.h"
-#include "interp.h"
-#include "locales.h"
-#include "numformat.h"
+#include "vbscript/builtinsupport.h"
+#include "vbscript/engine.h"
+#include "vbscript/interp.h"
+#include "vbscript/locales.h"
+#include "vbscript/numformat.h"
 
 namespace vbs {
 

@@ -1,7 +1,7 @@
 // Engine: the host-facing calls. Script errors become the error record here; no exception leaves.
-#include "classes.h"
-#include "locales.h"
-#include "parser.h"
+#include "vbscript/classes.h"
+#include "vbscript/locales.h"
+#include "vbscript/parser.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 // Script errors: the exception thrown inside the engine and the standard error numbers and texts.
 #pragma once
 
-#include "unicode.h"
+#include "vbscript/unicode.h"
 
 #include <cstdint>
 #include <exception>

@@ -1,11 +1,11 @@
 // Scripting.FileSystemObject: file and folder operations with wildcards and the member tables of
 // FileSystemObject and its File / Folder / Files / SubFolders objects.
-#include "filesystem.h"
+#include "vbscript/filesystem.h"
 
-#include "datetime.h"
-#include "engine.h"
-#include "errors.h"
-#include "textstream.h"
+#include "vbscript/datetime.h"
+#include "vbscript/engine.h"
+#include "vbscript/errors.h"
+#include "vbscript/textstream.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Scripting.FileSystemObject with its File, Folder, Files and SubFolders objects (no drives).
 #pragma once
 
-#include "binding.h"
+#include "vbscript/binding.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 // Path text helpers of FileSystemObject on the script's own form: names, parents, drives, joins and
 // wildcard matching, with "\" and "/" both separating folders.
-#include "filesystem.h"
+#include "vbscript/filesystem.h"
 
 namespace vbs {
 

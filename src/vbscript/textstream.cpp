@@ -1,8 +1,8 @@
 // TextStream: decoding at open, console input read on demand, line and column tracking, encoded
 // writes, the member table.
-#include "textstream.h"
+#include "vbscript/textstream.h"
 
-#include "errors.h"
+#include "vbscript/errors.h"
 
 #include <cerrno>
 #include <cstdlib>

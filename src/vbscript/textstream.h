@@ -1,7 +1,7 @@
 // TextStream: a text file (or a console stream) opened for reading, writing or appending.
 #pragma once
 
-#include "binding.h"
+#include "vbscript/binding.h"
 
 #include <cstdio>
 #include <string>

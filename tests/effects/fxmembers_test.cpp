@@ -1,6 +1,6 @@
 // FX's member table against the two lists written for people: docs/reference.md and the editor's
 // catalogue data/commands.txt. Every mismatch is reported on its own line, naming the member.
-#include "clsqveffects.h"
+#include "effects/clsqveffects.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 // Tests of the atomic file replace: permissions, links, and failures that must leave the old file.
-#include "atomicfile.h"
+#include "files/atomicfile.h"
 
 #include <QDir>
 #include <QFile>

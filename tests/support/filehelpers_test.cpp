@@ -1,8 +1,8 @@
 // Tests of the file, path and dialog helpers on the system's "\" paths.
-#include "atomicfile.h"
-#include "filehelpers.h"
-#include "paths.h"
-#include "scripteduserinterface.h"
+#include "files/atomicfile.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "support/scripteduserinterface.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,12 @@
 // The WScript object: a small fixed member table over Dispatch (Echo takes any number of arguments,
 // which the declarative binding does not express), plus the Arguments collections.
-#include "wscript.h"
+#include "app/qvbs/wscript.h"
 
-
-#include "binding.h"
-#include "engine.h"
-#include "errors.h"
-#include "textstream.h"
-#include "unicode.h"
+#include "vbscript/binding.h"
+#include "vbscript/engine.h"
+#include "vbscript/errors.h"
+#include "vbscript/textstream.h"
+#include "vbscript/unicode.h"
 
 #include <chrono>
 #include <cstdio>

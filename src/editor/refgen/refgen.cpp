@@ -1,8 +1,8 @@
 // qv_refgen: writes the reference document (RTF) from its Markdown source; run by the build.
 //   qv_refgen <reference.md> <index.rtf>
-#include "atomicfile.h"
-#include "filehelpers.h"
-#include "referencertf.h"
+#include "editor/referencertf.h"
+#include "files/atomicfile.h"
+#include "support/filehelpers.h"
 
 #include <QFile>
 #include <QString>
