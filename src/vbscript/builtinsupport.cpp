@@ -16,6 +16,12 @@ int32_t longArg(Args a, size_t i, int32_t fallback) {
     return toInt32(a[i]);
 }
 
+size_t lengthArg(Args a, size_t i) {
+    const int32_t n = toInt32(a[i]);
+    if (n < 0) invalidCall();
+    return static_cast<size_t>(n);
+}
+
 int compareArg(Args a, size_t i) {
     if (!a.has(i)) return kBinaryCompare;
     const int32_t mode = toInt32(a[i]);

@@ -12,6 +12,7 @@ namespace vbs {
 
 // The tables each built-in source file provides; builtins.cpp joins them.
 extern const std::span<const BuiltinFunction> kStringFunctions;
+extern const std::span<const BuiltinFunction> kByteFunctions;
 extern const std::span<const BuiltinFunction> kConversionFunctions;
 extern const std::span<const BuiltinFunction> kMathFunctions;
 extern const std::span<const BuiltinFunction> kDateTimeFunctions;
@@ -36,6 +37,8 @@ inline const Variant& arg(Args a, size_t i) {
 
 // A Long argument (banker's rounding; Null is "Invalid use of Null").
 int32_t longArg(Args a, size_t i, int32_t fallback);
+// A length argument (Left, MidB...): a Long, never negative ("Invalid procedure call" if it is).
+size_t lengthArg(Args a, size_t i);
 // A vbBinaryCompare / vbTextCompare argument; anything else is "Invalid procedure call".
 int compareArg(Args a, size_t i);
 // A tristate argument (vbTrue -1, vbFalse 0, vbUseDefault -2), resolved against the default.
