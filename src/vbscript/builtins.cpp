@@ -10,7 +10,7 @@ std::span<const BuiltinFunction> allBuiltins() {
     static const std::vector<BuiltinFunction> table = [] {
         std::vector<BuiltinFunction> all;
         for (auto part : {kStringFunctions, kByteFunctions, kConversionFunctions, kMathFunctions,
-                          kDateTimeFunctions, kArrayFunctions, kInfoFunctions})
+                          kDateTimeFunctions, kArrayFunctions, kFormatFunctions, kHostFunctions})
             all.insert(all.end(), part.begin(), part.end());
         return all;
     }();

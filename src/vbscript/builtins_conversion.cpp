@@ -167,11 +167,28 @@ Variant fnRound(CallContext&, Args a) {
     }
 }
 
+Variant fnIsNumeric(CallContext&, Args a) {
+    return Variant::fromBool(isNumericValue(a[0]));
+}
+
 const BuiltinFunction kTable[] = {
-    {"CBool", fnCBool, 1, 1}, {"CByte", fnCByte, 1, 1}, {"CCur", fnCCur, 1, 1}, {"CDate", fnCDate, 1, 1},
-    {"CDbl", fnCDbl, 1, 1},   {"CInt", fnCInt, 1, 1},   {"CLng", fnCLng, 1, 1}, {"CSng", fnCSng, 1, 1},
-    {"CStr", fnCStr, 1, 1},   {"Hex", fnHex, 1, 1},     {"Oct", fnOct, 1, 1},   {"Abs", fnAbs, 1, 1},
-    {"Int", fnInt, 1, 1},     {"Fix", fnFix, 1, 1},     {"Sgn", fnSgn, 1, 1},   {"Round", fnRound, 1, 2},
+    {"IsNumeric", fnIsNumeric, 1, 1},
+    {"CBool", fnCBool, 1, 1},
+    {"CByte", fnCByte, 1, 1},
+    {"CCur", fnCCur, 1, 1},
+    {"CDate", fnCDate, 1, 1},
+    {"CDbl", fnCDbl, 1, 1},
+    {"CInt", fnCInt, 1, 1},
+    {"CLng", fnCLng, 1, 1},
+    {"CSng", fnCSng, 1, 1},
+    {"CStr", fnCStr, 1, 1},
+    {"Hex", fnHex, 1, 1},
+    {"Oct", fnOct, 1, 1},
+    {"Abs", fnAbs, 1, 1},
+    {"Int", fnInt, 1, 1},
+    {"Fix", fnFix, 1, 1},
+    {"Sgn", fnSgn, 1, 1},
+    {"Round", fnRound, 1, 2},
 };
 
 } // namespace

@@ -11,6 +11,11 @@ void invalidCall() {
     throwError(ERR_INVALID_CALL);
 }
 
+void throwUnavailable(std::u16string_view name) {
+    throw ScriptError(ERR_INVALID_CALL, errorDescription(ERR_INVALID_CALL) + u": " + String(name) +
+                                            u" is not available in this host");
+}
+
 int32_t longArg(Args a, size_t i, int32_t fallback) {
     if (!a.has(i)) return fallback;
     return toInt32(a[i]);

@@ -17,7 +17,8 @@ extern const std::span<const BuiltinFunction> kConversionFunctions;
 extern const std::span<const BuiltinFunction> kMathFunctions;
 extern const std::span<const BuiltinFunction> kDateTimeFunctions;
 extern const std::span<const BuiltinFunction> kArrayFunctions;
-extern const std::span<const BuiltinFunction> kInfoFunctions;
+extern const std::span<const BuiltinFunction> kFormatFunctions;
+extern const std::span<const BuiltinFunction> kHostFunctions;
 std::span<const BuiltinConstant> constantTable();
 
 // The Rnd generator on a 24-bit state (Rnd and Randomize; exposed for tests).
@@ -45,6 +46,8 @@ int compareArg(Args a, size_t i);
 bool tristateArg(Args a, size_t i, bool fallback);
 
 [[noreturn]] void invalidCall();
+// Error 5 naming a built-in that this host does not provide (LoadPicture; MsgBox without a handler).
+[[noreturn]] void throwUnavailable(std::u16string_view name);
 
 // Case mapping of the Latin, Greek and Cyrillic letters; other characters stay.
 char16_t upperChar(char16_t c);
