@@ -90,23 +90,16 @@ uint8_t foldByte(uint8_t c) {
 
 // InStrB([start,] string1, string2[, compare]): the byte position of string2, searched at every byte.
 Variant fnInStrB(CallContext&, Args a) {
-    size_t first = 0;
-    int32_t start = 1;
-    if (a.size() >= 3) {
-        start = toInt32(a[0]);
-        if (start < 1) invalidCall();
-        first = 1;
-    }
-    const int mode = a.size() >= 4 ? compareArg(a, 3) : kBinaryCompare;
-    if (a[first].isNull() || a[first + 1].isNull()) return Variant::null();
-    const ByteText hay = byteArg(a, first);
-    const ByteText needle = byteArg(a, first + 1);
-    const size_t from = static_cast<size_t>(start) - 1;
+    const SearchArgs s = searchArgs(a);
+    if (a[s.text].isNull() || a[s.text + 1].isNull()) return Variant::null();
+    const ByteText hay = byteArg(a, s.text);
+    const ByteText needle = byteArg(a, s.text + 1);
+    const size_t from = static_cast<size_t>(s.start) - 1;
     if (hay.bytes == 0 || from > hay.bytes) return Variant::fromInt32(0);
-    if (needle.bytes == 0) return Variant::fromInt32(start);
+    if (needle.bytes == 0) return Variant::fromInt32(s.start);
     for (size_t at = from; at + needle.bytes <= hay.bytes; ++at) {
         size_t i = 0;
-        if (mode == kTextCompare)
+        if (s.mode == kTextCompare)
             while (i < needle.bytes && foldByte(hay.at(at + i)) == foldByte(needle.at(i)))
                 ++i;
         else

@@ -20,32 +20,9 @@ Variant valueOf(const Variant& v) {
     return r;
 }
 
-Variant fnCBool(CallContext&, Args a) {
-    return Variant::fromBool(toBool(a[0]));
-}
-Variant fnCByte(CallContext&, Args a) {
-    return Variant::fromByte(toByte(a[0]));
-}
-Variant fnCCur(CallContext&, Args a) {
-    return Variant::fromCurrency(toCurrency(a[0]));
-}
-Variant fnCDate(CallContext&, Args a) {
-    return Variant::fromDate(toDate(a[0]));
-}
-Variant fnCDbl(CallContext&, Args a) {
-    return Variant::fromDouble(toDouble(a[0]));
-}
-Variant fnCInt(CallContext&, Args a) {
-    return Variant::fromInt16(toInt16(a[0]));
-}
-Variant fnCLng(CallContext&, Args a) {
-    return Variant::fromInt32(toInt32(a[0]));
-}
-Variant fnCSng(CallContext&, Args a) {
-    return Variant::fromSingle(toSingle(a[0]));
-}
-Variant fnCStr(CallContext&, Args a) {
-    return Variant::fromString(toStringValue(a[0]));
+// CBool, CByte, CCur, CDate, CDbl, CInt, CLng, CSng and CStr: a conversion and the subtype it makes.
+template <auto Convert, auto Make> Variant convert(CallContext&, Args a) {
+    return Make(Convert(a[0]));
 }
 
 // Hex and Oct show negative numbers in two's complement: 16 bits for the Integer-sized subtypes
@@ -173,15 +150,15 @@ Variant fnIsNumeric(CallContext&, Args a) {
 
 const BuiltinFunction kTable[] = {
     {"IsNumeric", fnIsNumeric, 1, 1},
-    {"CBool", fnCBool, 1, 1},
-    {"CByte", fnCByte, 1, 1},
-    {"CCur", fnCCur, 1, 1},
-    {"CDate", fnCDate, 1, 1},
-    {"CDbl", fnCDbl, 1, 1},
-    {"CInt", fnCInt, 1, 1},
-    {"CLng", fnCLng, 1, 1},
-    {"CSng", fnCSng, 1, 1},
-    {"CStr", fnCStr, 1, 1},
+    {"CBool", convert<toBool, Variant::fromBool>, 1, 1},
+    {"CByte", convert<toByte, Variant::fromByte>, 1, 1},
+    {"CCur", convert<toCurrency, Variant::fromCurrency>, 1, 1},
+    {"CDate", convert<toDate, Variant::fromDate>, 1, 1},
+    {"CDbl", convert<toDouble, Variant::fromDouble>, 1, 1},
+    {"CInt", convert<toInt16, Variant::fromInt16>, 1, 1},
+    {"CLng", convert<toInt32, Variant::fromInt32>, 1, 1},
+    {"CSng", convert<toSingle, Variant::fromSingle>, 1, 1},
+    {"CStr", convert<toStringValue, Variant::fromString>, 1, 1},
     {"Hex", fnHex, 1, 1},
     {"Oct", fnOct, 1, 1},
     {"Abs", fnAbs, 1, 1},

@@ -163,21 +163,14 @@ Variant fnChrW(CallContext&, Args a) {
 
 // InStr([start,] string1, string2[, compare]): with three or four arguments the first is the start.
 Variant fnInStr(CallContext&, Args a) {
-    size_t first = 0;
-    int32_t start = 1;
-    if (a.size() >= 3) {
-        start = toInt32(a[0]);
-        if (start < 1) invalidCall();
-        first = 1;
-    }
-    const int mode = a.size() >= 4 ? compareArg(a, 3) : kBinaryCompare;
-    if (a[first].isNull() || a[first + 1].isNull()) return Variant::null();
-    const String hay = str(a, first);
-    const String needle = str(a, first + 1);
-    const size_t from = static_cast<size_t>(start) - 1;
+    const SearchArgs s = searchArgs(a);
+    if (a[s.text].isNull() || a[s.text + 1].isNull()) return Variant::null();
+    const String hay = str(a, s.text);
+    const String needle = str(a, s.text + 1);
+    const size_t from = static_cast<size_t>(s.start) - 1;
     if (hay.empty() || from > hay.size()) return Variant::fromInt32(0);
-    if (needle.empty()) return Variant::fromInt32(start);
-    const size_t at = findText(hay, needle, from, mode);
+    if (needle.empty()) return Variant::fromInt32(s.start);
+    const size_t at = findText(hay, needle, from, s.mode);
     if (at == String::npos) return Variant::fromInt32(0);
     return Variant::fromInt32(static_cast<int32_t>(at + 1));
 }

@@ -34,6 +34,17 @@ int compareArg(Args a, size_t i) {
     return mode;
 }
 
+SearchArgs searchArgs(Args a) {
+    SearchArgs s;
+    if (a.size() >= 3) {
+        s.start = toInt32(a[0]);
+        if (s.start < 1) invalidCall();
+        s.text = 1;
+    }
+    if (a.size() >= 4) s.mode = compareArg(a, 3);
+    return s;
+}
+
 bool tristateArg(Args a, size_t i, bool fallback) {
     if (!a.has(i)) return fallback;
     const int32_t v = toInt32(a[i]);

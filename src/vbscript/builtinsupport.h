@@ -42,6 +42,14 @@ int32_t longArg(Args a, size_t i, int32_t fallback);
 size_t lengthArg(Args a, size_t i);
 // A vbBinaryCompare / vbTextCompare argument; anything else is "Invalid procedure call".
 int compareArg(Args a, size_t i);
+// The arguments of InStr and InStrB, `[start,] string1, string2[, compare]`: with three or four the
+// first is the start (at least 1). `text` is the index of string1; string2 follows it.
+struct SearchArgs {
+    int32_t start = 1;
+    size_t text = 0;
+    int mode = kBinaryCompare;
+};
+SearchArgs searchArgs(Args a);
 // A tristate argument (vbTrue -1, vbFalse 0, vbUseDefault -2), resolved against the default.
 bool tristateArg(Args a, size_t i, bool fallback);
 

@@ -155,22 +155,23 @@ Variant divide(const Variant& a, const Variant& b) {
     return checkedDouble(x / y);
 }
 
-Variant intDivide(const Variant& a0, const Variant& b0) {
+// \ and Mod: both operands rounded to Long first, the result in the narrowest integer type that
+// holds it, starting from the operands' own.
+template <class Op> Variant integerOp(const Variant& a0, const Variant& b0, Op op) {
     if (a0.isNull() || b0.isNull()) return Variant::null();
     Variant a = toNumeric(a0), b = toNumeric(b0);
     Kind k = integerKind(a, b);
     int64_t x = toInt32(a), y = toInt32(b);
     if (y == 0) throwError(ERR_DIVISION_BY_ZERO);
-    return fitInteger(x / y, k);
+    return fitInteger(op(x, y), k);
 }
 
-Variant modulo(const Variant& a0, const Variant& b0) {
-    if (a0.isNull() || b0.isNull()) return Variant::null();
-    Variant a = toNumeric(a0), b = toNumeric(b0);
-    Kind k = integerKind(a, b);
-    int64_t x = toInt32(a), y = toInt32(b);
-    if (y == 0) throwError(ERR_DIVISION_BY_ZERO);
-    return fitInteger(x % y, k);
+Variant intDivide(const Variant& a, const Variant& b) {
+    return integerOp(a, b, [](int64_t x, int64_t y) { return x / y; });
+}
+
+Variant modulo(const Variant& a, const Variant& b) {
+    return integerOp(a, b, [](int64_t x, int64_t y) { return x % y; });
 }
 
 Variant power(const Variant& a, const Variant& b) {
