@@ -11,24 +11,17 @@ using namespace builtin;
 
 namespace {
 
-// Objects are read through their default member first, so Abs(obj) works on its value.
-Variant valueOf(const Variant& v) {
-    if (!v.isObject()) return v;
-    if (!v.objectValue()) throwError(ERR_OBJECT_NOT_SET);
-    Variant r = v.objectValue()->invoke(DISPID_VALUE, InvokeKind::PropertyGet, {});
-    if (r.isObject()) throwError(ERR_TYPE_MISMATCH);
-    return r;
-}
-
 // CBool, CByte, CCur, CDate, CDbl, CInt, CLng, CSng and CStr: a conversion and the subtype it makes.
 template <auto Convert, auto Make> Variant convert(CallContext&, Args a) {
     return Make(Convert(a[0]));
 }
 
+// Hex, Oct, Abs, Int, Fix and Round read an object through its default member first.
+
 // Hex and Oct show negative numbers in two's complement: 16 bits for the Integer-sized subtypes
 // (Hex(-1) is "FFFF"), 32 bits for everything else (Hex(-1.0) is "FFFFFFFF").
 Variant radixText(Args a, unsigned radix) {
-    const Variant v = valueOf(a[0]);
+    const Variant v = defaultValueOf(a[0]);
     if (v.isNull()) return Variant::null();
     uint32_t bits;
     switch (v.type()) {
@@ -54,7 +47,7 @@ Variant fnOct(CallContext&, Args a) {
 }
 
 Variant fnAbs(CallContext&, Args a) {
-    const Variant v = valueOf(a[0]);
+    const Variant v = defaultValueOf(a[0]);
     switch (v.type()) {
     case VT_NULL: return v;
     case VT_EMPTY: return Variant::fromInt16(0);
@@ -77,7 +70,7 @@ Variant fnAbs(CallContext&, Args a) {
 
 // Int rounds down, Fix toward zero; integer subtypes pass through unchanged.
 Variant integerPart(Args a, bool towardZero) {
-    const Variant v = valueOf(a[0]);
+    const Variant v = defaultValueOf(a[0]);
     auto cut = [&](double d) { return towardZero ? std::trunc(d) : std::floor(d); };
     switch (v.type()) {
     case VT_NULL: return v;
@@ -122,7 +115,7 @@ double roundTo(double d, int32_t digits) {
 Variant fnRound(CallContext&, Args a) {
     const int32_t digits = longArg(a, 1, 0);
     if (digits < 0) invalidCall();
-    const Variant v = valueOf(a[0]);
+    const Variant v = defaultValueOf(a[0]);
     switch (v.type()) {
     case VT_NULL: return v;
     case VT_EMPTY: return Variant::fromInt16(0);

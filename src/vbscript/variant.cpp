@@ -223,7 +223,8 @@ double roundHalfEven(double d) {
     return r;
 }
 
-static Variant defaultValueOf(const Variant& v) {
+Variant defaultValueOf(const Variant& v) {
+    if (!v.isObject()) return v;
     if (!v.objectValue()) throwError(ERR_OBJECT_NOT_SET);
     Variant r = v.objectValue()->invoke(DISPID_VALUE, InvokeKind::PropertyGet, {});
     if (r.isObject()) throwError(ERR_TYPE_MISMATCH);

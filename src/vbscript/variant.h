@@ -325,6 +325,10 @@ String toHostString(const Variant& v);
 // before they get here.
 Variant toNumeric(const Variant& v);
 
+// A value that is no object: an object gives its default member's value (Nothing is 91, a default
+// value that is an object again 13); any other value is returned as it is.
+Variant defaultValueOf(const Variant& v);
+
 // Text to number the way VBScript reads numeric strings: blanks, sign, decimals, exponent, &H/&O,
 // and the currency and thousands forms of the en-US locale. Returns false when the text is not a number.
 bool parseNumber(std::u16string_view text, double& out);
