@@ -1,16 +1,16 @@
 // The FX object: life cycle, loading and naming, saving and its options, information, printer values,
 // clipboard, undo and the message box. Image operations and drawing are bound in their own files.
-#include "clsqveffects.h"
-#include "metadatastrip.h"
-#include "runcontext.h"
+#include "effects/clsqveffects.h"
+#include "effects/metadatastrip.h"
+#include "effects/runcontext.h"
 
-#include "engineobject.h"
-#include "errors.h"
-#include "fxerrors.h"
-#include "paths.h"
-#include "pictureobject.h"
-#include "savename.h"
-#include "userinterface.h"
+#include "effects/engineobject.h"
+#include "effects/fxerrors.h"
+#include "effects/pictureobject.h"
+#include "effects/savename.h"
+#include "support/paths.h"
+#include "support/userinterface.h"
+#include "vbscript/errors.h"
 
 #include <QString>
 
@@ -50,12 +50,23 @@ std::optional<double> optionalDouble(const BoundCall& call, size_t index) {
     return vbs::toDouble(call[index]);
 }
 
-clsQVEffects::clsQVEffects(support::UserInterface* ui) : vbs::BoundObject(u"clsQVEffects"), m_ui(ui) {
-    bindStateMembers();
-    bindSaveOptions();
-    bindInformation();
-    bindImageOperations();
-    bindDrawing();
+std::vector<vbs::Param> detail::integerParams(size_t count) {
+    static const char16_t* const names[] = {u"intA", u"intB", u"intC", u"intD",
+                                            u"intE", u"intF", u"intG", u"intH"};
+    std::vector<vbs::Param> params;
+    for (size_t i = 0; i < count; ++i)
+        params.push_back(param(ParamType::Integer, names[i]));
+    return params;
+}
+
+const vbs::MemberTable& clsQVEffects::table() {
+    static const vbs::MemberTable members(nullptr, stateMembers(), saveOptionMembers(), informationMembers(),
+                                          imageOperationMembers(), drawingMembers());
+    return members;
+}
+
+clsQVEffects::clsQVEffects(support::UserInterface* ui)
+    : vbs::BoundObject(u"clsQVEffects", table()), m_ui(ui) {
     m_imagErrorId = findMember(u"ImagError");
 }
 
@@ -121,189 +132,306 @@ void clsQVEffects::installFileWriter() {
     });
 }
 
-void clsQVEffects::bindStateMembers() {
-    // ---- Life cycle and the engine ----
-    method(u"Init", {param(ParamType::Object)}, [this](BoundCall& c) {
-        init(c.object(0));
-        return Variant();
-    });
-    method(
-        u"hWnd", {},
-        [this](BoundCall&) { return Variant::fromInt32(windowHandleAsLong(eng().windowHandle())); },
-        ParamType::Long);
-    method(u"Picture", {}, [this](BoundCall&) {
-        ImagingEngine& e = eng();
-        e.setInitSetting(imaging::InitSetting::ViewUpdates, true);
-        auto* holder = EngineObject::from(m_engineObject);
-        return Variant::fromObject(
-            vbs::Object(new PictureObject(holder->sharedEngine(), e.width(), e.height(), e.imageHandle())));
-    });
+std::vector<clsQVEffects::Member> clsQVEffects::stateMembers() {
+    using enum vbs::MemberKind;
+    return {
+        // ---- Life cycle and the engine ----
+        {u"Init",
+         Method,
+         {param(ParamType::Object, u"ProcessImgXpress")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             fx.init(c.object(0));
+             return Variant();
+         }},
+        {u"hWnd",
+         Get,
+         {},
+         [](clsQVEffects& fx, BoundCall&) {
+             return Variant::fromInt32(windowHandleAsLong(fx.eng().windowHandle()));
+         },
+         ParamType::Long},
+        {u"Picture",
+         Get,
+         {},
+         [](clsQVEffects& fx, BoundCall&) {
+             ImagingEngine& e = fx.eng();
+             e.setInitSetting(imaging::InitSetting::ViewUpdates, true);
+             auto* holder = EngineObject::from(fx.m_engineObject);
+             return Variant::fromObject(vbs::Object(
+                 new PictureObject(holder->sharedEngine(), e.width(), e.height(), e.imageHandle())));
+         },
+         ParamType::Object},
 
-    // ---- Loading and naming ----
-    property(
-        u"filename", ParamType::String,
-        [this](BoundCall&) { return Variant::fromString(systemPath(eng().fileName())); },
-        [this](BoundCall&, const Variant& v) {
-            const std::string path = nativePath(v.stringValue());
-            ImagingEngine& e = eng();
-            e.setFileName(path);     // loads; on failure the save name stays as it was
-            e.setSaveFileName(path); // a load makes the photo its own save target
-        });
-    property(
-        u"SaveFileName", ParamType::String,
-        [this](BoundCall&) { return Variant::fromString(systemPath(eng().saveFileName())); },
-        [this](BoundCall&, const Variant& v) { eng().setSaveFileName(nativePath(v.stringValue())); });
-    method(u"SaveFileNameAddPrefix", {param(ParamType::String)}, [this](BoundCall& c) {
-        ImagingEngine& e = eng();
-        const QString name = QString::fromStdU16String(systemPath(e.saveFileName()));
-        const QString next = saveNameWithPrefix(name, QString::fromStdU16String(c.string(0)));
-        e.setSaveFileName(nativePath(next.toStdU16String()));
-        return Variant();
-    });
-    method(u"SaveFileNameExtension", {param(ParamType::String)}, [this](BoundCall& c) {
-        ImagingEngine& e = eng();
-        const QString name = QString::fromStdU16String(systemPath(e.saveFileName()));
-        const std::optional<QString> next =
-            saveNameWithExtension(name, QString::fromStdU16String(c.string(0)));
-        if (!next)
-            throw vbs::ScriptError(vbs::ERR_INVALID_CALL,
-                                   u"Invalid procedure call or argument: the save name " +
-                                       name.toStdU16String() + u" has no room for an extension",
-                                   kErrorSource);
-        e.setSaveFileName(nativePath(next->toStdU16String()));
-        return Variant();
-    });
-    engineProperty(u"SaveFileType", ParamType::Integer, &ImagingEngine::saveFileType,
-                   &ImagingEngine::setSaveFileType);
-    method(u"SaveFile", {}, [this](BoundCall&) {
-        eng().saveFile();
-        return Variant();
-    });
-    method(u"StripMetadata", {vbs::optional(ParamType::String, Variant::fromString(u"all"))},
-           [this](BoundCall& c) {
-               const std::u16string which = c.string(0);
-               const std::optional<MetadataStrip> strip = metadataStripFrom(which);
-               if (!strip)
-                   throw vbs::ScriptError(
-                       vbs::ERR_INVALID_CALL,
-                       u"Invalid procedure call or argument: StripMetadata takes \"all\", \"gps\" or "
-                       u"\"private\", not \"" +
-                           which + u"\"",
-                       kErrorSource);
-               *m_strip = strip;
-               return Variant();
-           });
-    // ---- The photo's place in the batch ----
-    property(u"PhotoIndex", ParamType::Long,
-             [this](BoundCall&) { return Variant::fromInt32(m_context ? m_context->photoIndex() : 0); });
-    property(u"PhotoCount", ParamType::Long,
-             [this](BoundCall&) { return Variant::fromInt32(m_context ? m_context->photoCount() : 0); });
-    method(
-        u"NumPages", {param(ParamType::String)},
-        [this](BoundCall& c) { return Variant::fromInt32(eng().numPages(nativePath(c.string(0)))); },
-        ParamType::Long);
-    method(u"PICPassword", {param(ParamType::String)}, [this](BoundCall& c) {
-        eng().setPicPassword(vbs::toUtf8(c.string(0)));
-        return Variant();
-    });
+        // ---- Loading and naming ----
+        {u"filename",
+         Get,
+         {},
+         [](clsQVEffects& fx, BoundCall&) { return Variant::fromString(systemPath(fx.eng().fileName())); },
+         ParamType::String},
+        {u"filename",
+         Let,
+         {param(ParamType::String, u"sPath")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             const std::string path = nativePath(c.string(0));
+             ImagingEngine& e = fx.eng();
+             e.setFileName(path);     // loads; on failure the save name stays as it was
+             e.setSaveFileName(path); // a load makes the photo its own save target
+             return Variant();
+         }},
+        {u"SaveFileName",
+         Get,
+         {},
+         [](clsQVEffects& fx, BoundCall&) {
+             return Variant::fromString(systemPath(fx.eng().saveFileName()));
+         },
+         ParamType::String},
+        {u"SaveFileName",
+         Let,
+         {param(ParamType::String, u"sPath")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             fx.eng().setSaveFileName(nativePath(c.string(0)));
+             return Variant();
+         }},
+        {u"SaveFileNameAddPrefix",
+         Method,
+         {param(ParamType::String, u"sPrefix")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             ImagingEngine& e = fx.eng();
+             const QString name = QString::fromStdU16String(systemPath(e.saveFileName()));
+             const QString next = saveNameWithPrefix(name, QString::fromStdU16String(c.string(0)));
+             e.setSaveFileName(nativePath(next.toStdU16String()));
+             return Variant();
+         }},
+        {u"SaveFileNameExtension",
+         Method,
+         {param(ParamType::String, u"sExtension")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             ImagingEngine& e = fx.eng();
+             const QString name = QString::fromStdU16String(systemPath(e.saveFileName()));
+             const std::optional<QString> next =
+                 saveNameWithExtension(name, QString::fromStdU16String(c.string(0)));
+             if (!next)
+                 throw vbs::ScriptError(vbs::ERR_INVALID_CALL,
+                                        u"Invalid procedure call or argument: the save name " +
+                                            name.toStdU16String() + u" has no room for an extension",
+                                        kErrorSource);
+             e.setSaveFileName(nativePath(next->toStdU16String()));
+             return Variant();
+         }},
+        {u"SaveFileType", Get, {}, engineGet<&ImagingEngine::saveFileType>, ParamType::Integer},
+        {u"SaveFileType",
+         Let,
+         {param(ParamType::Integer, u"intType")},
+         engineLet<&ImagingEngine::setSaveFileType>},
+        {u"SaveFile",
+         Method,
+         {},
+         [](clsQVEffects& fx, BoundCall&) {
+             fx.eng().saveFile();
+             return Variant();
+         }},
+        {u"StripMetadata",
+         Method,
+         {vbs::optional(ParamType::String, Variant::fromString(u"all"), u"sWhich")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             const std::u16string which = c.string(0);
+             const std::optional<MetadataStrip> strip = metadataStripFrom(which);
+             if (!strip)
+                 throw vbs::ScriptError(vbs::ERR_INVALID_CALL,
+                                        u"Invalid procedure call or argument: StripMetadata takes \"all\", "
+                                        u"\"gps\" or \"private\", not \"" +
+                                            which + u"\"",
+                                        kErrorSource);
+             *fx.m_strip = strip;
+             return Variant();
+         }},
 
-    // ---- Printer and page values, background colour ----
-    engineProperty(u"PrinterLeft", ParamType::Long, &ImagingEngine::printerLeft,
-                   &ImagingEngine::setPrinterLeft);
-    engineProperty(u"PrinterTop", ParamType::Long, &ImagingEngine::printerTop, &ImagingEngine::setPrinterTop);
-    engineProperty(u"PrinterWidth", ParamType::Long, &ImagingEngine::printerWidth,
-                   &ImagingEngine::setPrinterWidth);
-    engineProperty(u"PrinterHeight", ParamType::Long, &ImagingEngine::printerHeight,
-                   &ImagingEngine::setPrinterHeight);
-    engineProperty(u"PrinterhDC", ParamType::Long, &ImagingEngine::printerHdc, &ImagingEngine::setPrinterHdc);
-    engineProperty(u"PageNbr", ParamType::Integer, &ImagingEngine::pageNbr, &ImagingEngine::setPageNbr);
-    engineProperty(u"BackColor", ParamType::Long, &ImagingEngine::backColor, &ImagingEngine::setBackColor);
+        // ---- The photo's place in the batch ----
+        {u"PhotoIndex",
+         Get,
+         {},
+         [](clsQVEffects& fx, BoundCall&) {
+             return Variant::fromInt32(fx.m_context ? fx.m_context->photoIndex() : 0);
+         },
+         ParamType::Long},
+        {u"PhotoCount",
+         Get,
+         {},
+         [](clsQVEffects& fx, BoundCall&) {
+             return Variant::fromInt32(fx.m_context ? fx.m_context->photoCount() : 0);
+         },
+         ParamType::Long},
+        {u"NumPages",
+         Method,
+         {param(ParamType::String, u"stFile")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             return Variant::fromInt32(fx.eng().numPages(nativePath(c.string(0))));
+         },
+         ParamType::Long},
+        {u"PICPassword",
+         Method,
+         {param(ParamType::String, u"strPass")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             fx.eng().setPicPassword(vbs::toUtf8(c.string(0)));
+             return Variant();
+         }},
 
-    // ---- Clipboard, undo and messages ----
-    method(u"Copy", {}, [this](BoundCall&) {
-        eng().copy();
-        return Variant();
-    });
-    method(u"Paste", {}, [this](BoundCall&) {
-        eng().paste();
-        return Variant();
-    });
-    method(u"Undo", {}, [this](BoundCall&) {
-        eng().undo();
-        return Variant();
-    });
-    method(u"MsgDisplay", {param(ParamType::String)}, [this](BoundCall& c) {
-        support::UserInterface& ui = m_ui ? *m_ui : support::userInterface();
-        ui.messageBox(QString::fromStdU16String(c.string(0)), QStringLiteral("Info"), support::Buttons::Ok,
-                      support::Icon::Information);
-        return Variant();
-    });
+        // ---- Printer and page values, background colour ----
+        {u"PrinterLeft", Get, {}, engineGet<&ImagingEngine::printerLeft>, ParamType::Long},
+        {u"PrinterLeft", Let, {param(ParamType::Long, u"lValue")}, engineLet<&ImagingEngine::setPrinterLeft>},
+        {u"PrinterTop", Get, {}, engineGet<&ImagingEngine::printerTop>, ParamType::Long},
+        {u"PrinterTop", Let, {param(ParamType::Long, u"lValue")}, engineLet<&ImagingEngine::setPrinterTop>},
+        {u"PrinterWidth", Get, {}, engineGet<&ImagingEngine::printerWidth>, ParamType::Long},
+        {u"PrinterWidth",
+         Let,
+         {param(ParamType::Long, u"lValue")},
+         engineLet<&ImagingEngine::setPrinterWidth>},
+        {u"PrinterHeight", Get, {}, engineGet<&ImagingEngine::printerHeight>, ParamType::Long},
+        {u"PrinterHeight",
+         Let,
+         {param(ParamType::Long, u"lValue")},
+         engineLet<&ImagingEngine::setPrinterHeight>},
+        {u"PrinterhDC", Get, {}, engineGet<&ImagingEngine::printerHdc>, ParamType::Long},
+        {u"PrinterhDC", Let, {param(ParamType::Long, u"lValue")}, engineLet<&ImagingEngine::setPrinterHdc>},
+        {u"PageNbr", Get, {}, engineGet<&ImagingEngine::pageNbr>, ParamType::Integer},
+        {u"PageNbr", Let, {param(ParamType::Integer, u"intPage")}, engineLet<&ImagingEngine::setPageNbr>},
+        {u"BackColor", Get, {}, engineGet<&ImagingEngine::backColor>, ParamType::Long},
+        {u"BackColor", Let, {param(ParamType::Long, u"lColor")}, engineLet<&ImagingEngine::setBackColor>},
+
+        // ---- Clipboard, undo and messages ----
+        forwarding<&ImagingEngine::copy>(u"Copy"),
+        forwarding<&ImagingEngine::paste>(u"Paste"),
+        forwarding<&ImagingEngine::undo>(u"Undo"),
+        {u"MsgDisplay",
+         Method,
+         {param(ParamType::String, u"strMsg")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             support::UserInterface& ui = fx.m_ui ? *fx.m_ui : support::userInterface();
+             ui.messageBox(QString::fromStdU16String(c.string(0)), QStringLiteral("Info"),
+                           support::Buttons::Ok, support::Icon::Information);
+             return Variant();
+         }},
+    };
 }
 
-void clsQVEffects::bindSaveOptions() {
-    engineProperty(u"SaveJPGProgressive", ParamType::Boolean, &ImagingEngine::saveJpgProgressive,
-                   &ImagingEngine::setSaveJpgProgressive);
-    engineProperty(u"SaveJPGGrayscale", ParamType::Boolean, &ImagingEngine::saveJpgGrayscale,
-                   &ImagingEngine::setSaveJpgGrayscale);
-    engineProperty(u"SaveJPGLumFactor", ParamType::Integer, &ImagingEngine::saveJpgLumFactor,
-                   &ImagingEngine::setSaveJpgLumFactor);
-    engineProperty(u"SaveJPGChromFactor", ParamType::Integer, &ImagingEngine::saveJpgChromFactor,
-                   &ImagingEngine::setSaveJpgChromFactor);
-    engineProperty(u"SaveJPGSubSampling", ParamType::Long, &ImagingEngine::saveJpgSubSampling,
-                   &ImagingEngine::setSaveJpgSubSampling);
-    engineProperty(u"SaveLJPCompMethod", ParamType::Long, &ImagingEngine::saveLjpCompMethod,
-                   &ImagingEngine::setSaveLjpCompMethod);
-    engineProperty(u"SaveLJPCompType", ParamType::Long, &ImagingEngine::saveLjpCompType,
-                   &ImagingEngine::setSaveLjpCompType);
-    engineProperty(u"SaveLJPPrediction", ParamType::Integer, &ImagingEngine::saveLjpPrediction,
-                   &ImagingEngine::setSaveLjpPrediction);
-    engineProperty(u"SavePNGInterlaced", ParamType::Boolean, &ImagingEngine::savePngInterlaced,
-                   &ImagingEngine::setSavePngInterlaced);
-    engineProperty(u"SaveGIFInterlaced", ParamType::Boolean, &ImagingEngine::saveGifInterlaced,
-                   &ImagingEngine::setSaveGifInterlaced);
-    engineProperty(u"SaveGIFType", ParamType::Long, &ImagingEngine::saveGifType,
-                   &ImagingEngine::setSaveGifType);
-    engineProperty(u"SaveGIFTColor", ParamType::Long, &ImagingEngine::saveGifTColor,
-                   &ImagingEngine::setSaveGifTColor);
-    // A Boolean carried as text: written as "True", "False" or a number, read back as "True" or "False".
-    property(
-        u"SaveGIFTransparent", ParamType::String,
-        [this](BoundCall&) { return Variant::fromString(eng().saveGifTransparent() ? u"True" : u"False"); },
-        [this](BoundCall&, const Variant& v) { eng().setSaveGifTransparent(vbs::toBool(v)); });
-    engineProperty(u"SaveTIFCompression", ParamType::Long, &ImagingEngine::saveTifCompression,
-                   &ImagingEngine::setSaveTifCompression);
-    engineProperty(u"SaveMultiPage", ParamType::Boolean, &ImagingEngine::saveMultiPage,
-                   &ImagingEngine::setSaveMultiPage);
-    engineProperty(u"SavePBMType", ParamType::Long, &ImagingEngine::savePbmType,
-                   &ImagingEngine::setSavePbmType);
-    engineProperty(u"SavePGMType", ParamType::Long, &ImagingEngine::savePgmType,
-                   &ImagingEngine::setSavePgmType);
-    engineProperty(u"SavePPMType", ParamType::Long, &ImagingEngine::savePpmType,
-                   &ImagingEngine::setSavePpmType);
+std::vector<clsQVEffects::Member> clsQVEffects::saveOptionMembers() {
+    using enum vbs::MemberKind;
+    return {
+        {u"SaveJPGProgressive", Get, {}, engineGet<&ImagingEngine::saveJpgProgressive>, ParamType::Boolean},
+        {u"SaveJPGProgressive",
+         Let,
+         {param(ParamType::Boolean, u"bValue")},
+         engineLet<&ImagingEngine::setSaveJpgProgressive>},
+        {u"SaveJPGGrayscale", Get, {}, engineGet<&ImagingEngine::saveJpgGrayscale>, ParamType::Boolean},
+        {u"SaveJPGGrayscale",
+         Let,
+         {param(ParamType::Boolean, u"bValue")},
+         engineLet<&ImagingEngine::setSaveJpgGrayscale>},
+        {u"SaveJPGLumFactor", Get, {}, engineGet<&ImagingEngine::saveJpgLumFactor>, ParamType::Integer},
+        {u"SaveJPGLumFactor",
+         Let,
+         {param(ParamType::Integer, u"intValue")},
+         engineLet<&ImagingEngine::setSaveJpgLumFactor>},
+        {u"SaveJPGChromFactor", Get, {}, engineGet<&ImagingEngine::saveJpgChromFactor>, ParamType::Integer},
+        {u"SaveJPGChromFactor",
+         Let,
+         {param(ParamType::Integer, u"intValue")},
+         engineLet<&ImagingEngine::setSaveJpgChromFactor>},
+        {u"SaveJPGSubSampling", Get, {}, engineGet<&ImagingEngine::saveJpgSubSampling>, ParamType::Long},
+        {u"SaveJPGSubSampling",
+         Let,
+         {param(ParamType::Long, u"lValue")},
+         engineLet<&ImagingEngine::setSaveJpgSubSampling>},
+        {u"SaveLJPCompMethod", Get, {}, engineGet<&ImagingEngine::saveLjpCompMethod>, ParamType::Long},
+        {u"SaveLJPCompMethod",
+         Let,
+         {param(ParamType::Long, u"lValue")},
+         engineLet<&ImagingEngine::setSaveLjpCompMethod>},
+        {u"SaveLJPCompType", Get, {}, engineGet<&ImagingEngine::saveLjpCompType>, ParamType::Long},
+        {u"SaveLJPCompType",
+         Let,
+         {param(ParamType::Long, u"lValue")},
+         engineLet<&ImagingEngine::setSaveLjpCompType>},
+        {u"SaveLJPPrediction", Get, {}, engineGet<&ImagingEngine::saveLjpPrediction>, ParamType::Integer},
+        {u"SaveLJPPrediction",
+         Let,
+         {param(ParamType::Integer, u"intValue")},
+         engineLet<&ImagingEngine::setSaveLjpPrediction>},
+        {u"SavePNGInterlaced", Get, {}, engineGet<&ImagingEngine::savePngInterlaced>, ParamType::Boolean},
+        {u"SavePNGInterlaced",
+         Let,
+         {param(ParamType::Boolean, u"bValue")},
+         engineLet<&ImagingEngine::setSavePngInterlaced>},
+        {u"SaveGIFInterlaced", Get, {}, engineGet<&ImagingEngine::saveGifInterlaced>, ParamType::Boolean},
+        {u"SaveGIFInterlaced",
+         Let,
+         {param(ParamType::Boolean, u"bValue")},
+         engineLet<&ImagingEngine::setSaveGifInterlaced>},
+        {u"SaveGIFType", Get, {}, engineGet<&ImagingEngine::saveGifType>, ParamType::Long},
+        {u"SaveGIFType", Let, {param(ParamType::Long, u"lValue")}, engineLet<&ImagingEngine::setSaveGifType>},
+        {u"SaveGIFTColor", Get, {}, engineGet<&ImagingEngine::saveGifTColor>, ParamType::Long},
+        {u"SaveGIFTColor",
+         Let,
+         {param(ParamType::Long, u"lColor")},
+         engineLet<&ImagingEngine::setSaveGifTColor>},
+        // A Boolean carried as text: written as "True", "False" or a number, read back as "True" or "False".
+        {u"SaveGIFTransparent",
+         Get,
+         {},
+         [](clsQVEffects& fx, BoundCall&) {
+             return Variant::fromString(fx.eng().saveGifTransparent() ? u"True" : u"False");
+         },
+         ParamType::String},
+        {u"SaveGIFTransparent",
+         Let,
+         {param(ParamType::String, u"sValue")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             fx.eng().setSaveGifTransparent(vbs::toBool(c[0]));
+             return Variant();
+         }},
+        {u"SaveTIFCompression", Get, {}, engineGet<&ImagingEngine::saveTifCompression>, ParamType::Long},
+        {u"SaveTIFCompression",
+         Let,
+         {param(ParamType::Long, u"lValue")},
+         engineLet<&ImagingEngine::setSaveTifCompression>},
+        {u"SaveMultiPage", Get, {}, engineGet<&ImagingEngine::saveMultiPage>, ParamType::Boolean},
+        {u"SaveMultiPage",
+         Let,
+         {param(ParamType::Boolean, u"bValue")},
+         engineLet<&ImagingEngine::setSaveMultiPage>},
+        {u"SavePBMType", Get, {}, engineGet<&ImagingEngine::savePbmType>, ParamType::Long},
+        {u"SavePBMType", Let, {param(ParamType::Long, u"lValue")}, engineLet<&ImagingEngine::setSavePbmType>},
+        {u"SavePGMType", Get, {}, engineGet<&ImagingEngine::savePgmType>, ParamType::Long},
+        {u"SavePGMType", Let, {param(ParamType::Long, u"lValue")}, engineLet<&ImagingEngine::setSavePgmType>},
+        {u"SavePPMType", Get, {}, engineGet<&ImagingEngine::savePpmType>, ParamType::Long},
+        {u"SavePPMType", Let, {param(ParamType::Long, u"lValue")}, engineLet<&ImagingEngine::setSavePpmType>},
+    };
 }
 
-void clsQVEffects::bindInformation() {
-    engineFact(u"IHeight", ParamType::Integer, &ImagingEngine::height);
-    engineFact(u"IBPP", ParamType::Integer, &ImagingEngine::bitsPerPixel);
-    engineFact(u"IFileSize", ParamType::Long, &ImagingEngine::fileSize);
-    engineFact(u"IFormat", ParamType::Integer, &ImagingEngine::fileFormat);
-    engineFact(u"ImagError", ParamType::Integer, &ImagingEngine::lastError);
-    engineFact(u"ImagWidth", ParamType::Long, &ImagingEngine::imagWidth);
-    engineFact(u"ImagHeight", ParamType::Long, &ImagingEngine::imagHeight);
-    property(u"UniqueColors", ParamType::Long,
-             [this](BoundCall&) { return Variant::fromInt32(eng().uniqueColors()); });
-    engineFact(u"IPArea", ParamType::Boolean, &ImagingEngine::ipArea);
-    engineFact(u"IPAreaX", ParamType::Integer, &ImagingEngine::ipAreaX);
-    engineFact(u"IPAreaY", ParamType::Integer, &ImagingEngine::ipAreaY);
-    engineFact(u"IPAreaWidth", ParamType::Integer, &ImagingEngine::ipAreaWidth);
-    engineFact(u"IPAreaHeight", ParamType::Integer, &ImagingEngine::ipAreaHeight);
-    engineFact(u"IPAdjustRed", ParamType::Integer, &ImagingEngine::ipAdjustRed);
-    engineFact(u"IPAdjustGreen", ParamType::Integer, &ImagingEngine::ipAdjustGreen);
-    engineFact(u"IPAdjustBlue", ParamType::Integer, &ImagingEngine::ipAdjustBlue);
-    engineFact(u"IPAdjustHue", ParamType::Integer, &ImagingEngine::ipAdjustHue);
-    engineFact(u"IPAdjustSat", ParamType::Integer, &ImagingEngine::ipAdjustSat);
-    engineFact(u"IPAdjustLum", ParamType::Integer, &ImagingEngine::ipAdjustLum);
-    engineFact(u"IPAdjustType", ParamType::Integer, &ImagingEngine::ipAdjustType);
+std::vector<clsQVEffects::Member> clsQVEffects::informationMembers() {
+    using enum vbs::MemberKind;
+    return {
+        {u"IHeight", Get, {}, engineGet<&ImagingEngine::height>, ParamType::Integer},
+        {u"IBPP", Get, {}, engineGet<&ImagingEngine::bitsPerPixel>, ParamType::Integer},
+        {u"IFileSize", Get, {}, engineGet<&ImagingEngine::fileSize>, ParamType::Long},
+        {u"IFormat", Get, {}, engineGet<&ImagingEngine::fileFormat>, ParamType::Integer},
+        {u"ImagError", Get, {}, engineGet<&ImagingEngine::lastError>, ParamType::Integer},
+        {u"ImagWidth", Get, {}, engineGet<&ImagingEngine::imagWidth>, ParamType::Long},
+        {u"ImagHeight", Get, {}, engineGet<&ImagingEngine::imagHeight>, ParamType::Long},
+        {u"UniqueColors", Get, {}, engineGet<&ImagingEngine::uniqueColors>, ParamType::Long},
+        {u"IPArea", Get, {}, engineGet<&ImagingEngine::ipArea>, ParamType::Boolean},
+        {u"IPAreaX", Get, {}, engineGet<&ImagingEngine::ipAreaX>, ParamType::Integer},
+        {u"IPAreaY", Get, {}, engineGet<&ImagingEngine::ipAreaY>, ParamType::Integer},
+        {u"IPAreaWidth", Get, {}, engineGet<&ImagingEngine::ipAreaWidth>, ParamType::Integer},
+        {u"IPAreaHeight", Get, {}, engineGet<&ImagingEngine::ipAreaHeight>, ParamType::Integer},
+        {u"IPAdjustRed", Get, {}, engineGet<&ImagingEngine::ipAdjustRed>, ParamType::Integer},
+        {u"IPAdjustGreen", Get, {}, engineGet<&ImagingEngine::ipAdjustGreen>, ParamType::Integer},
+        {u"IPAdjustBlue", Get, {}, engineGet<&ImagingEngine::ipAdjustBlue>, ParamType::Integer},
+        {u"IPAdjustHue", Get, {}, engineGet<&ImagingEngine::ipAdjustHue>, ParamType::Integer},
+        {u"IPAdjustSat", Get, {}, engineGet<&ImagingEngine::ipAdjustSat>, ParamType::Integer},
+        {u"IPAdjustLum", Get, {}, engineGet<&ImagingEngine::ipAdjustLum>, ParamType::Integer},
+        {u"IPAdjustType", Get, {}, engineGet<&ImagingEngine::ipAdjustType>, ParamType::Integer},
+    };
 }
 
 } // namespace qv::effects

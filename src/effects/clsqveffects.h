@@ -1,8 +1,8 @@
 // clsQVEffects: the FX object that every run script talks to, a scripting face over one imaging engine.
 #pragma once
 
-#include "binding.h"
 #include "imaging/imagingengine.h"
+#include "vbscript/binding.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,8 +31,13 @@ enum class MetadataStrip;
 // file and the reason; nothing is trapped, and work done before a failing step stays done.
 class clsQVEffects final : public vbs::BoundObject {
 public:
+    using Member = vbs::Member<clsQVEffects>;
+
     // ui shows MsgDisplay's box; nullptr means the process-wide user interface at the time of the call.
     explicit clsQVEffects(support::UserInterface* ui = nullptr);
+
+    // Every member of FX, described once: names, kinds, parameter types and names, functions.
+    static const vbs::MemberTable& table();
 
     vbs::Variant invoke(vbs::DispId id, vbs::InvokeKind kind, vbs::DispArgs args) override;
 
@@ -44,6 +49,8 @@ public:
     void setRunContext(std::shared_ptr<RunContext> context);
     // The engine given to Init, or nullptr before.
     imaging::ImagingEngine* engine() const { return m_engine; }
+    // The engine given to Init; Object variable not set (91) before.
+    imaging::ImagingEngine& eng() const;
 
     // The members with logic of their own, callable from C++ as scripts call them.
     void colorize(int32_t colour);
@@ -52,25 +59,12 @@ public:
     void colorSeparation(int16_t type);
 
 private:
-    imaging::ImagingEngine& eng() const; // Object variable not set (91) before Init
-
-    void bindStateMembers();
-    void bindSaveOptions();
-    void bindInformation();
-    void bindImageOperations();
-    void bindDrawing();
-
-    // Members that forward their Integer arguments unchanged to the engine method fn.
-    template <class... A>
-    void forwardIntegers(const vbs::String& name, void (imaging::ImagingEngine::*fn)(A...));
-
-    // A read/write property on an engine getter and setter, of script type `type`.
-    template <class T>
-    void engineProperty(const vbs::String& name, vbs::ParamType type,
-                        T (imaging::ImagingEngine::*get)() const, void (imaging::ImagingEngine::*set)(T));
-    // A read-only property on an engine getter.
-    template <class T>
-    void engineFact(const vbs::String& name, vbs::ParamType type, T (imaging::ImagingEngine::*get)() const);
+    // The parts of the member table, by the file that implements them.
+    static std::vector<Member> stateMembers();
+    static std::vector<Member> saveOptionMembers();
+    static std::vector<Member> informationMembers();
+    static std::vector<Member> imageOperationMembers();
+    static std::vector<Member> drawingMembers();
 
     void installFileWriter();
 
@@ -122,7 +116,7 @@ std::optional<double> optionalDouble(const vbs::BoundCall& call, size_t index);
 std::string nativePath(const vbs::String& systemPath);
 vbs::String systemPath(const std::string& nativePath);
 
-// ---- Template members ----
+// ---- Table entries made from engine members ----
 
 namespace detail {
 template <class... A, size_t... I>
@@ -130,30 +124,37 @@ void callWithIntegers(imaging::ImagingEngine& engine, void (imaging::ImagingEngi
                       const vbs::BoundCall& call, std::index_sequence<I...>) {
     (engine.*fn)(static_cast<A>(call.integer(I))...);
 }
+template <class... A>
+void callWithIntegers(imaging::ImagingEngine& engine, void (imaging::ImagingEngine::*fn)(A...),
+                      const vbs::BoundCall& call) {
+    callWithIntegers(engine, fn, call, std::index_sequence_for<A...>{});
+}
+template <class... A> constexpr size_t argumentCount(void (imaging::ImagingEngine::*)(A...)) {
+    return sizeof...(A);
+}
+template <class T> T setterArgument(void (imaging::ImagingEngine::*)(T));
+// The parameter names of the forwarding members: intA, intB, ...
+std::vector<vbs::Param> integerParams(size_t count);
 } // namespace detail
 
-template <class... A>
-void clsQVEffects::forwardIntegers(const vbs::String& name, void (imaging::ImagingEngine::*fn)(A...)) {
-    method(name, std::vector<vbs::Param>(sizeof...(A), vbs::param(vbs::ParamType::Integer)),
-           [this, fn](vbs::BoundCall& c) {
-               detail::callWithIntegers(eng(), fn, c, std::index_sequence_for<A...>{});
-               return vbs::Variant();
-           });
+// A method that hands its Integer arguments unchanged to the engine method Fn.
+template <auto Fn> vbs::Variant forwardIntegers(clsQVEffects& fx, vbs::BoundCall& call) {
+    detail::callWithIntegers(fx.eng(), Fn, call);
+    return vbs::Variant();
+}
+template <auto Fn> clsQVEffects::Member forwarding(const char16_t* name) {
+    return {name, vbs::MemberKind::Method, detail::integerParams(detail::argumentCount(Fn)),
+            forwardIntegers<Fn>};
 }
 
-template <class T>
-void clsQVEffects::engineProperty(const vbs::String& name, vbs::ParamType type,
-                                  T (imaging::ImagingEngine::*get)() const,
-                                  void (imaging::ImagingEngine::*set)(T)) {
-    property(
-        name, type, [this, get](vbs::BoundCall&) { return engineValue((eng().*get)()); },
-        [this, set](vbs::BoundCall&, const vbs::Variant& v) { (eng().*set)(settingValue<T>(v)); });
+// The read and write sides of a property kept by the engine.
+template <auto Get> vbs::Variant engineGet(clsQVEffects& fx, vbs::BoundCall&) {
+    return engineValue((fx.eng().*Get)());
 }
-
-template <class T>
-void clsQVEffects::engineFact(const vbs::String& name, vbs::ParamType type,
-                              T (imaging::ImagingEngine::*get)() const) {
-    property(name, type, [this, get](vbs::BoundCall&) { return engineValue((eng().*get)()); });
+template <auto Set> vbs::Variant engineLet(clsQVEffects& fx, vbs::BoundCall& call) {
+    using T = decltype(detail::setterArgument(Set));
+    (fx.eng().*Set)(settingValue<T>(call[call.size() - 1]));
+    return vbs::Variant();
 }
 
 } // namespace qv::effects

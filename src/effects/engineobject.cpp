@@ -1,12 +1,12 @@
 // The script-visible imaging engine: read-only image facts and the console defaults of an engine.
-#include "engineobject.h"
+#include "effects/engineobject.h"
 
-#include "clsqveffects.h"
-#include "fxerrors.h"
+#include "effects/clsqveffects.h"
+#include "effects/fxerrors.h"
+#include "effects/inprocessclipboard.h"
 #include "imaging/magickengine.h"
-#include "inprocessclipboard.h"
-#include "paths.h"
-#include "settingsstore.h"
+#include "support/paths.h"
+#include "support/settingsstore.h"
 
 #include <QString>
 

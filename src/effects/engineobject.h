@@ -1,8 +1,8 @@
 // EngineObject: an imaging engine as scripts see it (Progress.engine_IX), the object FX.Init takes.
 #pragma once
 
-#include "binding.h"
 #include "imaging/imagingengine.h"
+#include "vbscript/binding.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // ReadAhead: the workers that read (and decode) the next photos of a run while the script works.
 #include "imaging/readahead.h"
 
+#include "files/regularfile.h"
+
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 namespace qv::imaging {
 
@@ -11,17 +11,21 @@ namespace {
 
 constexpr size_t kAhead = 2;
 
-// The whole file, or nothing when it cannot be read (the engine's own read then reports why).
+// The whole file, or nothing when it cannot be read (the engine's own read then reports why); read
+// with the engine's own regular-file reader, so the size bound is judged on the file actually opened.
 std::optional<std::vector<uint8_t>> readWhole(const std::string& path, int64_t maxBytes) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || int64_t(size) > maxBytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (in.gcount() != std::streamsize(bytes.size())) return std::nullopt;
-    return bytes;
+    try {
+        files::RegularFile file(path);
+        if (file.size() > maxBytes) return std::nullopt;
+        std::vector<uint8_t> bytes;
+        bytes.reserve(size_t(file.size()));
+        file.readRest(bytes);
+        return bytes;
+    } catch (const files::FileReadError&) {
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -89,7 +93,8 @@ void ReadAhead::loading(const std::string& path) {
         });
         // The next photos are queued at once, so that a later take finds them and waits for them.
         for (size_t i = m_current + 1; i < m_files.size() && i <= m_current + kAhead; ++i)
-            if (std::none_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.path == m_files[i]; })) {
+            if (std::none_of(m_entries.begin(), m_entries.end(),
+                             [&](const Entry& e) { return e.path == m_files[i]; })) {
                 m_entries.emplace_back();
                 m_entries.back().path = m_files[i];
             }
@@ -108,7 +113,8 @@ std::optional<DecodedJpeg> ReadAhead::takeDecoded(const std::string& path, std::
                                                   int eighths) {
     std::unique_lock lock(m_mutex);
     const auto find = [&] {
-        return std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.path == path; });
+        return std::find_if(m_entries.begin(), m_entries.end(),
+                            [&](const Entry& e) { return e.path == path; });
     };
     auto it = find();
     if (it == m_entries.end()) return std::nullopt;
@@ -118,7 +124,8 @@ std::optional<DecodedJpeg> ReadAhead::takeDecoded(const std::string& path, std::
     });
     if (it == m_entries.end()) return std::nullopt;
     std::optional<DecodedJpeg> out;
-    if (it->decoded && it->eighths == eighths && std::ranges::equal(it->bytes, bytes)) out = std::move(it->decoded);
+    if (it->decoded && it->eighths == eighths && std::ranges::equal(it->bytes, bytes))
+        out = std::move(it->decoded);
     m_entries.erase(it);
     lock.unlock();
     m_wake.notify_all();
@@ -130,7 +137,8 @@ void ReadAhead::work(std::stop_token stop) {
     while (!stop.stop_requested()) {
         // The first queued photo, read when the budget leaves room (else it is done with nothing).
         const auto queued = [&] {
-            return std::find_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.busy && !e.done; });
+            return std::find_if(m_entries.begin(), m_entries.end(),
+                                [](const Entry& e) { return !e.busy && !e.done; });
         };
         if (!m_wake.wait(lock, stop, [&] { return queued() != m_entries.end(); })) continue;
         // Each worker may add its share of the quarter of the budget to what is held.
@@ -156,12 +164,13 @@ void ReadAhead::work(std::stop_token stop) {
             const bool portrait = facts && ((facts->width < facts->height) != turned);
             Hint h = hints[portrait];
             if (h.width == 0) h = {hints[!portrait].height, hints[!portrait].width};
-            const int eighths = facts ? jpegScaleEighths(unsigned(facts->width), unsigned(facts->height),
-                                                         turned ? h.height : h.width, turned ? h.width : h.height)
-                                      : 0;
+            const int eighths =
+                facts ? jpegScaleEighths(unsigned(facts->width), unsigned(facts->height),
+                                         turned ? h.height : h.width, turned ? h.width : h.height)
+                      : 0;
             // The pixels must fit the room left too.
-            const int64_t pixels = int64_t(facts ? facts->width : 0) * (facts ? facts->height : 0) * eighths *
-                                   eighths / 64 * 3;
+            const int64_t pixels =
+                int64_t(facts ? facts->width : 0) * (facts ? facts->height : 0) * eighths * eighths / 64 * 3;
             if (facts && eighths > 0 && eighths < 8 && int64_t(bytes->size()) + pixels <= room) {
                 decoded = decodeJpegAtEighths(*bytes, eighths);
                 used = eighths;

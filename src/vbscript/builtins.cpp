@@ -1,5 +1,5 @@
 // Joins the built-in function tables of the separate sources into the one list the compiler reads.
-#include "builtinsupport.h"
+#include "vbscript/builtinsupport.h"
 
 #include <cstring>
 #include <vector>

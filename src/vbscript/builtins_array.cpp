@@ -1,5 +1,5 @@
 // Array built-ins: Array, LBound, UBound, Join, Split and Filter.
-#include "builtinsupport.h"
+#include "vbscript/builtinsupport.h"
 
 namespace vbs {
 

@@ -1,6 +1,6 @@
 // Byte-string built-ins: LenB, LeftB, RightB, MidB, InStrB, AscB and ChrB count and cut a string's
 // UTF-16 bytes (two per character, low byte first), so their results may be an odd number of bytes.
-#include "builtinsupport.h"
+#include "vbscript/builtinsupport.h"
 
 namespace vbs {
 

@@ -1,6 +1,6 @@
 // Conversion built-ins: the C* functions, Hex, Oct, Abs, Fix, Int, Sgn and Round, keeping subtypes
 // the way VBScript does (Abs(-32768) is a Long, Int of a Date is a Date).
-#include "builtinsupport.h"
+#include "vbscript/builtinsupport.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 // Date and time built-ins: the clock, DateAdd/DateDiff/DatePart with week rules, the part
 // extractors, DateSerial/TimeSerial, names and FormatDateTime.
-#include "builtinsupport.h"
-#include "datetime.h"
-#include "locales.h"
+#include "vbscript/builtinsupport.h"
+#include "vbscript/datetime.h"
+#include "vbscript/locales.h"
 
 #include <cmath>
 

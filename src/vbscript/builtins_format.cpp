@@ -1,7 +1,7 @@
 // The Format* number built-ins: FormatNumber, FormatCurrency and FormatPercent in the current locale.
-#include "builtinsupport.h"
-#include "locales.h"
-#include "numformat.h"
+#include "vbscript/builtinsupport.h"
+#include "vbscript/locales.h"
+#include "vbscript/numformat.h"
 
 namespace vbs {
 

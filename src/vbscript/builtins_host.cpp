@@ -1,9 +1,9 @@
 // Built-ins that reach the host and the environment: engine version, MsgBox and InputBox through the
 // host's callbacks, GetLocale/SetLocale, and LoadPicture and GetObject, which no host here provides.
-#include "builtinsupport.h"
-#include "engine.h"
-#include "interp.h"
-#include "locales.h"
+#include "vbscript/builtinsupport.h"
+#include "vbscript/engine.h"
+#include "vbscript/interp.h"
+#include "vbscript/locales.h"
 
 namespace vbs {
 

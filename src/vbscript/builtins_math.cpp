@@ -1,7 +1,7 @@
 // Math built-ins: trigonometry, Exp, Log, Sqr, RGB, and Rnd/Randomize with the classic 24-bit generator.
-#include "builtinsupport.h"
-#include "datetime.h"
-#include "engine.h"
+#include "vbscript/builtinsupport.h"
+#include "vbscript/datetime.h"
+#include "vbscript/engine.h"
 
 #include <cmath>
 #include <cstring>

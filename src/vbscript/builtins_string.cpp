@@ -1,5 +1,5 @@
 // String built-ins: Len, Left, Mid, InStr, Replace, StrComp, character codes, Escape and the others.
-#include "builtinsupport.h"
+#include "vbscript/builtinsupport.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // Argument helpers, letter case and text comparison shared by the built-in functions.
-#include "builtinsupport.h"
+#include "vbscript/builtinsupport.h"
 
 #include <algorithm>
 #include <cstdint>

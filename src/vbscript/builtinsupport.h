@@ -1,8 +1,8 @@
 // Helpers shared by the built-in function tables: argument reading, text case and comparison.
 #pragma once
 
-#include "builtins.h"
-#include "errors.h"
+#include "vbscript/builtins.h"
+#include "vbscript/errors.h"
 
 #include <span>
 #include <string_view>

@@ -1,6 +1,6 @@
 // Script class instances (members, properties, default member, Class_Terminate on last release),
 // the Err object and procedure references.
-#include "classes.h"
+#include "vbscript/classes.h"
 
 namespace vbs {
 

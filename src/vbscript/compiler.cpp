@@ -1,6 +1,6 @@
 // Compiling a parsed unit: declaring its globals and resolving every name once to a local slot,
 // class member, global entry, built-in function or constant.
-#include "classes.h"
+#include "vbscript/classes.h"
 
 #include <algorithm>
 #include <unordered_set>

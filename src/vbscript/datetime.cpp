@@ -1,7 +1,7 @@
 // Date serial arithmetic, en-US date text and the lenient date parser behind CDate and IsDate.
-#include "datetime.h"
+#include "vbscript/datetime.h"
 
-#include "locales.h"
+#include "vbscript/locales.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "unicode.h"
+#include "vbscript/unicode.h"
 
 namespace vbs {
 

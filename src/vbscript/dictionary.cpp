@@ -1,7 +1,7 @@
 // Scripting.Dictionary: key normalisation, ordered storage with an open-addressing index, script members.
-#include "dictionary.h"
+#include "vbscript/dictionary.h"
 
-#include "errors.h"
+#include "vbscript/errors.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 // Scripting.Dictionary: an insertion-ordered map from Variant keys to Variant items.
 #pragma once
 
-#include "dispatch.h"
-#include "engine.h"
+#include "vbscript/dispatch.h"
+#include "vbscript/engine.h"
 
 #include <deque>
 #include <vector>

@@ -1,8 +1,8 @@
 // Engine: the host-facing calls. Script errors become the error record here; no exception leaves.
-#include "builtinsupport.h"
-#include "classes.h"
-#include "locales.h"
-#include "parser.h"
+#include "vbscript/builtinsupport.h"
+#include "vbscript/classes.h"
+#include "vbscript/locales.h"
+#include "vbscript/parser.h"
 
 #include <new>
 

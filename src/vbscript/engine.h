@@ -2,7 +2,7 @@
 // routine name, and an error record. No exception leaves these calls.
 #pragma once
 
-#include "dispatch.h"
+#include "vbscript/dispatch.h"
 
 #include <functional>
 #include <memory>

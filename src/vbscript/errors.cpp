@@ -1,5 +1,5 @@
 // Standard error texts and the ScriptError exception.
-#include "errors.h"
+#include "vbscript/errors.h"
 
 #include <algorithm>
 #include <utility>

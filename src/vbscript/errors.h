@@ -1,7 +1,7 @@
 // Script errors: the exception thrown inside the engine and the standard error numbers and texts.
 #pragma once
 
-#include "unicode.h"
+#include "vbscript/unicode.h"
 
 #include <cstdint>
 #include <exception>
@@ -36,6 +36,7 @@ enum ErrorNumber : int32_t {
     ERR_INVALID_NULL = 94,
     ERR_OBJECT_REQUIRED = 424,
     ERR_CANT_CREATE = 429,
+    ERR_NOT_SUPPORTED = 445,
     ERR_NO_SUCH_MEMBER = 438,
     ERR_WRONG_ARGS = 450,
     ERR_NOT_COLLECTION = 451,

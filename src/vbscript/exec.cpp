@@ -1,5 +1,5 @@
 // Statement execution: blocks with On Error handling, assignments, calls, branches and loops.
-#include "classes.h"
+#include "vbscript/classes.h"
 
 #include <new>
 

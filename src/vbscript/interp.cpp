@@ -1,5 +1,5 @@
 // Expression evaluation: names, calls, members, operators, assignment targets and by-reference slots.
-#include "classes.h"
+#include "vbscript/classes.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,9 +2,9 @@
 // Engine::Impl is the interpreter; the Engine class is its host-facing face.
 #pragma once
 
-#include "ast.h"
-#include "engine.h"
-#include "errors.h"
+#include "vbscript/ast.h"
+#include "vbscript/engine.h"
+#include "vbscript/errors.h"
 
 #include <atomic>
 #include <deque>

@@ -1,5 +1,5 @@
 // The supported locales (en-US, de-DE, fr-FR, ja-JP, en-GB, es-ES, it-IT, nl-NL) with their calendar names.
-#include "locales.h"
+#include "vbscript/locales.h"
 
 namespace vbs {
 

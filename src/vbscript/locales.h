@@ -2,7 +2,7 @@
 // date order, clock and currency. The current one belongs to the running engine's thread.
 #pragma once
 
-#include "unicode.h"
+#include "vbscript/unicode.h"
 
 #include <array>
 #include <cstdint>

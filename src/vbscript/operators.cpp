@@ -1,8 +1,8 @@
 // Operator semantics: result subtypes follow the narrowest type that holds the result, widening on
 // overflow (Byte -> Integer -> Long -> Double), as VBScript does.
-#include "operators.h"
+#include "vbscript/operators.h"
 
-#include "errors.h"
+#include "vbscript/errors.h"
 
 #include <cmath>
 #include <limits>

@@ -2,7 +2,7 @@
 // comparison, logic with Null's three-valued rules.
 #pragma once
 
-#include "variant.h"
+#include "vbscript/variant.h"
 
 namespace vbs {
 

@@ -1,8 +1,8 @@
 // RegExp on PCRE2-16: pattern compilation with JavaScript-compatible options, global matching,
 // replacement expansion and the Matches / Match / SubMatches script objects.
-#include "regexp.h"
+#include "vbscript/regexp.h"
 
-#include "errors.h"
+#include "vbscript/errors.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>

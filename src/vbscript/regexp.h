@@ -2,7 +2,7 @@
 // for the JavaScript pattern dialect that VBScript's regular expressions follow.
 #pragma once
 
-#include "binding.h"
+#include "vbscript/binding.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,13 +1,13 @@
 // Variant construction, arrays and the conversions between subtypes.
-#include "variant.h"
+#include "vbscript/variant.h"
 
-#include "locales.h"
+#include "vbscript/locales.h"
 
-#include "dispatch.h"
-#include "errors.h"
+#include "vbscript/dispatch.h"
+#include "vbscript/errors.h"
 
-#include "datetime.h"
-#include "numformat.h"
+#include "vbscript/datetime.h"
+#include "vbscript/numformat.h"
 
 #include <algorithm>
 #include <atomic>

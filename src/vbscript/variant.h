@@ -2,7 +2,7 @@
 // and the conversions used throughout the engine.
 #pragma once
 
-#include "unicode.h"
+#include "vbscript/unicode.h"
 
 #include <cstdint>
 #include <cstring>
@@ -347,4 +347,4 @@ String typeName(const Variant& v);
 } // namespace vbs
 
 // Objects held by Variants must be complete wherever Variants are copied or destroyed.
-#include "dispatch.h"
+#include "vbscript/dispatch.h"

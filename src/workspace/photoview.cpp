@@ -1,8 +1,8 @@
 // PhotoView: loading with deferred decoding and the reduction to the view's size at paint time.
-#include "photoview.h"
+#include "workspace/photoview.h"
 
 #include "imaging/magickengine.h"
-#include "paths.h"
+#include "support/paths.h"
 
 namespace qv::workspace {
 

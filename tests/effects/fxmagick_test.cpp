@@ -1,8 +1,8 @@
 // The forwarding members of FX on small images made in code, through MagickEngine: each operation
 // changes the image as it promises.
+#include "effects/inprocessclipboard.h"
 #include "fxtestsupport.h"
 #include "imaging/magickengine.h"
-#include "inprocessclipboard.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 #include "fxtestsupport.h"
 #include "imaging/magickengine.h"
 
-#include "engine.h"
+#include "vbscript/engine.h"
 
 #include <QFile>
 #include <QTemporaryDir>

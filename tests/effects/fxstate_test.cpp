@@ -1,10 +1,10 @@
 // FX object state: Init and the engine object, loading and naming, typed properties and their
 // conversions, information members, Picture, hWnd and MsgDisplay.
+#include "effects/pictureobject.h"
 #include "fxtestsupport.h"
-#include "pictureobject.h"
 #include "recordingengine.h"
-#include "scripteduserinterface.h"
-#include "settingsstore.h"
+#include "support/scripteduserinterface.h"
+#include "support/settingsstore.h"
 
 #include <QTemporaryDir>
 

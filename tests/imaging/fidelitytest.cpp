@@ -395,5 +395,43 @@ TEST(Fidelity, ExifAfterAnEditTellsTheNewSizeAndDropsTheThumbnail) {
     EXPECT_EQ(exifForEditedImage(std::vector<uint8_t>{1, 2, 3}, 1, 1), (std::vector<uint8_t>{1, 2, 3}));
 }
 
+TEST(Fidelity, OrientationTagIsReadAndSetUprightInEitherByteOrder) {
+    // A TIFF block whose IFD0 holds one entry: tag 0x0112 of the given type, count 1, the given value.
+    const auto block = [](bool prefix, bool big, uint16_t type, uint16_t value) {
+        std::vector<uint8_t> b;
+        if (prefix) b = {'E', 'x', 'i', 'f', 0, 0};
+        const auto put16 = [&](uint32_t v) {
+            b.push_back(uint8_t(big ? v >> 8 : v));
+            b.push_back(uint8_t(big ? v : v >> 8));
+        };
+        b.push_back(big ? 'M' : 'I');
+        b.push_back(big ? 'M' : 'I');
+        for (const uint32_t v : {42u, big ? 0u : 8u, big ? 8u : 0u, 1u, 0x0112u, uint32_t(type),
+                                 big ? 0u : 1u, big ? 1u : 0u, uint32_t(value), 0u, 0u, 0u})
+            put16(v);
+        return b;
+    };
+    struct Case {
+        bool prefix, big;
+        uint16_t type, value;
+        int read, afterUpright;
+    };
+    for (const Case c :
+         {Case{true, false, 3, 6, 6, 1}, Case{false, true, 3, 8, 8, 1}, Case{true, true, 3, 3, 3, 1},
+          Case{false, false, 3, 9, 1, 1}, Case{false, true, 4, 6, 1, 1}}) {
+        const std::vector<uint8_t> exif = block(c.prefix, c.big, c.type, c.value);
+        EXPECT_EQ(exifOrientation(exif), c.read) << c.prefix << c.big << c.type << c.value;
+        const std::vector<uint8_t> upright = exifWithUprightOrientation(exif);
+        EXPECT_EQ(exifOrientation(upright), c.afterUpright);
+        EXPECT_EQ(upright.size(), exif.size());
+    }
+    // A tag of another type stays as it was; so does a block without a TIFF header.
+    EXPECT_EQ(exifWithUprightOrientation(block(false, true, 4, 6)), block(false, true, 4, 6));
+    std::vector<uint8_t> noHeader = block(false, false, 3, 6);
+    noHeader[1] = 'M';
+    EXPECT_EQ(exifOrientation(noHeader), 1);
+    EXPECT_EQ(exifWithUprightOrientation(noHeader), noHeader);
+}
+
 } // namespace
 } // namespace qv::imaging::test

@@ -1,10 +1,10 @@
 // Tables of built-in function calls with their expected results (subtype and text) or error numbers.
-#include "builtins.h"
-#include "builtinsupport.h"
-#include "datetime.h"
-#include "engine.h"
-#include "errors.h"
-#include "numformat.h"
+#include "vbscript/builtins.h"
+#include "vbscript/builtinsupport.h"
+#include "vbscript/datetime.h"
+#include "vbscript/engine.h"
+#include "vbscript/errors.h"
+#include "vbscript/numformat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The host interface: compile errors with positions, run by name, the error record, host objects
 // through the binding helper (conversions, optional and by-reference parameters), interrupts and
 // the limits that keep a script from taking the process down.
-#include "binding.h"
-#include "engine.h"
-#include "errors.h"
+#include "vbscript/binding.h"
+#include "vbscript/engine.h"
+#include "vbscript/errors.h"
 
 #include <gtest/gtest.h>
 

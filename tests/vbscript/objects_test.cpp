@@ -1,9 +1,9 @@
 // The standard objects (RegExp, Dictionary, FileSystemObject, TextStream) driven through their
 // late-bound interface, independent of the compiler.
-#include "engine.h"
-#include "errors.h"
-#include "filesystem.h"
-#include "standardobjects.h"
+#include "vbscript/engine.h"
+#include "vbscript/errors.h"
+#include "vbscript/filesystem.h"
+#include "vbscript/standardobjects.h"
 
 #include <gtest/gtest.h>
 

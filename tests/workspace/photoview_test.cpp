@@ -1,8 +1,8 @@
 // Tests of the photo view: a photo much larger than the view is decoded at a reduced scale, shown in
 // full again when the view grows, and its colour count and size are those of the whole photo.
 #include "imaging/magickengine.h"
-#include "paths.h"
-#include "photoview.h"
+#include "support/paths.h"
+#include "workspace/photoview.h"
 
 #include <QImage>
 #include <QPainter>

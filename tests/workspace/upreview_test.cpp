@@ -2,21 +2,21 @@
 // (the script's own saves switched off, failures shown as text, "none" and a collapsed pane running
 // nothing), the example photo and its menu, the layout threshold; the splitter's limits, drag and the
 // enlarge/restore toggles.
-#include "clsqveffects.h"
-#include "consoleprogress.h"
-#include "dispatcher.h"
-#include "engineobject.h"
+#include "effects/clsqveffects.h"
+#include "effects/engineobject.h"
+#include "engine/dispatcher.h"
 #include "fakeowner.h"
-#include "filehelpers.h"
+#include "host/consoleprogress.h"
+#include "host/scripthost.h"
 #include "imaging/magickengine.h"
-#include "panetools.h"
-#include "paths.h"
-#include "photoview.h"
-#include "scripthost.h"
-#include "settingsstore.h"
-#include "ucaptionbar.h"
-#include "upreview.h"
-#include "ureference.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "support/settingsstore.h"
+#include "workspace/panetools.h"
+#include "workspace/photoview.h"
+#include "workspace/ucaptionbar.h"
+#include "workspace/upreview.h"
+#include "workspace/ureference.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,14 +1,12 @@
 // The WScript object: a small fixed member table over Dispatch (Echo takes any number of arguments,
 // which the declarative binding does not express), plus the Arguments collections.
-#include "wscript.h"
+#include "app/qvbs/wscript.h"
 
-
-#include "binding.h"
-#include "engine.h"
-#include "errors.h"
-#include "stdinstream.h"
-#include "textstream.h"
-#include "unicode.h"
+#include "vbscript/binding.h"
+#include "vbscript/engine.h"
+#include "vbscript/errors.h"
+#include "vbscript/textstream.h"
+#include "vbscript/unicode.h"
 
 #include <chrono>
 #include <cstdio>
@@ -186,7 +184,7 @@ String echoText(const Variant& v) {
 }
 
 WScriptObject::WScriptObject(Engine& engine, std::vector<String> arguments)
-    : m_engine(engine), m_arguments(new ArgumentsObject(arguments)), m_stdIn(new StdInStream(stdin)),
+    : m_engine(engine), m_arguments(new ArgumentsObject(arguments)), m_stdIn(TextStream::consoleInput(stdin)),
       m_stdOut(new TextStream(stdout)), m_stdErr(new TextStream(stderr)), m_flushLines(!isatty(fileno(stdout))) {}
 
 void WScriptObject::setScript(const String& name, const String& fullName) {
@@ -195,7 +193,7 @@ void WScriptObject::setScript(const String& name, const String& fullName) {
 }
 
 bool WScriptObject::readInputLine(String& line) {
-    auto& in = static_cast<StdInStream&>(*m_stdIn);
+    auto& in = static_cast<TextStream&>(*m_stdIn);
     if (in.atEndOfStream()) return false;
     line = in.readLine();
     return true;

@@ -2,7 +2,7 @@
 // ScriptName, ScriptFullName, StdIn, StdOut, StdErr, Sleep, Interactive, Version, FullName, Path, Name.
 #pragma once
 
-#include "dispatch.h"
+#include "vbscript/dispatch.h"
 
 #include <vector>
 

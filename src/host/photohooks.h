@@ -3,8 +3,8 @@
 // photo ends the run or the run goes on with the next one.
 #pragma once
 
-#include "engine.h"
-#include "runscriptassembler.h"
+#include "engine/runscriptassembler.h"
+#include "vbscript/engine.h"
 
 #include <QString>
 

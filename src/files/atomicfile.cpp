@@ -1,6 +1,6 @@
 // Atomic file replacement: an unnamed (or short-named) temporary in the target's folder, flushed, then
 // renamed over the target; targets that are not regular files or are write-protected are refused.
-#include "atomicfile.h"
+#include "files/atomicfile.h"
 
 #include <cerrno>
 #include <charconv>
@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qv::support {
+namespace qv::files {
 
 namespace {
 
@@ -260,4 +260,4 @@ void writeFileAtomically(const std::string& nativePath, std::string_view data) {
     writeFileAtomically(nativePath, std::as_bytes(std::span<const char>(data.data(), data.size())));
 }
 
-} // namespace qv::support
+} // namespace qv::files

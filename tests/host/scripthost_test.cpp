@@ -1,12 +1,12 @@
 // Tests of the script host: the error report, fresh engines per run, the Progress object and the
 // bridges to the user interface, with a small FX stand-in and a recording progress window.
-#include "scripthost.h"
+#include "host/scripthost.h"
 
-#include "progressobject.h"
-#include "scripteduserinterface.h"
+#include "host/progressobject.h"
+#include "support/scripteduserinterface.h"
 
-#include "binding.h"
-#include "errors.h"
+#include "vbscript/binding.h"
+#include "vbscript/errors.h"
 
 #include "imaging/interrupt.h"
 

@@ -5,7 +5,7 @@
 #include <QRect>
 #include <QString>
 
-#include "variant.h"
+#include "vbscript/variant.h"
 
 namespace qv::engine {
 

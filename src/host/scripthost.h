@@ -2,12 +2,12 @@
 // and reports script errors with a listing of the lines around the failing one.
 #pragma once
 
-#include "photohooks.h"
-#include "progress.h"
-#include "scriptrunner.h"
-#include "userinterface.h"
+#include "engine/scriptrunner.h"
+#include "host/photohooks.h"
+#include "host/progress.h"
+#include "support/userinterface.h"
 
-#include "engine.h"
+#include "vbscript/engine.h"
 
 #include <QString>
 

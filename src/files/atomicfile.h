@@ -7,10 +7,7 @@
 #include <string>
 #include <string_view>
 
-class QByteArrayView;
-class QString;
-
-namespace qv::support {
+namespace qv::files {
 
 // Thrown when a file could not be written; the old file is unchanged and no temporary file is left.
 class AtomicWriteError : public std::runtime_error {
@@ -49,8 +46,6 @@ private:
 // Throws AtomicWriteError on failure.
 void writeFileAtomically(const std::string& nativePath, std::span<const std::byte> data);
 void writeFileAtomically(const std::string& nativePath, std::string_view data);
-// The same on a native path given as QString (defined in qv_support, which has Qt).
-void writeFileAtomically(const QString& nativePath, QByteArrayView data);
 
 // While one of these exists (on any thread), writeFileAtomically makes each rename durable once per
 // folder instead of once per file: the folders written to are flushed when the last batch ends. Each
@@ -68,4 +63,4 @@ public:
 // The name prefix of the named temporary files, so that sweeps and tests recognise them.
 inline constexpr std::string_view kTemporaryPrefix = ".qv3-";
 
-} // namespace qv::support
+} // namespace qv::files

@@ -1,5 +1,5 @@
 // RegularFile: non-blocking open, a regular-file check on the descriptor, then bounded reads.
-#include "regularfile.h"
+#include "files/regularfile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qv::support {
+namespace qv::files {
 
 RegularFile::RegularFile(const std::string& nativePath) : m_path(nativePath) {
     // O_NONBLOCK keeps open() from waiting for a FIFO's writer or a device; O_NOCTTY keeps a terminal
@@ -65,4 +65,4 @@ void RegularFile::readRest(std::vector<uint8_t>& into) {
     if (m_position < m_size) readInto(into, size_t(m_size - m_position));
 }
 
-} // namespace qv::support
+} // namespace qv::files

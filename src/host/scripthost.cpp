@@ -1,15 +1,15 @@
 // The script host: one run in a fresh engine, the error report, and the MsgBox/InputBox bridge.
-#include "scripthost.h"
+#include "host/scripthost.h"
 
-#include "progressobject.h"
-#include "readonlyfilesystem.h"
+#include "host/progressobject.h"
+#include "host/readonlyfilesystem.h"
 
-#include "atomicfile.h"
-#include "errors.h"
-#include "filesystem.h"
+#include "files/atomicfile.h"
 #include "imaging/interrupt.h"
-#include "paths.h"
-#include "settingsstore.h"
+#include "support/paths.h"
+#include "support/settingsstore.h"
+#include "vbscript/errors.h"
+#include "vbscript/filesystem.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -324,7 +324,7 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     std::optional<ScriptFailure> failure;
     QString result;
     // The run's saves flush each folder once, when the run ends.
-    support::FolderSyncBatch folderSyncs;
+    files::FolderSyncBatch folderSyncs;
     try {
         if (m_scriptObserver) m_scriptObserver(script);
         if (m_photoListObserver && assembled) {

@@ -1,5 +1,5 @@
 // Tests of the atomic file replace: permissions, links, and failures that must leave the old file.
-#include "atomicfile.h"
+#include "files/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,9 +20,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace qv::support;
+using namespace qv::files;
 
 namespace {
+
+// The atomic replace on a path given as QString (Qt serves the test's own file handling only).
+void writeAtomically(const QString& path, QByteArrayView data) {
+    qv::files::writeFileAtomically(QFile::encodeName(path).toStdString(),
+                                   std::string_view(data.data(), size_t(data.size())));
+}
 
 QByteArray contents(const QString& path) {
     QFile f(path);
@@ -56,7 +62,7 @@ protected:
 TEST_F(AtomicFileTest, ReplacesContentsKeepingPermissions) {
     put(path("a.qv3"), "old");
     ASSERT_EQ(chmod(QFile::encodeName(path("a.qv3")).constData(), 0640), 0);
-    writeFileAtomically(path("a.qv3"), QByteArrayView("new contents"));
+    writeAtomically(path("a.qv3"), QByteArrayView("new contents"));
     EXPECT_EQ(contents(path("a.qv3")), QByteArray("new contents"));
     EXPECT_EQ(modeOf(path("a.qv3")), mode_t(0640));
     EXPECT_EQ(entries(m_dir.path()), QStringList{QStringLiteral("a.qv3")});
@@ -76,13 +82,13 @@ TEST_F(AtomicFileTest, WritesInABatchAreCompleteAtOnceAndBatchesNest) {
         FolderSyncBatch outer;
         {
             FolderSyncBatch inner;
-            writeFileAtomically(path("a.jpg"), QByteArrayView("new"));
-            writeFileAtomically(path("b.jpg"), QByteArrayView("bee"));
+            writeAtomically(path("a.jpg"), QByteArrayView("new"));
+            writeAtomically(path("b.jpg"), QByteArrayView("bee"));
         }
         EXPECT_EQ(contents(path("a.jpg")), QByteArray("new"));
-        writeFileAtomically(path("a.jpg"), QByteArrayView("newer"));
+        writeAtomically(path("a.jpg"), QByteArrayView("newer"));
     }
-    writeFileAtomically(path("c.jpg"), QByteArrayView("sea")); // after the batches: flushed at once
+    writeAtomically(path("c.jpg"), QByteArrayView("sea")); // after the batches: flushed at once
     EXPECT_EQ(contents(path("a.jpg")), QByteArray("newer"));
     EXPECT_EQ(contents(path("b.jpg")), QByteArray("bee"));
     EXPECT_EQ(entries(m_dir.path()),
@@ -93,7 +99,7 @@ TEST_F(AtomicFileTest, WritesThroughASymbolicLink) {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("real")));
     put(path("real/target.txt"), "old");
     ASSERT_TRUE(QFile::link(QStringLiteral("real/target.txt"), path("link.txt")));
-    writeFileAtomically(path("link.txt"), QByteArrayView("via link"));
+    writeAtomically(path("link.txt"), QByteArrayView("via link"));
     EXPECT_TRUE(QFileInfo(path("link.txt")).isSymLink());
     EXPECT_EQ(contents(path("real/target.txt")), QByteArray("via link"));
     EXPECT_EQ(entries(path("real")), QStringList{QStringLiteral("target.txt")});
@@ -110,7 +116,7 @@ TEST_F(AtomicFileTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     int error = 0;
     try {
-        writeFileAtomically(path("keep.jpg"), QByteArrayView(QByteArray(100000, 'n')));
+        writeAtomically(path("keep.jpg"), QByteArrayView(QByteArray(100000, 'n')));
     } catch (const AtomicWriteError& e) {
         error = e.errorNumber();
     }
@@ -133,7 +139,7 @@ TEST_F(AtomicFileTest, UnwritableTargetsThrowWithTheReason) {
     };
     for (const auto& c : cases) {
         try {
-            writeFileAtomically(c.target, QByteArrayView("x"));
+            writeAtomically(c.target, QByteArrayView("x"));
             ADD_FAILURE() << "no error for " << c.target.toStdString();
         } catch (const AtomicWriteError& e) {
             EXPECT_EQ(e.errorNumber(), c.error) << c.target.toStdString();
@@ -151,7 +157,7 @@ std::string native(const QString& path) {
 // The error number of a write that must fail; 0 when it succeeded.
 int refusal(const QString& target) {
     try {
-        writeFileAtomically(target, QByteArrayView("replacement"));
+        writeAtomically(target, QByteArrayView("replacement"));
     } catch (const AtomicWriteError& e) {
         EXPECT_NE(std::string(e.what()).find(native(target).substr(0, 1)), std::string::npos);
         return e.errorNumber();
@@ -194,7 +200,7 @@ TEST_F(AtomicFileTest, WriteProtectedFileIsRefused) {
     EXPECT_EQ(entries(m_dir.path()), QStringList{QStringLiteral("photo.jpg")});
     // Writable by its owner only: the owner may replace it.
     ASSERT_EQ(chmod(native(path("photo.jpg")).c_str(), 0600), 0);
-    writeFileAtomically(path("photo.jpg"), QByteArrayView("new"));
+    writeAtomically(path("photo.jpg"), QByteArrayView("new"));
     EXPECT_EQ(contents(path("photo.jpg")), QByteArray("new"));
 }
 
@@ -202,7 +208,7 @@ TEST_F(AtomicFileTest, WriteProtectedFileIsRefused) {
 TEST_F(AtomicFileTest, TargetsWithNamesAtTheLengthLimitCanBeWritten) {
     const QString name = QString(251, QLatin1Char('n')) + QStringLiteral(".jpg");
     put(path(name.toLatin1().constData()), "old");
-    writeFileAtomically(m_dir.filePath(name), QByteArrayView("new"));
+    writeAtomically(m_dir.filePath(name), QByteArrayView("new"));
     EXPECT_EQ(contents(m_dir.filePath(name)), QByteArray("new"));
     EXPECT_EQ(entries(m_dir.path()), QStringList{name});
 }
@@ -222,7 +228,7 @@ TEST_F(AtomicFileTest, KilledWritersLeaveNothingThatTheNextSaveDoesNotRemove) {
     const QByteArray big(32 << 20, 'n');
     const pid_t writer = fork();
     if (writer == 0) {
-        writeFileAtomically(path("photo.jpg"), QByteArrayView(big));
+        writeAtomically(path("photo.jpg"), QByteArrayView(big));
         _exit(0);
     }
     usleep(2000);
@@ -236,7 +242,7 @@ TEST_F(AtomicFileTest, KilledWritersLeaveNothingThatTheNextSaveDoesNotRemove) {
     const QString foreign = QStringLiteral(".qv3-notours.tmp");
     for (const QString& name : {stale, running, foreign})
         put(m_dir.filePath(name), "partial");
-    writeFileAtomically(path("other.jpg"), QByteArrayView("x"));
+    writeAtomically(path("other.jpg"), QByteArrayView("x"));
     QStringList expected{QStringLiteral("photo.jpg"), QStringLiteral("other.jpg"), running, foreign};
     expected.sort();
     EXPECT_EQ(entries(m_dir.path()), expected);

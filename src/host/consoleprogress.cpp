@@ -1,7 +1,7 @@
 // The console progress line: drawing, throttling and the run summary.
-#include "consoleprogress.h"
+#include "host/consoleprogress.h"
 
-#include "paths.h"
+#include "support/paths.h"
 
 #include <QStringList>
 

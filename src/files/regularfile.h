@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace qv::support {
+namespace qv::files {
 
 // Thrown when a file cannot be opened or read; what() is "<path>: <reason>".
 class FileReadError : public std::runtime_error {
@@ -49,4 +49,4 @@ private:
     int64_t m_position = 0;
 };
 
-} // namespace qv::support
+} // namespace qv::files

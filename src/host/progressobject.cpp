@@ -1,5 +1,5 @@
 // The Progress script object and its Label1 member.
-#include "progressobject.h"
+#include "host/progressobject.h"
 
 #include <algorithm>
 #include <array>

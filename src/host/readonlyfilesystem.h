@@ -3,7 +3,7 @@
 // user is still typing, so a half-written statement must not act on the user's files.
 #pragma once
 
-#include "dispatch.h"
+#include "vbscript/dispatch.h"
 
 #include <atomic>
 #include <memory>

@@ -1,9 +1,9 @@
 // The script object "Progress": the progress window's members as scripts reach them by name.
 #pragma once
 
-#include "progress.h"
+#include "host/progress.h"
 
-#include "binding.h"
+#include "vbscript/binding.h"
 
 namespace qv::engine {
 

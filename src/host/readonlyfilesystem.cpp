@@ -1,7 +1,7 @@
 // The read-only FileSystemObject proxy: refuses the changing members, wraps every object it returns.
-#include "readonlyfilesystem.h"
+#include "host/readonlyfilesystem.h"
 
-#include "errors.h"
+#include "vbscript/errors.h"
 
 #include <array>
 #include <string_view>

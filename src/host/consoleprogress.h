@@ -1,7 +1,7 @@
 // The progress window of console mode: a progress line on stderr and a one-line summary per run.
 #pragma once
 
-#include "progress.h"
+#include "host/progress.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // Preview runs: the time limit that ends a script that never finishes, and the FileSystemObject that
 // reads but does not change files (the check run keeps full access).
-#include "scripthost.h"
+#include "host/scripthost.h"
 
-#include "scripteduserinterface.h"
-#include "settingsstore.h"
+#include "support/scripteduserinterface.h"
+#include "support/settingsstore.h"
 
-#include "binding.h"
+#include "vbscript/binding.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Tests of the console progress line: one line per photo in a log, in-place redraws on a terminal,
 // and the closing summary of a run.
-#include "consoleprogress.h"
+#include "host/consoleprogress.h"
 
 #include <QList>
 
