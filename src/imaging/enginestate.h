@@ -1,6 +1,7 @@
 // EngineState: the private state of MagickEngine and the helpers its source files share.
 #pragma once
 
+#include "imaging/deferredops.h"
 #include "imaging/imagingengine.h"
 #include "imaging/readahead.h"
 
@@ -109,6 +110,9 @@ struct EngineState {
         int photoWidth = 0, photoHeight = 0; // the whole photo, upright
     };
     std::optional<CropBox> pendingCrop;
+    // Desaturation and text on a JPEG not yet decoded, recorded in order (deferredops.h): done on the
+    // decode when anything else needs the pixels, or in 8 bits by a direct save (directsave.h).
+    std::vector<DeferredOp> deferredOps;
     std::optional<Magick::Image> undo;
     int undoBpp = 0; // bits per pixel of the undo copy
     // Whether operations keep the previous image for Undo. Off when the caller knows Undo cannot be
@@ -171,6 +175,10 @@ int bitsPerPixelOfImage(const Magick::Image& image, int previousBpp);
 void throwIfInterrupted(const std::string& file);
 // A GraphicsMagick message without its "Magick:" prefix and "reported by" tail.
 std::string cleanMagickMessage(const std::string& text);
+
+// Turns decoded pixels upright by the EXIF orientation (1..8), marking the image and its EXIF block
+// upright.
+void turnUpright(Magick::Image& img, int orientation);
 
 // Copies the colour profile, EXIF, XMP and IPTC blocks and the resolution to an image made afresh
 // from pixels (our own operations), so that a later save keeps them.
