@@ -198,11 +198,10 @@ Variant groupValue(const SharedText& subject, const std::pair<size_t, size_t>& g
     return Variant::fromString(subject->substr(g.first, g.second - g.first));
 }
 
-// The values of one match's capture groups; an unset group is Empty.
-class SubMatchesObject : public Dispatch {
+// A read-only list with Item(i) (also the default member), Count and For Each: what both match
+// collections offer.
+class ItemList : public Dispatch {
 public:
-    SubMatchesObject(SharedText subject, std::vector<std::pair<size_t, size_t>> groups)
-        : m_subject(std::move(subject)), m_groups(std::move(groups)) {}
     const void* memberTable() const override {
         static const char table = 0;
         return &table;
@@ -214,20 +213,34 @@ public:
     Variant invoke(DispId id, InvokeKind kind, DispArgs args) override {
         switch (id) {
         case DISPID_VALUE:
-        case 1:
-            checkRead(kind, args, 1);
-            return groupValue(m_subject, m_groups[indexArg(args, m_groups.size())]);
-        case 2: checkRead(kind, args, 0); return Variant::fromInt32(static_cast<int32_t>(m_groups.size()));
+        case 1: checkRead(kind, args, 1); return item(indexArg(args, count()));
+        case 2: checkRead(kind, args, 0); return Variant::fromInt32(static_cast<int32_t>(count()));
         default: throwError(ERR_NO_SUCH_MEMBER);
         }
     }
-    String typeName() const override { return u"ISubMatches"; }
     std::optional<std::vector<Variant>> newEnum() override {
         std::vector<Variant> out;
-        for (const auto& g : m_groups)
-            out.push_back(groupValue(m_subject, g));
+        out.reserve(count());
+        for (size_t i = 0; i < count(); ++i)
+            out.push_back(item(i));
         return out;
     }
+
+protected:
+    virtual size_t count() const = 0;
+    virtual Variant item(size_t i) const = 0;
+};
+
+// The values of one match's capture groups; an unset group is Empty.
+class SubMatchesObject : public ItemList {
+public:
+    SubMatchesObject(SharedText subject, std::vector<std::pair<size_t, size_t>> groups)
+        : m_subject(std::move(subject)), m_groups(std::move(groups)) {}
+    String typeName() const override { return u"ISubMatches"; }
+
+protected:
+    size_t count() const override { return m_groups.size(); }
+    Variant item(size_t i) const override { return groupValue(m_subject, m_groups[i]); }
 
 private:
     SharedText m_subject;
@@ -273,27 +286,14 @@ private:
     RegexMatch m_match;
 };
 
-class MatchesObject : public Dispatch {
+class MatchesObject : public ItemList {
 public:
     explicit MatchesObject(std::vector<Variant> items) : m_items(std::move(items)) {}
-    const void* memberTable() const override {
-        static const char table = 0;
-        return &table;
-    }
-    DispId findMember(const String& name) override {
-        static const MemberName kNames[] = {{u"Item", 1}, {u"Count", 2}};
-        return lookup(kNames, name);
-    }
-    Variant invoke(DispId id, InvokeKind kind, DispArgs args) override {
-        switch (id) {
-        case DISPID_VALUE:
-        case 1: checkRead(kind, args, 1); return m_items[indexArg(args, m_items.size())];
-        case 2: checkRead(kind, args, 0); return Variant::fromInt32(static_cast<int32_t>(m_items.size()));
-        default: throwError(ERR_NO_SUCH_MEMBER);
-        }
-    }
     String typeName() const override { return u"IMatchCollection2"; }
-    std::optional<std::vector<Variant>> newEnum() override { return m_items; }
+
+protected:
+    size_t count() const override { return m_items.size(); }
+    Variant item(size_t i) const override { return m_items[i]; }
 
 private:
     std::vector<Variant> m_items;
