@@ -97,6 +97,17 @@ void applyOrientation(Magick::Image& img, int orientation) {
 }
 } // namespace
 
+void turnUpright(Magick::Image& img, int orientation) {
+    applyOrientation(img, orientation);
+    img.orientation(Magick::TopLeftOrientation);
+    // The pixels are upright now: an EXIF block saved again must say so.
+    if (const std::span<const uint8_t> exif = profileOf(img, "EXIF"); !exif.empty()) {
+        const auto fixed = exifWithUprightOrientation(exif);
+        MagickLib::SetImageProfile(img.image(), "EXIF", fixed.data(), fixed.size());
+        if (orientation != 1) updateExifForPixels(img); // the thumbnail lies on its side
+    }
+}
+
 void EngineState::ensureDecoded(std::optional<Magick::Geometry> sizeHint) {
     if (!hasImage || decoded) return;
     NumericLocaleGuard locale;
@@ -142,20 +153,15 @@ void EngineState::ensureDecoded(std::optional<Magick::Geometry> sizeHint) {
         }
         const int code = detectFormat(pending, fileName).code;
         correctDecodedImage(img, pending, code, pageNbr);
-        if (pendingOrientation != 1 || decoderTurnsPixels(code)) {
-            applyOrientation(img, pendingOrientation);
-            img.orientation(Magick::TopLeftOrientation);
-            // The pixels are upright now: an EXIF block saved again must say so.
-            if (const std::span<const uint8_t> exif = profileOf(img, "EXIF"); !exif.empty()) {
-                const auto fixed = exifWithUprightOrientation(exif);
-                MagickLib::SetImageProfile(img.image(), "EXIF", fixed.data(), fixed.size());
-                if (pendingOrientation != 1) updateExifForPixels(img); // the thumbnail lies on its side
-            }
-        }
+        if (pendingOrientation != 1 || decoderTurnsPixels(code)) turnUpright(img, pendingOrientation);
         if (pendingCrop) {
             const CropBox& c = *pendingCrop;
             img.crop(Magick::Geometry(unsigned(c.w), unsigned(c.h), c.x, c.y));
             img.page(Magick::Geometry(0, 0, 0, 0));
+            updateExifForPixels(img);
+        }
+        if (!deferredOps.empty()) {
+            applyDeferred(img, deferredOps);
             updateExifForPixels(img);
         }
         image = img;
@@ -164,6 +170,7 @@ void EngineState::ensureDecoded(std::optional<Magick::Geometry> sizeHint) {
     }
     decoded = true;
     pendingCrop.reset();
+    deferredOps.clear();
     pending.clear();
     pending.shrink_to_fit();
     refreshFacts();
@@ -251,6 +258,7 @@ void EngineState::replaceImage(Magick::Image next) {
     hasImage = true;
     decoded = true;
     pendingCrop.reset();
+    deferredOps.clear();
     pending.clear();
     lastError = 0;
     changed();

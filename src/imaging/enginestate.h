@@ -1,6 +1,7 @@
 // EngineState: the private state of MagickEngine and the helpers its source files share.
 #pragma once
 
+#include "imaging/deferredops.h"
 #include "imaging/imagingengine.h"
 #include "imaging/magickglue.h"
 #include "imaging/readahead.h"
@@ -57,6 +58,9 @@ struct EngineState {
         int photoWidth = 0, photoHeight = 0; // the whole photo, upright
     };
     std::optional<CropBox> pendingCrop;
+    // Desaturation and text on a JPEG not yet decoded, recorded in order (deferredops.h): done on the
+    // decode when anything else needs the pixels, or in 8 bits by a direct save (directsave.h).
+    std::vector<DeferredOp> deferredOps;
     std::optional<Magick::Image> undo;
     int undoBpp = 0; // bits per pixel of the undo copy
     // Whether operations keep the previous image for Undo. Off when the caller knows Undo cannot be
@@ -103,6 +107,10 @@ struct EngineState {
     void changed();
     void refreshFacts();
 };
+
+// Turns decoded pixels upright by the EXIF orientation (1..8), marking the image and its EXIF block
+// upright.
+void turnUpright(Magick::Image& img, int orientation);
 
 // Encodes the image in the given format with the options; types without alpha show the image on the
 // background colour. existing holds the bytes of the file to add a page to (empty unless SaveMultiPage

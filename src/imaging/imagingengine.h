@@ -78,8 +78,8 @@ struct SaveOptions {
     int32_t gifType = 1;   // 0 = GIF87a, 1 = GIF89a
     int32_t gifTColor = 0; // the colour made transparent when gifTransparent is on
     bool gifTransparent = false;
-    int32_t tifCompression =
-        2; // 0 none, 1 PackBits, 2 LZW, 3 Deflate, 4 JPEG, 5 G3, 6 G4, 7 LZMA, 8 Zstd, 9 WebP
+    // 0 none, 1 PackBits, 2 LZW, 3 Deflate, 4 JPEG, 5 CCITT G3, 6 CCITT G4, 7 LZMA, 8 Zstandard, 9 WebP
+    int32_t tifCompression = 2;
     bool multiPage = false; // TIFF and DCX: add the image to the pages already in the target
     int32_t pbmType = 0;    // 0 = raw (binary), 1 = plain (ASCII)
     int32_t pgmType = 0;
@@ -245,13 +245,15 @@ public:
     virtual void twist(int degrees, int radius) = 0;   // radius in px, 0 = half the smaller side
     virtual void tile(int across, int down) = 0;       // copies
     virtual void noise(int amount, int type) = 0;      // 0..100; 0 uniform, 1 gaussian, 2 impulse, 3 mono
-    virtual void perspective(int edge,
-                             int percent) = 0; // edge 0 top, 1 bottom, 2 left, 3 right; narrowed 0..99 %
+    // Edge 0 top, 1 bottom, 2 left, 3 right, narrowed by 0..99 %.
+    virtual void perspective(int edge, int percent) = 0;
 
     virtual void buttonize(int bevelWidth, int bevelHeight, int raised) = 0; // raised 1, sunken 0
     virtual void adjustHSL(int hue, int saturation, int lightness) = 0; // -180..180, -100..100, -100..100
+    // 1, 4, 8, 16, 24 or 32 bpp; palette 0 adaptive, 1 6x6x6 cube, 2 grey; dither 0 none, 1 ordered,
+    // 2 error diffusion.
     virtual void colorDepth(int bitsPerPixel, int palette, int dither) = 0;
-    virtual void mBlur(int length, int sigma, int degrees) = 0;
+    virtual void mBlur(int length, int sigma, int degrees) = 0;            // length in px
     virtual void ripple(int amplitude, int wavelength, int direction) = 0; // 0 horizontal, 1 vertical
 
     virtual void adjustRGB(int type, int red, int green, int blue) = 0; // type 0 add, 1 tint

@@ -1,5 +1,6 @@
 // MagickEngine drawing and text: antialiased shapes in the current line style, width and fill style,
 // raster drawing modes applied through a coverage mask, text in a font resolved by fontconfig.
+#include "imaging/directsave.h"
 #include "imaging/enginestate.h"
 #include "imaging/fontresolver.h"
 #include "imaging/magickengine.h"
@@ -199,31 +200,35 @@ void MagickEngine::drawText(int x, int y, const std::string& text, std::optional
     if (text.empty()) return;
     if (colour) m->penColor = *colour;
     const TextFont f = m->font;
-    const int32_t penColour = m->penColor;
-    const std::string fontFile = resolveFontFile(f.name, f.bold, f.italic);
-    if (fontFile.empty()) m->refuse("no installed font matches \"" + f.name + "\"");
+    TextDrawing t;
+    t.x = x;
+    t.text = text;
+    t.fontFile = resolveFontFile(f.name, f.bold, f.italic);
+    if (t.fontFile.empty()) m->refuse("no installed font matches \"" + f.name + "\"");
+    // Points at the screen's 96 dpi; GM counts one point as one pixel.
+    t.pixels = std::max<int32_t>(1, f.size) * 96.0 / 72.0;
+    t.colour = m->penColor;
+    t.underline = f.underline;
+    t.strikethrough = f.strikethrough;
+    // On a JPEG not yet decoded the text is recorded (measured now, so a font that fails fails here).
+    if (canDefer(*m)) {
+        NumericLocaleGuard locale;
+        try {
+            // The metrics depend on the font, its size and the text: a one-pixel image serves.
+            Magick::Image probe(Magick::Geometry(1, 1), Magick::Color());
+            measureText(probe, t, y);
+        } catch (...) {
+            rethrowAsImagingError(m->fileName, ErrorCategory::InvalidArgument);
+        }
+        defer(*m, std::move(t));
+        return;
+    }
     drawConfined(*m, [&] {
         m->modify(
             "DrawText",
             [&](Magick::Image& img) {
-                // Points at the screen's 96 dpi; GM counts one point as one pixel.
-                const double px = std::max<int32_t>(1, f.size) * 96.0 / 72.0;
-                img.font(fontFile);
-                img.fontPointsize(px);
-                Magick::TypeMetric metrics;
-                img.fontTypeMetrics(text, &metrics);
-                std::list<Magick::Drawable> list;
-                list.push_back(Magick::DrawableFont(fontFile));
-                list.push_back(Magick::DrawablePointSize(px));
-                list.push_back(Magick::DrawableTextAntialias(true));
-                list.push_back(Magick::DrawableStrokeColor(Magick::Color()));
-                list.push_back(Magick::DrawableFillColor(colorFromLong(penColour)));
-                list.push_back(Magick::DrawableGravity(Magick::NorthWestGravity));
-                if (f.underline) list.push_back(Magick::DrawableTextDecoration(Magick::UnderlineDecoration));
-                if (f.strikethrough)
-                    list.push_back(Magick::DrawableTextDecoration(Magick::LineThroughDecoration));
-                list.push_back(Magick::DrawableText(x, y + metrics.ascent(), text));
-                img.draw(list);
+                measureText(img, t, y);
+                drawTextOn(img, t);
             },
             false);
     });

@@ -77,6 +77,7 @@ void MagickEngine::load(const std::string& nativePath) {
         m->image = Magick::Image();
         m->pending.clear();
         m->pendingCrop.reset();
+        m->deferredOps.clear();
         m->undo.reset();
         m->separationSource.reset();
         m->fileName.clear();
@@ -233,6 +234,7 @@ void MagickEngine::loadFromBytes(std::vector<uint8_t> bytes, const std::string& 
     m->height = turned ? columns : rows;
     m->refreshFacts(); // a decoded page other than the first has its own size
     m->pendingCrop.reset();
+    m->deferredOps.clear();
     m->undo.reset();
     m->separationSource.reset();
     m->lastError = 0;

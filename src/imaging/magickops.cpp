@@ -1,6 +1,7 @@
 // MagickEngine image operations on GraphicsMagick: filters, colour adjustments, geometry and merging.
 // Operations that keep the image size honour the processing area; those that change it ignore it.
 #include "imaging/directdownscale.h"
+#include "imaging/directsave.h"
 #include "imaging/enginestate.h"
 #include "imaging/jpegreader.h"
 #include "imaging/magickengine.h"
@@ -122,14 +123,36 @@ Magick::Color pixelColour(const Magick::Image& img, int x, int y) {
 }
 
 // A JPEG not yet decoded is decoded at a reduced DCT scale when the target is at most half its size
-// (at least twice the target stays, so the final filter still has detail to work with).
-void decodeForDownscale(EngineState& s, int w, int h) {
+// (at least twice the target stays, so the final filter still has detail to work with). A JPEG
+// stored turned is left as stored when nothing needs it upright before the downscale (no Undo copy
+// of it is kept): the small result is cheaper to turn. Returns the orientation the caller then turns
+// the result by (1: none left).
+int decodeForDownscale(EngineState& s, int w, int h) {
     // A pending crop is done on the photo decoded in full (ensureDecoded) when the direct path refused.
-    if (!s.hasImage || s.decoded || s.pendingCrop || 2 * w > s.width || 2 * h > s.height) return;
+    if (!s.hasImage || s.decoded || s.pendingCrop || !s.deferredOps.empty()) return 1;
     const bool turned = s.pendingOrientation >= 5;
-    const unsigned hw = unsigned(std::min(2 * w, int(s.width))),
-                   hh = unsigned(std::min(2 * h, int(s.height)));
-    s.ensureDecoded(turned ? Magick::Geometry(hh, hw) : Magick::Geometry(hw, hh));
+    std::optional<Magick::Geometry> hint;
+    if (2 * w <= s.width && 2 * h <= s.height) {
+        const unsigned hw = unsigned(std::min(2 * w, int(s.width))),
+                       hh = unsigned(std::min(2 * h, int(s.height)));
+        hint = turned ? Magick::Geometry(hh, hw) : Magick::Geometry(hw, hh);
+    }
+    const int orientation = s.pendingOrientation;
+    const bool turnAfter = orientation != 1 && !s.keepUndo && w <= s.width && h <= s.height &&
+                           (s.format == FormatJpeg || s.format == FormatJif);
+    if (!turnAfter) {
+        if (hint) s.ensureDecoded(hint);
+        return 1;
+    }
+    s.pendingOrientation = 1;
+    try {
+        s.ensureDecoded(hint);
+    } catch (...) {
+        s.pendingOrientation = orientation;
+        throw;
+    }
+    s.pendingOrientation = orientation;
+    return orientation;
 }
 
 // Scales to exactly w x h (the aspect ratio is not kept) with the given filter; `operation` names
@@ -142,14 +165,16 @@ void resizeExactly(EngineState& s, const char* operation, int w, int h, Magick::
                            filter == Magick::LanczosFilter ? codecs::ResizeFilter::Lanczos3
                                                            : codecs::ResizeFilter::Triangle))
         return;
-    decodeForDownscale(s, w, h);
+    const int turnAfter = decodeForDownscale(s, w, h);
     s.modify(
         operation,
-        [w, h, filter](Magick::Image& i) {
-            Magick::Geometry g{unsigned(w), unsigned(h)};
+        [w, h, filter, turnAfter](Magick::Image& i) {
+            // Still as stored when it is turned after: a photo lying on its side is resized to h x w.
+            Magick::Geometry g{unsigned(turnAfter >= 5 ? h : w), unsigned(turnAfter >= 5 ? w : h)};
             g.aspect(true);
             i.filterType(filter);
             i.resize(g);
+            if (turnAfter != 1) turnUpright(i, turnAfter);
         },
         false);
 }
@@ -361,8 +386,11 @@ void MagickEngine::buttonize(int bevelWidth, int bevelHeight, int raised) {
 void MagickEngine::adjustHSL(int hue, int saturation, int lightness) {
     const int h = std::clamp(hue, -180, 180), s = std::clamp(saturation, -100, 100),
               l = std::clamp(lightness, -100, 100);
-    m->modify("AdjustHSL",
-              [h, s, l](Magick::Image& i) { i.modulate(100.0 + l, 100.0 + s, 100.0 + h * 100.0 / 180.0); });
+    // Full desaturation of a JPEG not yet decoded is recorded: a save may then do it in 8 bits.
+    if (h == 0 && s == -100 && l == 0 && canDefer(*m))
+        defer(*m, Desaturation{});
+    else
+        m->modify("AdjustHSL", [h, s, l](Magick::Image& i) { modulateHsl(i, h, s, l); });
     m->adjust.hue = h;
     m->adjust.sat = s;
     m->adjust.lum = l;

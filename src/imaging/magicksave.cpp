@@ -8,6 +8,7 @@
 #include "imaging/codecs/pcxwriter.h"
 #include "imaging/codecs/tgawriter.h"
 #include "imaging/codecs/tiffexif.h"
+#include "imaging/directsave.h"
 #include "imaging/enginestate.h"
 #include "imaging/exiforientation.h"
 #include "imaging/fileio.h"
@@ -39,11 +40,7 @@ std::vector<uint8_t> encodeJpegWithOptions(const Magick::Image& image, const Sav
     if (flat.colorSpace() == Magick::CMYKColorspace) flat.colorSpace(Magick::RGBColorspace);
     flat.write(0, 0, flat.columns(), flat.rows(), grey ? "I" : "RGB", Magick::CharPixel, pixels.data());
     const auto exif = exifWithUprightOrientation(profileOf(image, "EXIF"));
-    JpegWriteOptions jo;
-    jo.lumQuality = o.jpgLumFactor;
-    jo.chromQuality = o.jpgChromFactor;
-    jo.subsampling = o.jpgSubSampling;
-    jo.progressive = o.jpgProgressive;
+    JpegWriteOptions jo = jpegWriteOptions(o);
     jo.exif = exif;
     jo.icc = profileOf(image, "ICM");
     jo.xmp = profileOf(image, "XMP");
@@ -352,6 +349,19 @@ void MagickEngine::saveFile() {
         throw ImagingError(ErrorCategory::InvalidArgument, "", "SaveFile: no save file name is set");
     const std::string& target = m->save.fileName;
     try {
+        // A JPEG not yet decoded, saved as JPEG or WebP, goes from libjpeg to the encoder directly.
+        std::optional<std::vector<uint8_t>> direct;
+        try {
+            direct = tryDirectSave(*m, m->save.fileType, m->save);
+        } catch (...) {
+            rethrowAsImagingError(target, ErrorCategory::InvalidFormat);
+        }
+        if (direct) {
+            throwIfInterrupted(target);
+            m->writer(target, *direct);
+            m->lastError = 0;
+            return;
+        }
         m->ensureDecoded();
         NumericLocaleGuard locale;
         std::vector<uint8_t> existing;

@@ -9,7 +9,7 @@ namespace qv::imaging {
 
 namespace {
 
-constexpr size_t kAhead = 2;
+constexpr size_t kAhead = 3;
 
 // The whole file, or nothing when it cannot be read (the engine's own read then reports why); read
 // with the engine's own regular-file reader, so the size bound is judged on the file actually opened.
@@ -31,7 +31,8 @@ std::optional<std::vector<uint8_t>> readWhole(const std::string& path, int64_t m
 } // namespace
 
 int64_t ReadAhead::Entry::held() const {
-    return int64_t(bytes.size()) + (decoded ? int64_t(decoded->pixels.size()) : 0);
+    return int64_t(bytes.size()) + (decoded ? int64_t(decoded->pixels.size()) : 0) +
+           (converted ? int64_t(converted->file.size()) : 0);
 }
 
 ReadAhead::ReadAhead() = default;
@@ -109,23 +110,50 @@ int64_t ReadAhead::heldLocked() const {
     return sum;
 }
 
-std::optional<DecodedJpeg> ReadAhead::takeDecoded(const std::string& path, std::span<const uint8_t> bytes,
-                                                  int eighths) {
-    std::unique_lock lock(m_mutex);
+std::deque<ReadAhead::Entry>::iterator ReadAhead::waitFor(std::unique_lock<std::mutex>& lock,
+                                                          const std::string& path) {
     const auto find = [&] {
         return std::find_if(m_entries.begin(), m_entries.end(),
                             [&](const Entry& e) { return e.path == path; });
     };
     auto it = find();
-    if (it == m_entries.end()) return std::nullopt;
+    if (it == m_entries.end()) return it;
     m_wake.wait(lock, [&] {
         it = find();
         return it == m_entries.end() || it->done;
     });
+    return it;
+}
+
+std::optional<DecodedJpeg> ReadAhead::takeDecoded(const std::string& path, std::span<const uint8_t> bytes,
+                                                  int eighths) {
+    std::unique_lock lock(m_mutex);
+    const auto it = waitFor(lock, path);
     if (it == m_entries.end()) return std::nullopt;
     std::optional<DecodedJpeg> out;
     if (it->decoded && it->eighths == eighths && std::ranges::equal(it->bytes, bytes))
         out = std::move(it->decoded);
+    m_entries.erase(it);
+    lock.unlock();
+    m_wake.notify_all();
+    return out;
+}
+
+void ReadAhead::noteConversion(std::string key, Converter convert) {
+    std::lock_guard lock(m_mutex);
+    if (key == m_conversionKey) return;
+    m_conversionKey = std::move(key);
+    m_convert = std::move(convert);
+}
+
+std::optional<ReadAhead::Converted>
+ReadAhead::takeConverted(const std::string& path, std::span<const uint8_t> bytes, const std::string& key) {
+    std::unique_lock lock(m_mutex);
+    const auto it = waitFor(lock, path);
+    if (it == m_entries.end() || !it->converted || it->convertedKey != key ||
+        !std::ranges::equal(it->bytes, bytes))
+        return std::nullopt;
+    std::optional<Converted> out = std::move(it->converted);
     m_entries.erase(it);
     lock.unlock();
     m_wake.notify_all();
@@ -152,6 +180,8 @@ void ReadAhead::work(std::stop_token stop) {
         }
         const auto next = std::make_optional(job->path);
         const Hint hints[2] = {m_hints[0], m_hints[1]};
+        const std::string conversionKey = m_conversionKey;
+        const Converter convert = m_convert;
         lock.unlock();
         std::optional<std::vector<uint8_t>> bytes = readWhole(*next, room);
         std::optional<DecodedJpeg> decoded;
@@ -171,9 +201,18 @@ void ReadAhead::work(std::stop_token stop) {
             // The pixels must fit the room left too.
             const int64_t pixels =
                 int64_t(facts ? facts->width : 0) * (facts ? facts->height : 0) * eighths * eighths / 64 * 3;
-            if (facts && eighths > 0 && eighths < 8 && int64_t(bytes->size()) + pixels <= room) {
+            if (facts && eighths > 0 && (eighths < 8 || h.width >= kWholePhoto) &&
+                int64_t(bytes->size()) + pixels <= room) {
                 decoded = decodeJpegAtEighths(*bytes, eighths);
                 used = eighths;
+            }
+        }
+        std::optional<Converted> converted;
+        if (decoded && used == 8 && convert) {
+            try {
+                converted = convert(*bytes, *decoded);
+            } catch (...) {
+                // The engine's own conversion reports what went wrong.
             }
         }
         lock.lock();
@@ -183,6 +222,8 @@ void ReadAhead::work(std::stop_token stop) {
             if (bytes) it->bytes = std::move(*bytes);
             it->decoded = std::move(decoded);
             it->eighths = used;
+            it->converted = std::move(converted);
+            it->convertedKey = conversionKey;
             it->done = true;
         }
         lock.unlock();

@@ -43,12 +43,16 @@ const char* wordOf(const QList<Choice>& choices, Answer answer) {
 
 // Control characters a message may carry (a file name in an error text) reach the terminal escaped.
 void print(std::FILE* out, const QString& text) {
-    const QByteArray bytes = terminalSafeLines(text).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
-    std::fflush(out);
+    writeUtf8(out, terminalSafeLines(text));
 }
 
 } // namespace
+
+void writeUtf8(std::FILE* to, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+    std::fflush(to);
+}
 
 ConsoleUserInterface::ConsoleUserInterface()
     : ConsoleUserInterface(stdin, stderr, isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) {}

@@ -40,4 +40,7 @@ private:
     std::optional<Answer> m_fixedAnswer;
 };
 
+// Writes text to the stream as UTF-8 and flushes it, so output reaches a pipe or file as it is written.
+void writeUtf8(std::FILE* to, const QString& text);
+
 } // namespace qv::support

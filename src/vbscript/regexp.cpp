@@ -166,13 +166,6 @@ String expandReplacement(std::u16string_view rep, std::u16string_view subject, c
 
 namespace {
 
-// An index argument into a collection of `size` entries.
-size_t indexInto(const BoundCall& c, size_t size) {
-    int32_t i = c.longValue(0);
-    if (i < 0 || static_cast<size_t>(i) >= size) throwError(ERR_INVALID_CALL);
-    return static_cast<size_t>(i);
-}
-
 using SharedText = std::shared_ptr<const String>;
 
 Variant groupValue(const SharedText& subject, const std::pair<size_t, size_t>& g) {
@@ -180,41 +173,58 @@ Variant groupValue(const SharedText& subject, const std::pair<size_t, size_t>& g
     return Variant::fromString(subject->substr(g.first, g.second - g.first));
 }
 
-// The values of one match's capture groups; an unset group is Empty.
-class SubMatchesObject : public BoundObject {
+// A read-only list with Item(i) (also the default member), Count and For Each: what both match
+// collections offer.
+class ItemList : public BoundObject {
 public:
-    SubMatchesObject(SharedText subject, std::vector<std::pair<size_t, size_t>> groups)
-        : BoundObject(u"ISubMatches", table()), m_subject(std::move(subject)), m_groups(std::move(groups)) {}
+    explicit ItemList(const char16_t* typeName) : BoundObject(typeName, table()) {}
     std::optional<std::vector<Variant>> newEnum() override {
         std::vector<Variant> out;
-        for (const auto& g : m_groups)
-            out.push_back(groupValue(m_subject, g));
+        out.reserve(count());
+        for (size_t i = 0; i < count(); ++i)
+            out.push_back(item(i));
         return out;
     }
 
+protected:
+    virtual size_t count() const = 0;
+    virtual Variant item(size_t i) const = 0;
+
 private:
-    using Self = SubMatchesObject;
     static const MemberTable& table() {
         using enum MemberKind;
         static const MemberTable members(
-            u"Item", std::vector<Member<Self>>{
-                         {u"Item",
-                          Get,
-                          {byVal(ParamType::Long, u"Index")},
-                          [](Self& s, BoundCall& c) {
-                              return groupValue(s.m_subject, s.m_groups[indexInto(c, s.m_groups.size())]);
-                          }},
-                         {u"Count",
-                          Get,
-                          {},
-                          [](Self& s, BoundCall&) {
-                              return Variant::fromInt32(static_cast<int32_t>(s.m_groups.size()));
-                          },
-                          ParamType::Long},
-                     });
+            u"Item",
+            std::vector<Member<ItemList>>{
+                {u"Item",
+                 Get,
+                 {byVal(ParamType::Long, u"Index")},
+                 [](ItemList& l, BoundCall& c) {
+                     const int32_t i = c.longValue(0);
+                     if (i < 0 || static_cast<size_t>(i) >= l.count()) throwError(ERR_INVALID_CALL);
+                     return l.item(static_cast<size_t>(i));
+                 }},
+                {u"Count",
+                 Get,
+                 {},
+                 [](ItemList& l, BoundCall&) { return Variant::fromInt32(static_cast<int32_t>(l.count())); },
+                 ParamType::Long},
+            });
         return members;
     }
+};
 
+// The values of one match's capture groups; an unset group is Empty.
+class SubMatchesObject : public ItemList {
+public:
+    SubMatchesObject(SharedText subject, std::vector<std::pair<size_t, size_t>> groups)
+        : ItemList(u"ISubMatches"), m_subject(std::move(subject)), m_groups(std::move(groups)) {}
+
+protected:
+    size_t count() const override { return m_groups.size(); }
+    Variant item(size_t i) const override { return groupValue(m_subject, m_groups[i]); }
+
+private:
     SharedText m_subject;
     std::vector<std::pair<size_t, size_t>> m_groups;
 };
@@ -270,33 +280,16 @@ private:
     RegexMatch m_match;
 };
 
-class MatchesObject : public BoundObject {
+class MatchesObject : public ItemList {
 public:
     explicit MatchesObject(std::vector<Variant> items)
-        : BoundObject(u"IMatchCollection2", table()), m_items(std::move(items)) {}
-    std::optional<std::vector<Variant>> newEnum() override { return m_items; }
+        : ItemList(u"IMatchCollection2"), m_items(std::move(items)) {}
+
+protected:
+    size_t count() const override { return m_items.size(); }
+    Variant item(size_t i) const override { return m_items[i]; }
 
 private:
-    using Self = MatchesObject;
-    static const MemberTable& table() {
-        using enum MemberKind;
-        static const MemberTable members(
-            u"Item", std::vector<Member<Self>>{
-                         {u"Item",
-                          Get,
-                          {byVal(ParamType::Long, u"Index")},
-                          [](Self& m, BoundCall& c) { return m.m_items[indexInto(c, m.m_items.size())]; }},
-                         {u"Count",
-                          Get,
-                          {},
-                          [](Self& m, BoundCall&) {
-                              return Variant::fromInt32(static_cast<int32_t>(m.m_items.size()));
-                          },
-                          ParamType::Long},
-                     });
-        return members;
-    }
-
     std::vector<Variant> m_items;
 };
 

@@ -21,7 +21,7 @@ public:
     int32_t imageWidth = 0;
     int recordedError = 0;
     int32_t imageHeight = 0;
-    bool failNextLoad = false; // setFileName throws ImagingError (file not found) once
+    bool failNextLoad = false; // load throws ImagingError (file not found) once
 
     std::string last() const { return calls.empty() ? std::string() : calls.back(); }
 

@@ -32,13 +32,7 @@ std::vector<uint8_t> fixtureJpeg(int w, int h, int orientation, bool grey, bool 
         else
             samples.insert(samples.end(), {img.pixels[i], img.pixels[i + 1], img.pixels[i + 2]});
     }
-    const std::vector<uint8_t> exif = {'E', 'x',  'i',  'f', 0,
-                                       0,   'I',  'I',  42,  0,
-                                       8,   0,    0,    0,   1,
-                                       0,   0x12, 0x01, 3,   0,
-                                       1,   0,    0,    0,   uint8_t(orientation),
-                                       0,   0,    0,    0,   0,
-                                       0,   0};
+    const std::vector<uint8_t> exif = orientationExif(orientation);
     JpegWriteOptions o;
     o.lumQuality = o.chromQuality = 90;
     o.progressive = progressive;
@@ -395,6 +389,44 @@ TEST(DirectJpeg, CropBeforeAnotherOperationDecodesInFull) {
     e.resize(10, 10);
     e.undo();
     EXPECT_EQ(e.facts().width, 50);
+}
+
+// On GM's path a photo stored turned is resized as stored and the small result turned upright, unless an
+// Undo copy of the upright photo is kept (then it is turned first, as before): the two agree within the
+// tolerance of the resize's rounding, with the same size, facts and metadata.
+TEST(DirectJpeg, TurningAfterTheDownscaleAgreesWithTurningBefore) {
+    TempDir dir;
+    // Shrinks by less than half (GM decodes in full) or, with the direct path off, to a quarter
+    // (GM decodes at a reduced scale); with Lanczos and with the triangle filter.
+    const struct {
+        int orientation, w, h;
+        bool lanczos;
+    } cases[] = {{6, 150, 230, true}, {8, 61, 83, false}, {3, 230, 150, true}, {5, 140, 200, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        writeBytes(dir.file("t.jpg"), fixtureJpeg(320, 200, c.orientation, false, false));
+        Outcome results[2];
+        for (const bool undo : {false, true}) {
+            MagickEngine e;
+            e.setDirectJpeg(false);
+            e.setUndoKept(undo);
+            e.setInitSetting(InitSetting::DeferredDecode, true);
+            e.load(dir.file("t.jpg"));
+            c.lanczos ? e.picResize(c.w, c.h) : e.resize(c.w, c.h);
+            Outcome& out = results[undo];
+            out = {e.exportRgba8(), e.facts().bitsPerPixel, {}};
+            setField<&SaveOptions::fileName>(e, dir.file("t-out.jpg"));
+            setField<&SaveOptions::fileType>(e, FormatJpeg);
+            e.saveFile();
+            out.saved = readBytes(dir.file("t-out.jpg"));
+        }
+        ASSERT_EQ(results[0].pixels.width, c.w);
+        ASSERT_EQ(results[0].pixels.height, c.h);
+        ASSERT_EQ(results[1].pixels.width, c.w);
+        EXPECT_LE(maxDifference(results[0].pixels, results[1].pixels), kMaxLevels);
+        EXPECT_EQ(results[0].bpp, results[1].bpp);
+        EXPECT_EQ(metadataSegments(results[0].saved), metadataSegments(results[1].saved));
+    }
 }
 
 TEST(DirectJpeg, OrientationsMoveThePixelsAsGraphicsMagickTurnsThem) {

@@ -274,6 +274,17 @@ TEST(EngineHost, MsgBoxGoesToTheHostHandler) {
     EXPECT_EQ(vbs::toInt32(engine.eval(u"r")), 6);
 }
 
+// A host without a dialog handler gets an error naming the call, not a made-up answer.
+TEST(EngineHost, DialogsWithoutAHandlerRaiseNamingTheCall) {
+    for (const char16_t* call : {u"MsgBox", u"InputBox"}) {
+        vbs::Engine engine;
+        EXPECT_FALSE(engine.addCode(u"r = " + String(call) + u"(\"Proceed?\")"));
+        EXPECT_EQ(engine.lastError().number, 5);
+        EXPECT_EQ(engine.lastError().description,
+                  u"Invalid procedure call or argument: " + String(call) + u" is not available in this host");
+    }
+}
+
 } // namespace
 
 namespace {

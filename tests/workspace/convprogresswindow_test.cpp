@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-    using qv::workspace::ConvProgressWindow;
+using qv::workspace::ConvProgressWindow;
 using qv::workspace::twipsPerPixel;
 
 inline void PrintTo(const QString& s, std::ostream* os) {
