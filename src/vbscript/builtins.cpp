@@ -9,8 +9,8 @@ namespace vbs {
 std::span<const BuiltinFunction> allBuiltins() {
     static const std::vector<BuiltinFunction> table = [] {
         std::vector<BuiltinFunction> all;
-        for (auto part : {kStringFunctions, kConversionFunctions, kMathFunctions, kDateTimeFunctions,
-                          kArrayFunctions, kInfoFunctions})
+        for (auto part : {kStringFunctions, kByteFunctions, kConversionFunctions, kMathFunctions,
+                          kDateTimeFunctions, kArrayFunctions, kFormatFunctions, kHostFunctions})
             all.insert(all.end(), part.begin(), part.end());
         return all;
     }();
@@ -18,7 +18,8 @@ std::span<const BuiltinFunction> allBuiltins() {
 }
 
 bool isConversion(const BuiltinFunction& fn) {
-    static const char* const kNames[] = {"CBool", "CByte", "CCur", "CDate", "CDbl", "CInt", "CLng", "CSng", "CStr"};
+    static const char* const kNames[] = {"CBool", "CByte", "CCur", "CDate", "CDbl",
+                                         "CInt",  "CLng",  "CSng", "CStr"};
     for (const char* n : kNames)
         if (std::strcmp(fn.name, n) == 0) return true;
     return false;

@@ -126,32 +126,15 @@ Variant fnTimeValue(CallContext&, Args a) {
 
 enum class Part { Year, Month, Day, Hour, Minute, Second };
 
-Variant partOf(Args a, Part p) {
+// Year, Month, Day, Hour, Minute and Second: one part of a date as an Integer.
+template <Part P> Variant partOf(CallContext&, Args a) {
     if (a[0].isNull()) return Variant::null();
     const double serial = dateArg(a[0]);
     int y, m, d, h, mi, s;
     dateToParts(serial, y, m, d);
     timeToParts(serial, h, mi, s);
     const int values[] = {y, m, d, h, mi, s};
-    return Variant::fromInt16(static_cast<int16_t>(values[static_cast<int>(p)]));
-}
-Variant fnYear(CallContext&, Args a) {
-    return partOf(a, Part::Year);
-}
-Variant fnMonth(CallContext&, Args a) {
-    return partOf(a, Part::Month);
-}
-Variant fnDay(CallContext&, Args a) {
-    return partOf(a, Part::Day);
-}
-Variant fnHour(CallContext&, Args a) {
-    return partOf(a, Part::Hour);
-}
-Variant fnMinute(CallContext&, Args a) {
-    return partOf(a, Part::Minute);
-}
-Variant fnSecond(CallContext&, Args a) {
-    return partOf(a, Part::Second);
+    return Variant::fromInt16(static_cast<int16_t>(values[static_cast<int>(P)]));
 }
 
 Variant fnWeekday(CallContext&, Args a) {
@@ -316,12 +299,12 @@ const BuiltinFunction kTable[] = {
     {"TimeSerial", fnTimeSerial, 3, 3},
     {"DateValue", fnDateValue, 1, 1},
     {"TimeValue", fnTimeValue, 1, 1},
-    {"Year", fnYear, 1, 1},
-    {"Month", fnMonth, 1, 1},
-    {"Day", fnDay, 1, 1},
-    {"Hour", fnHour, 1, 1},
-    {"Minute", fnMinute, 1, 1},
-    {"Second", fnSecond, 1, 1},
+    {"Year", partOf<Part::Year>, 1, 1},
+    {"Month", partOf<Part::Month>, 1, 1},
+    {"Day", partOf<Part::Day>, 1, 1},
+    {"Hour", partOf<Part::Hour>, 1, 1},
+    {"Minute", partOf<Part::Minute>, 1, 1},
+    {"Second", partOf<Part::Second>, 1, 1},
     {"Weekday", fnWeekday, 1, 2},
     {"MonthName", fnMonthName, 1, 2},
     {"WeekdayName", fnWeekdayName, 1, 3},

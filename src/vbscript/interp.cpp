@@ -312,6 +312,26 @@ void appendText(String& out, const Variant* v, const Num& n) {
     if (out.size() > maxStringLength()) throwStringTooLong();
 }
 
+// The same where the text so far ends in half a character, or the operand does (byte strings):
+// what follows moves by a byte.
+[[gnu::noinline]] void appendOddText(String& out, bool& odd, const Variant* v, const Num& n) {
+    if (v && v->isString()) {
+        appendBytes(out, odd, v->stringValue(), v->hasOddBytes());
+    } else {
+        String text;
+        appendText(text, v, n);
+        appendBytes(out, odd, text, false);
+    }
+    if (out.size() > maxStringLength()) throwStringTooLong();
+}
+
+inline void appendOperand(String& out, bool& odd, const Variant* v, const Num& n) {
+    if (odd || (v && v->hasOddBytes())) [[unlikely]]
+        appendOddText(out, odd, v, n);
+    else
+        appendText(out, v, n);
+}
+
 } // namespace
 
 // `a & b & c ...`: the whole left-leaning chain is built in one buffer instead of a new string per
@@ -341,20 +361,25 @@ const Variant* Engine::Impl::evalConcat(BinaryExpr& b, Frame& f, Variant& tmp) {
     const Variant* v1 = evalFast(*ops[1], f, n1, t1);
     bool allNull = v0 && v0->isNull() && v1 && v1->isNull();
     String out;
+    bool odd = false;
     if (v0 == &t0 && t0.isString()) {
+        odd = t0.hasOddBytes();
         out = std::move(t0.stringRef());
         if (out.size() > maxStringLength()) throwStringTooLong();
     } else {
         out.reserve(count * 8);
-        appendText(out, v0, n0);
+        appendOperand(out, odd, v0, n0);
     }
-    appendText(out, v1, n1);
+    appendOperand(out, odd, v1, n1);
     for (size_t i = 2; i < count; ++i) {
         const Variant* v = evalFast(*ops[i], f, n0, t0);
         allNull = allNull && v && v->isNull();
-        appendText(out, v, n0);
+        appendOperand(out, odd, v, n0);
     }
-    tmp = allNull ? Variant::null() : Variant::fromString(std::move(out));
+    if (allNull)
+        tmp = Variant::null();
+    else
+        tmp = odd ? Variant::fromBytes(std::move(out), true) : Variant::fromString(std::move(out));
     return &tmp;
 }
 

@@ -23,6 +23,12 @@ Variant Variant::fromString(String x) {
     Variant v;
     new (&v.m_u.s) String(std::move(x));
     v.m_type = VT_STRING;
+    v.m_oddBytes = false;
+    return v;
+}
+Variant Variant::fromBytes(String x, bool oddByteCount) {
+    Variant v = fromString(std::move(x));
+    v.m_oddBytes = oddByteCount && !v.m_u.s.empty();
     return v;
 }
 Variant Variant::fromObject(Object x) {
@@ -71,6 +77,7 @@ const std::shared_ptr<Array>& Variant::nullArray() {
 
 String& Variant::stringRef() {
     if (m_type != VT_STRING) *this = fromString(String());
+    m_oddBytes = false;
     return m_u.s;
 }
 
@@ -109,7 +116,8 @@ std::shared_ptr<Array> Variant::shareArray(const std::shared_ptr<Array>& a) {
 namespace {
 size_t physicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize) : size_t(1) << 32;
+    return pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize)
+                                     : size_t(1) << 32;
 }
 std::atomic<size_t> g_budget{0};
 size_t budget() {
@@ -215,7 +223,8 @@ double roundHalfEven(double d) {
     return r;
 }
 
-static Variant defaultValueOf(const Variant& v) {
+Variant defaultValueOf(const Variant& v) {
+    if (!v.isObject()) return v;
     if (!v.objectValue()) throwError(ERR_OBJECT_NOT_SET);
     Variant r = v.objectValue()->invoke(DISPID_VALUE, InvokeKind::PropertyGet, {});
     if (r.isObject()) throwError(ERR_TYPE_MISMATCH);
