@@ -2,6 +2,8 @@
 #include "vbscript/operators.h"
 #include "vbscript/parserimpl.h"
 
+#include <span>
+
 namespace vbs {
 
 namespace {
@@ -25,32 +27,34 @@ bool concatChainOf(const NameExpr& name, Expr& value, std::vector<Expr*>& parts)
     return true;
 }
 
+struct OperatorLevel {
+    const char16_t* text;
+    BinaryOp op;
+    int level; // as in Parser::binaryLevel
+};
+
+constexpr OperatorLevel kWordOperators[] = {
+    {u"imp", BinaryOp::Imp, 0}, {u"eqv", BinaryOp::Eqv, 1}, {u"xor", BinaryOp::Xor, 2},
+    {u"or", BinaryOp::Or, 3},   {u"and", BinaryOp::And, 4}, {u"is", BinaryOp::Is, 6},
+    {u"mod", BinaryOp::Mod, 9},
+};
+
+constexpr OperatorLevel kSymbolOperators[] = {
+    {u"=", BinaryOp::Eq, 6},       {u"<>", BinaryOp::Ne, 6},  {u"<", BinaryOp::Lt, 6},
+    {u">", BinaryOp::Gt, 6},       {u"<=", BinaryOp::Le, 6},  {u">=", BinaryOp::Ge, 6},
+    {u"&", BinaryOp::Concat, 7},   {u"+", BinaryOp::Add, 8},  {u"-", BinaryOp::Sub, 8},
+    {u"\\", BinaryOp::IntDiv, 10}, {u"*", BinaryOp::Mul, 11}, {u"/", BinaryOp::Div, 11},
+};
+
+// The precedence level of the binary operator `t` (setting `op`), or -1 when `t` is none.
 int levelOf(const Token& t, BinaryOp& op) {
-    if (t.type == Tok::Name && !t.bracketed && !t.afterDot) {
-        const String& w = t.folded;
-        if (w == u"imp") return op = BinaryOp::Imp, 0;
-        if (w == u"eqv") return op = BinaryOp::Eqv, 1;
-        if (w == u"xor") return op = BinaryOp::Xor, 2;
-        if (w == u"or") return op = BinaryOp::Or, 3;
-        if (w == u"and") return op = BinaryOp::And, 4;
-        if (w == u"is") return op = BinaryOp::Is, 6;
-        if (w == u"mod") return op = BinaryOp::Mod, 9;
-        return -1;
-    }
-    if (t.type != Tok::Op) return -1;
-    const String& o = t.text;
-    if (o == u"=") return op = BinaryOp::Eq, 6;
-    if (o == u"<>") return op = BinaryOp::Ne, 6;
-    if (o == u"<") return op = BinaryOp::Lt, 6;
-    if (o == u">") return op = BinaryOp::Gt, 6;
-    if (o == u"<=") return op = BinaryOp::Le, 6;
-    if (o == u">=") return op = BinaryOp::Ge, 6;
-    if (o == u"&") return op = BinaryOp::Concat, 7;
-    if (o == u"+") return op = BinaryOp::Add, 8;
-    if (o == u"-") return op = BinaryOp::Sub, 8;
-    if (o == u"\\") return op = BinaryOp::IntDiv, 10;
-    if (o == u"*") return op = BinaryOp::Mul, 11;
-    if (o == u"/") return op = BinaryOp::Div, 11;
+    const bool isWord = t.type == Tok::Name && !t.bracketed && !t.afterDot;
+    if (!isWord && t.type != Tok::Op) return -1;
+    const std::span<const OperatorLevel> table = isWord ? std::span<const OperatorLevel>(kWordOperators)
+                                                        : std::span<const OperatorLevel>(kSymbolOperators);
+    const String& text = isWord ? t.folded : t.text;
+    for (const OperatorLevel& o : table)
+        if (text == o.text) return op = o.op, o.level;
     return -1;
 }
 
@@ -89,19 +93,25 @@ ExprPtr Parser::primaryName() {
     const Token& t = peek();
     if (t.is(u".")) {
         // Outside any With this is error 505 when it runs, not a syntax error.
-        next();
-        const Token& n = peek();
-        if (n.type != Tok::Name) fail(1010);
-        next();
-        auto m = node<MemberExpr>(n);
-        m->name = n.text;
-        return m;
+        return memberAfterDot(nullptr);
     }
     if (t.isWord(u"me") && !t.afterDot) {
         next();
         return node<MeExpr>(t);
     }
     return nameExpr(identifierToken());
+}
+
+// `.name` after `object` (none for the leading dot inside a With): the dot, then a name.
+ExprPtr Parser::memberAfterDot(ExprPtr object) {
+    next();
+    const Token& n = peek();
+    if (n.type != Tok::Name) fail(1010);
+    next();
+    auto m = node<MemberExpr>(n);
+    m->object = std::move(object);
+    m->name = n.text;
+    return m;
 }
 
 void Parser::markCalled(Expr& e) {
@@ -196,14 +206,7 @@ ExprPtr Parser::calleeBeforeParen() {
             c->callee = std::move(e);
             e = std::move(c);
         } else if (op(u".")) {
-            next();
-            const Token& n = peek();
-            if (n.type != Tok::Name) fail(1010);
-            next();
-            auto m = node<MemberExpr>(n);
-            m->object = std::move(e);
-            m->name = n.text;
-            e = std::move(m);
+            e = memberAfterDot(std::move(e));
         } else {
             return e;
         }
@@ -404,12 +407,7 @@ ExprPtr Parser::postfix(ExprPtr e) {
             c->callee = std::move(e);
             e = std::move(c);
         } else if (op(u".") && !peek().spaceBefore && peek(1).type == Tok::Name) {
-            next();
-            const Token& n = next();
-            auto m = node<MemberExpr>(n);
-            m->object = std::move(e);
-            m->name = n.text;
-            e = std::move(m);
+            e = memberAfterDot(std::move(e));
         } else {
             return e;
         }

@@ -25,6 +25,14 @@ const char16_t* const kReserved[] = {
 // add up, to at most three times that in one statement. Longer ones are refused at compile time.
 constexpr size_t kBytesPerLink = 512;
 
+// A compile error found after the procedure it concerns was parsed: it names that line alone.
+[[noreturn]] void failOnLine(int number, int line) {
+    ScriptError e(number);
+    e.compileError = true;
+    e.line = line;
+    throw e;
+}
+
 } // namespace
 
 bool isReserved(const Token& t) {
@@ -301,10 +309,7 @@ void Parser::addClassProc(ClassDef& cls, std::unique_ptr<Proc> p) {
     ClassMember& m = cls.member(p->name);
     bool fresh = static_cast<int>(cls.members.size()) > before;
     if (!fresh && (m.field >= 0 || m.method || (p->kind == Proc::Sub || p->kind == Proc::Function))) {
-        ScriptError e(1041);
-        e.compileError = true;
-        e.line = p->line;
-        throw e;
+        failOnLine(1041, p->line);
     }
     m.isPublic = m.isPublic && p->isPublic;
     if (fresh) m.isPublic = p->isPublic;
@@ -317,19 +322,13 @@ void Parser::addClassProc(ClassDef& cls, std::unique_ptr<Proc> p) {
     if (p->isDefault) {
         int idx = cls.memberIndex[f];
         if (cls.defaultMember >= 0 && cls.defaultMember != idx) {
-            ScriptError e(1052);
-            e.compileError = true;
-            e.line = p->line;
-            throw e;
+            failOnLine(1052, p->line);
         }
         cls.defaultMember = idx;
     }
     if (f == u"class_initialize" || f == u"class_terminate") {
         if (p->paramCount) {
-            ScriptError e(1053);
-            e.compileError = true;
-            e.line = p->line;
-            throw e;
+            failOnLine(1053, p->line);
         }
         (f == u"class_initialize" ? cls.initialize : cls.terminate) = p.get();
     }
@@ -527,19 +526,12 @@ StmtPtr Parser::selectStatement() {
     return s;
 }
 
-ExprPtr Parser::counterVariable() {
-    const Token& t = peek();
-    if (t.type != Tok::Name || isReserved(t)) fail(1010);
-    next();
-    return nameExpr(t);
-}
-
 StmtPtr Parser::forStatement() {
     Depth d(*this);
     const Token& at = next();
     if (acceptWord(u"each")) {
         auto s = node<ForEachStmt>(at);
-        s->element = counterVariable();
+        s->element = nameExpr(identifierToken());
         expectWord(u"in", 1046);
         s->collection = expression();
         s->body = loopBody('f', u"next");
@@ -547,7 +539,7 @@ StmtPtr Parser::forStatement() {
         return s;
     }
     auto s = node<ForStmt>(at);
-    s->counter = counterVariable();
+    s->counter = nameExpr(identifierToken());
     expectOp(u"=", 1011);
     s->from = expression();
     expectWord(u"to", 1013);

@@ -31,21 +31,18 @@ private:
         if (m_pos + 1 < m_t.size()) ++m_pos;
         return t;
     }
-    bool word(const char16_t* kw) const { return peek().isWord(kw) && !peek().afterDot; }
-    bool acceptWord(const char16_t* kw) {
-        if (!word(kw)) return false;
-        next();
-        return true;
+    // Steps past the current token when `matched`; returns `matched`.
+    bool accept(bool matched) {
+        if (matched) next();
+        return matched;
     }
+    bool word(const char16_t* kw) const { return peek().isWord(kw) && !peek().afterDot; }
+    bool acceptWord(const char16_t* kw) { return accept(word(kw)); }
     void expectWord(const char16_t* kw, int err) {
         if (!acceptWord(kw)) fail(err);
     }
     bool op(const char16_t* o) const { return peek().is(o); }
-    bool acceptOp(const char16_t* o) {
-        if (!op(o)) return false;
-        next();
-        return true;
-    }
+    bool acceptOp(const char16_t* o) { return accept(op(o)); }
     void expectOp(const char16_t* o, int err) {
         if (!acceptOp(o)) fail(err);
     }
@@ -87,12 +84,7 @@ private:
         n->column = at.column;
         return n;
     }
-    String identifier() {
-        const Token& t = peek();
-        if (t.type != Tok::Name || isReserved(t)) fail(1010);
-        next();
-        return t.text;
-    }
+    String identifier() { return identifierToken().text; }
     const Token& identifierToken() {
         const Token& t = peek();
         if (t.type != Tok::Name || isReserved(t)) fail(1010);
@@ -125,7 +117,6 @@ private:
     Block inlineStatements();
     StmtPtr ifStatement();
     StmtPtr selectStatement();
-    ExprPtr counterVariable();
     StmtPtr forStatement();
     Block loopBody(char kind, const char16_t* endWord);
     StmtPtr doStatement();
@@ -138,6 +129,7 @@ private:
     ExprPtr nameExpr(const Token& t);
     StmtPtr assignment(bool isSet);
     ExprPtr primaryName();
+    ExprPtr memberAfterDot(ExprPtr object);
     static void markCalled(Expr& e);
     // Backtracking discards parsed nodes; the names they recorded for resolution must go too.
     struct Marks {
