@@ -18,14 +18,16 @@ std::span<const BuiltinFunction> allBuiltins() {
 }
 
 bool isConversion(const BuiltinFunction& fn) {
-    static const char* const kNames[] = {"CBool", "CByte", "CCur", "CDate", "CDbl", "CInt", "CLng", "CSng", "CStr"};
+    static const char* const kNames[] = {"CBool", "CByte", "CCur", "CDate", "CDbl",
+                                         "CInt",  "CLng",  "CSng", "CStr"};
     for (const char* n : kNames)
         if (std::strcmp(fn.name, n) == 0) return true;
     return false;
 }
 
 bool isStatementOnly(const BuiltinFunction& fn) {
-    return std::strcmp(fn.name, "Randomize") == 0;
+    // Asked on every built-in call: the first letter rules out nearly all at once.
+    return fn.name[0] == 'R' && std::strcmp(fn.name, "Randomize") == 0;
 }
 
 std::span<const BuiltinConstant> allConstants() {

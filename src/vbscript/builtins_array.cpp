@@ -1,6 +1,8 @@
 // Array built-ins: Array, IsArray, LBound, UBound, Join, Split and Filter.
 #include "builtinsupport.h"
 
+#include <algorithm>
+
 namespace vbs {
 
 using namespace builtin;
@@ -41,13 +43,27 @@ Variant fnUBound(CallContext&, Args a) {
 
 Variant fnJoin(CallContext&, Args a) {
     const Array& list = listArg(a[0]);
-    const String delimiter = a.has(1) ? toStringValue(a[1]) : String(u" ");
+    String ownDelimiter;
+    const std::u16string_view delimiter = !a.has(1)         ? std::u16string_view(u" ")
+                                          : a[1].isString() ? a[1].stringValue()
+                                                            : (ownDelimiter = toStringValue(a[1]));
+    // The text is allocated once, at the size its string elements (nearly always all of them) take,
+    // and strings are appended without a copy of their own.
+    const size_t limit = maxStringLength();
+    size_t size = list.data.empty() ? 0 : (list.data.size() - 1) * delimiter.size();
+    for (const Variant& v : list.data)
+        size += v.stringValue().size();
     String out;
+    out.reserve(std::min(size, limit));
     for (size_t i = 0; i < list.data.size(); ++i) {
         if (i) out += delimiter;
-        if (list.data[i].isNull()) throwError(ERR_TYPE_MISMATCH);
-        out += toStringLoose(list.data[i]);
-        if (out.size() > maxStringLength()) throwStringTooLong();
+        const Variant& v = list.data[i];
+        if (v.isNull()) throwError(ERR_TYPE_MISMATCH);
+        if (v.isString())
+            out += v.stringValue();
+        else
+            out += toStringLoose(v);
+        if (out.size() > limit) throwStringTooLong();
     }
     return Variant::fromString(std::move(out));
 }
@@ -80,10 +96,10 @@ Variant fnSplit(CallContext&, Args a) {
     size_t pos = 0;
     for (size_t i = 0; i + 1 < count; ++i) {
         const size_t at = findText(text, delimiter, pos, mode);
-        arr->data[i] = Variant::fromString(String(text.substr(pos, at - pos)));
+        arr->data[i].stringRef().assign(text.substr(pos, at - pos));
         pos = at + delimiter.size();
     }
-    arr->data[count - 1] = Variant::fromString(String(text.substr(pos)));
+    arr->data[count - 1].stringRef().assign(text.substr(pos));
     return Variant::fromArray(std::move(arr));
 }
 

@@ -7,7 +7,7 @@
 
 namespace vbs {
 
-thread_local size_t t_stackBudget = 0;
+constinit thread_local size_t t_stackBudget = 0;
 
 namespace {
 // Of the stack a thread has left, what script calls may use: all but a reserve for the host and
@@ -24,9 +24,9 @@ struct DepthGuard {
     DepthGuard(int& d, int max, size_t stackLimit) : depth(d) {
         char probe;
         uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
-        if (t_stackBase && t_stackBudget) {
+        if (const uintptr_t base = t_stackBase, budget = t_stackBudget; base && budget) {
             // The usual case inside a run: base and budget are known.
-            if (++depth > max || (here < t_stackBase && t_stackBase - here > t_stackBudget)) {
+            if (++depth > max || (here < base && base - here > budget)) {
                 --depth;
                 throwError(ERR_OUT_OF_STACK);
             }
@@ -66,8 +66,9 @@ Variant Engine::Impl::callProc(Proc& p, ClassInstance* me, DispArgs args) {
     const size_t n = p.locals.size();
     // The locals live in storage kept per call depth (calls at one depth never overlap), off the
     // machine stack so that deep recursion needs little of it; they are emptied on return.
-    if (frameStore.size() <= static_cast<size_t>(depth)) frameStore.resize(static_cast<size_t>(depth) + 1);
-    FrameStore& store = frameStore[static_cast<size_t>(depth)];
+    while (frameStore.size() <= static_cast<size_t>(depth))
+        frameStore.push_back(std::make_unique<FrameStore>());
+    FrameStore& store = *frameStore[static_cast<size_t>(depth)];
     if (store.values.size() < n) {
         store.values.resize(n);
         store.slots.resize(n);
@@ -178,8 +179,8 @@ Variant Engine::Impl::callIntrinsic(NameExpr& n, std::vector<ExprPtr>& args, Fra
 // A syntax error in text given to Eval, Execute or ExecuteGlobal: raised at that call (so On Error
 // can take it), with the compiler as its source.
 static ScriptError textCompileError(const ScriptError& err, int32_t number) {
-    String description = number == err.number() && !err.description().empty() ? err.description()
-                                                                              : errorDescription(number);
+    String description =
+        number == err.number() && !err.description().empty() ? err.description() : errorDescription(number);
     return ScriptError(number, std::move(description), u"Microsoft VBScript compilation error");
 }
 

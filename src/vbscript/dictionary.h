@@ -74,7 +74,8 @@ private:
     };
     std::vector<Slot> m_slots;
     size_t m_live = 0;
-    size_t m_used = 0; // live entries plus removed markers in m_slots
+    size_t m_used = 0;                   // live entries plus removed markers in m_slots
+    mutable int32_t m_lastFound = kFree; // the entry the last text lookup found
     int m_compareMode = 0;
 };
 

@@ -84,6 +84,10 @@ Flow Engine::Impl::execAssign(Stmt& s, Frame& f) {
         Variant tmp;
         const Variant* v = evalFast(*a.value, f, n, tmp);
         auto& name = static_cast<NameExpr&>(*a.target);
+        if (!v && name.resolved == NameKind::Local && !f.proc->localConst[static_cast<size_t>(name.index)]) {
+            f.local(name.index) = n.toVariant();
+            return Flow::Normal;
+        }
         if (!v && (name.resolved == NameKind::Local || name.resolved == NameKind::Global)) {
             if (Variant* target = ref(name, f)) {
                 *target = n.toVariant();

@@ -219,16 +219,6 @@ inline bool numOp(BinaryOp op, const Num& a, const Num& b, Num& out) {
 
 } // namespace
 
-Variant Num::toVariant() const {
-    switch (kind) {
-    case Int16: return Variant::fromInt16(static_cast<int16_t>(i));
-    case Int32: return Variant::fromInt32(i);
-    case Double: return Variant::fromDouble(d);
-    case Bool: return Variant::fromBool(i != 0);
-    }
-    return Variant();
-}
-
 const Variant* Engine::Impl::evalFastOther(Expr& e, Frame& f, Num& n, Variant& tmp) {
     switch (e.kind) {
     case ExprKind::Literal: {
@@ -513,6 +503,12 @@ void Engine::Impl::buildArgs(std::vector<ExprPtr>& args, Frame& f, ArgBuffer& ou
             continue;
         }
         if (a->kind == ExprKind::Name) {
+            // A procedure's own variable, the usual argument, without the general lookup.
+            const auto& nm = static_cast<const NameExpr&>(*a);
+            if (nm.resolved == NameKind::Local && !f.proc->localConst[static_cast<size_t>(nm.index)]) {
+                out.pushRef(f.local(nm.index));
+                continue;
+            }
             if (Variant* p = ref(*a, f))
                 out.pushRef(*p);
             else
@@ -529,9 +525,8 @@ void Engine::Impl::buildArgs(std::vector<ExprPtr>& args, Frame& f, ArgBuffer& ou
                     evalSubscripts(*this, c.args, f, s);
                     Array& arr = base->mutableArray();
                     size_t flat = arr.flatIndex(s.data(), s.n);
-                    out.locked.push_back(base->arrayValue());
-                    ++arr.locks;
-                    out.push(ArgSlot::byRef(arr.data[flat]));
+                    out.lock(base->arrayValue());
+                    out.pushRef(arr.data[flat]);
                     continue;
                 }
             }
