@@ -56,23 +56,50 @@ static inline const Variant* leafValue(Expr& e, Frame& f) {
     }
 }
 
+// One subscript as a Long: variables and literals read in place, other expressions through the
+// numeric path.
+static inline int32_t subscriptOf(Engine::Impl& rt, Expr* arg, Frame& f) {
+    if (!arg) throwError(ERR_SUBSCRIPT);
+    if (const Variant* leaf = leafValue(*arg, f)) {
+        return leaf->type() == VT_INTEGER ? leaf->int16Value()
+               : leaf->type() == VT_LONG  ? leaf->int32Value()
+                                          : toInt32(*leaf);
+    }
+    Num n;
+    Variant tmp;
+    const Variant* v = rt.evalFast(*arg, f, n, tmp);
+    return !v && (n.kind == Num::Int16 || n.kind == Num::Int32) ? n.i : toInt32(v ? *v : n.toVariant());
+}
+
 static void evalSubscripts(Engine::Impl& rt, std::vector<ExprPtr>& args, Frame& f, Subscripts& s) {
     s.n = args.size();
     if (s.n > 8) s.more.resize(s.n);
     int32_t* out = s.n <= 8 ? s.idx : s.more.data();
-    for (size_t i = 0; i < s.n; ++i) {
-        if (!args[i]) throwError(ERR_SUBSCRIPT);
-        if (const Variant* leaf = leafValue(*args[i], f)) {
-            out[i] = leaf->type() == VT_INTEGER ? leaf->int16Value()
-                     : leaf->type() == VT_LONG  ? leaf->int32Value()
-                                                : toInt32(*leaf);
-            continue;
-        }
-        Num n;
-        Variant tmp;
-        const Variant* v = rt.evalFast(*args[i], f, n, tmp);
-        out[i] = !v && (n.kind == Num::Int16 || n.kind == Num::Int32) ? n.i : toInt32(v ? *v : n.toVariant());
+    for (size_t i = 0; i < s.n; ++i)
+        out[i] = subscriptOf(rt, args[i].get(), f);
+}
+
+// The array `v` still holds after its subscripts were evaluated.
+static inline const Array& checkedArray(const Variant& v) {
+    if (!v.isArray()) throwError(ERR_TYPE_MISMATCH);
+    return *v.arrayValue();
+}
+
+// The element `arr(args)` names once the subscripts are known; the array is looked up again after
+// them, since evaluating them may have resized or replaced it. One subscript, the usual case,
+// skips the general list.
+template <class ArrayOf>
+static inline auto elementAt(Engine::Impl& rt, std::vector<ExprPtr>& args, Frame& f, ArrayOf&& arrayOf)
+    -> decltype(arrayOf().data[0])& {
+    if (args.size() == 1) {
+        const int32_t i = subscriptOf(rt, args[0].get(), f);
+        auto& arr = arrayOf();
+        return arr.data[arr.flatIndex(&i, 1)];
     }
+    Subscripts s;
+    evalSubscripts(rt, args, f, s);
+    auto& arr = arrayOf();
+    return arr.data[arr.flatIndex(s.data(), s.n)];
 }
 
 Variant Engine::Impl::eval(Expr& e, Frame& f) {
@@ -262,12 +289,7 @@ const Variant* Engine::Impl::evalFastOther(Expr& e, Frame& f, Num& n, Variant& t
             tmp = evalCall(c, f);
             return numOf(tmp, n) ? nullptr : &tmp;
         }
-        Subscripts s;
-        evalSubscripts(*this, c.args, f, s);
-        // Read after the subscripts, whose evaluation may have resized or replaced the array.
-        if (!base->isArray()) throwError(ERR_TYPE_MISMATCH);
-        const Array& arr = *base->arrayValue();
-        const Variant& el = arr.data[arr.flatIndex(s.data(), s.n)];
+        const Variant& el = elementAt(*this, c.args, f, [base]() -> const Array& { return checkedArray(*base); });
         if (numOf(el, n)) return nullptr;
         tmp = el;
         return &tmp;
@@ -536,13 +558,7 @@ void Engine::Impl::buildArgs(std::vector<ExprPtr>& args, Frame& f, ArgBuffer& ou
 }
 
 Variant Engine::Impl::indexValue(const Variant& v, std::vector<ExprPtr>& args, Frame& f) {
-    if (v.isArray()) {
-        Subscripts s;
-        evalSubscripts(*this, args, f, s);
-        if (!v.isArray()) throwError(ERR_TYPE_MISMATCH);
-        const Array& arr = *v.arrayValue();
-        return arr.data[arr.flatIndex(s.data(), s.n)];
-    }
+    if (v.isArray()) return elementAt(*this, args, f, [&v]() -> const Array& { return checkedArray(v); });
     if (v.isObject()) {
         if (!v.objectValue()) throwError(ERR_OBJECT_NOT_SET);
         ArgBuffer slots;
@@ -555,14 +571,7 @@ Variant Engine::Impl::indexValue(const Variant& v, std::vector<ExprPtr>& args, F
 
 // `name(args)` on a variable: an array element read in place, or the default member of an object.
 Variant Engine::Impl::indexVariable(const Variant& v, std::vector<ExprPtr>& args, Frame& f) {
-    if (v.isArray()) {
-        Subscripts s;
-        evalSubscripts(*this, args, f, s);
-        // Read after the subscripts, whose evaluation may have resized or replaced the array.
-        if (!v.isArray()) throwError(ERR_TYPE_MISMATCH);
-        const Array& arr = *v.arrayValue();
-        return arr.data[arr.flatIndex(s.data(), s.n)];
-    }
+    if (v.isArray()) return elementAt(*this, args, f, [&v]() -> const Array& { return checkedArray(v); });
     // A variable that holds neither an array nor an object takes no argument list, not even `()`.
     if (!v.isObject()) throwError(ERR_TYPE_MISMATCH);
     return indexValue(v, args, f);
@@ -702,10 +711,7 @@ void Engine::Impl::assignCall(CallExpr& c, Frame& f, Variant v, InvokeKind put) 
         }
         Variant* target = ref(n, f);
         if (target && target->isArray()) {
-            Subscripts s;
-            evalSubscripts(*this, c.args, f, s);
-            Array& arr = target->mutableArray();
-            arr.data[arr.flatIndex(s.data(), s.n)] = std::move(v);
+            elementAt(*this, c.args, f, [target]() -> Array& { return target->mutableArray(); }) = std::move(v);
             return;
         }
         Variant holder = target ? *target : evalName(n, f);
