@@ -83,11 +83,19 @@ Variant fnSplit(CallContext&, Args a) {
     if (delimiter.empty()) return stringArray({String(text)});
     // Counted first, so that the array is allocated once at its size and the elements are made in
     // place: a long text with many parts costs the parts and nothing more.
+    // The delimiters' positions are kept from the count, so the text is searched once.
     const size_t maxParts = limit == -1 ? SIZE_MAX : static_cast<size_t>(limit);
+    constexpr size_t kKept = 32;
+    size_t kept[kKept];
+    std::vector<size_t> keptMore;
     size_t count = 1;
     for (size_t pos = 0; count < maxParts;) {
         const size_t at = findText(text, delimiter, pos, mode);
         if (at == String::npos) break;
+        if (count <= kKept)
+            kept[count - 1] = at;
+        else
+            keptMore.push_back(at);
         ++count;
         pos = at + delimiter.size();
     }
@@ -95,7 +103,7 @@ Variant fnSplit(CallContext&, Args a) {
     auto arr = Array::create({static_cast<int32_t>(count) - 1});
     size_t pos = 0;
     for (size_t i = 0; i + 1 < count; ++i) {
-        const size_t at = findText(text, delimiter, pos, mode);
+        const size_t at = i < kKept ? kept[i] : keptMore[i - kKept];
         arr->data[i].stringRef().assign(text.substr(pos, at - pos));
         pos = at + delimiter.size();
     }

@@ -3,6 +3,7 @@
 
 #include "errors.h"
 
+#include <cstring>
 #include <functional>
 
 namespace vbs {
@@ -60,6 +61,11 @@ size_t hashOf(const DictionaryKey& k) {
     default: break;
     }
     return finalMix(h);
+}
+
+// Equal texts, compared as memory (the character comparison goes one unit at a time).
+bool sameText(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 // The hash makeKey gives a text key in binary compare mode, without making the key.
@@ -146,7 +152,7 @@ int32_t DictionaryStore::indexOfText(std::u16string_view text) const {
     // compared first, which costs less than hashing the text again.
     if (m_lastFound >= 0) {
         const Entry& last = m_entries[static_cast<size_t>(m_lastFound)];
-        if (last.live && last.normalized.kind == DictionaryKey::Text && last.normalized.text == text)
+        if (last.live && last.normalized.kind == DictionaryKey::Text && sameText(last.normalized.text, text))
             return m_lastFound;
     }
     const size_t hash = hashOfText(text);
@@ -156,7 +162,7 @@ int32_t DictionaryStore::indexOfText(std::u16string_view text) const {
         if (s == kFree) return kFree;
         if (s >= 0 && m_slots[i].tag == static_cast<uint32_t>(hash)) {
             const DictionaryKey& k = m_entries[static_cast<size_t>(s)].normalized;
-            if (k.kind == DictionaryKey::Text && k.text == text) return m_lastFound = s;
+            if (k.kind == DictionaryKey::Text && sameText(k.text, text)) return m_lastFound = s;
         }
     }
 }

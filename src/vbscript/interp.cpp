@@ -312,7 +312,10 @@ void appendText(String& out, const Variant* v, const Num& n) {
         } else {
             char buf[16];
             const auto r = std::to_chars(buf, buf + sizeof buf, n.i);
-            out.append(buf, r.ptr);
+            char16_t wide[16];
+            const size_t len = static_cast<size_t>(r.ptr - buf);
+            std::copy(buf, r.ptr, wide); // widened first: appending a char range builds a temporary
+            out.append(wide, len);
         }
     } else if (v->isString()) {
         out += v->stringValue();
@@ -357,7 +360,7 @@ const Variant* Engine::Impl::evalConcat(BinaryExpr& b, Frame& f, Variant& tmp) {
         out = std::move(t0.stringRef());
         if (out.size() > maxStringLength()) throwStringTooLong();
     } else {
-        out.reserve(count * 8);
+        if (count > 2) out.reserve(count * 8); // two short operands often fit the string itself
         appendText(out, v0, n0);
     }
     appendText(out, v1, n1);
