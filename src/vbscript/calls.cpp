@@ -77,21 +77,26 @@ Variant Engine::Impl::callProc(Proc& p, ClassInstance* me, DispArgs args) {
         Variant* v;
         size_t n;
         ~Reset() {
-            for (size_t i = n; i-- > 0;)
-                v[i] = Variant();
+            for (size_t i = n; i-- > 0;) {
+                v[i].~Variant();
+                new (&v[i]) Variant();
+            }
         }
     } reset{store.values.data(), n};
     f.storage = store.values.data();
     f.slots = store.slots.data();
-    for (size_t i = 0; i < n; ++i)
-        f.slots[i] = &f.storage[i];
+    if (n > 0) f.slots[0] = &f.storage[0]; // the return value
     for (size_t i = 0; i < p.paramCount; ++i) {
         ArgSlot& a = args[i];
-        if (!p.byVal[i] && a.ref)
+        if (!p.byVal[i] && a.ref) {
             f.slots[i + 1] = a.ref;
-        else
+        } else {
+            f.slots[i + 1] = &f.storage[i + 1];
             f.storage[i + 1] = a.get();
+        }
     }
+    for (size_t i = p.paramCount + 1; i < n; ++i)
+        f.slots[i] = &f.storage[i];
     if (!p.arrays.empty())
         for (const ArrayInit& a : p.arrays)
             f.storage[static_cast<size_t>(a.slot)] = Variant::fromArray(
@@ -106,17 +111,30 @@ Variant Engine::Impl::callProc(Proc& p, ClassInstance* me, DispArgs args) {
 Variant Engine::Impl::callBuiltin(const BuiltinFunction& fn, std::vector<ExprPtr>& args, Frame& f) {
     size_t n = args.size();
     if (static_cast<int>(n) < fn.minArgs || static_cast<int>(n) > fn.maxArgs) throwError(ERR_WRONG_ARGS);
-    Variant small[8];
-    std::vector<Variant> big;
-    Variant* values = small;
-    if (n > 8) {
-        big.resize(n);
-        values = big.data();
+    // Up to eight values live on the stack, constructed only as far as there are arguments.
+    constexpr size_t kInline = 8;
+    struct Values {
+        alignas(Variant) unsigned char small[kInline * sizeof(Variant)];
+        std::vector<Variant> big;
+        size_t made = 0;
+        Variant* data() { return big.empty() ? reinterpret_cast<Variant*>(small) : big.data(); }
+        ~Values() {
+            for (size_t i = 0; i < made; ++i)
+                reinterpret_cast<Variant*>(small)[i].~Variant();
+        }
+    } values;
+    if (n > kInline) {
+        values.big.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            values.big[i] = args[i] ? eval(*args[i], f) : Variant::missing();
+    } else {
+        for (; values.made < n; ++values.made) {
+            Variant* slot = reinterpret_cast<Variant*>(values.small) + values.made;
+            new (slot) Variant(args[values.made] ? eval(*args[values.made], f) : Variant::missing());
+        }
     }
-    for (size_t i = 0; i < n; ++i)
-        values[i] = args[i] ? eval(*args[i], f) : Variant::missing();
     CallContext ctx{engine};
-    return fn.fn(ctx, Args(values, n));
+    return fn.fn(ctx, Args(values.data(), n));
 }
 
 Variant Engine::Impl::callIntrinsic(NameExpr& n, std::vector<ExprPtr>& args, Frame& f) {

@@ -289,7 +289,8 @@ const Variant* Engine::Impl::evalFastOther(Expr& e, Frame& f, Num& n, Variant& t
             tmp = evalCall(c, f);
             return numOf(tmp, n) ? nullptr : &tmp;
         }
-        const Variant& el = elementAt(*this, c.args, f, [base]() -> const Array& { return checkedArray(*base); });
+        const Variant& el =
+            elementAt(*this, c.args, f, [base]() -> const Array& { return checkedArray(*base); });
         if (numOf(el, n)) return nullptr;
         tmp = el;
         return &tmp;
@@ -528,10 +529,14 @@ void Engine::Impl::buildArgs(std::vector<ExprPtr>& args, Frame& f, ArgBuffer& ou
             continue;
         }
         if (a->kind == ExprKind::Name) {
-            // A procedure's own variable, the usual argument, without the general lookup.
+            // A variable, the usual argument, without the general lookup.
             const auto& nm = static_cast<const NameExpr&>(*a);
             if (nm.resolved == NameKind::Local && !f.proc->localConst[static_cast<size_t>(nm.index)]) {
                 out.pushRef(f.local(nm.index));
+                continue;
+            }
+            if (nm.resolved == NameKind::Global && nm.global->kind == GlobalEntry::Var) {
+                out.pushRef(nm.global->value);
                 continue;
             }
             if (Variant* p = ref(*a, f))
@@ -714,7 +719,8 @@ void Engine::Impl::assignCall(CallExpr& c, Frame& f, Variant v, InvokeKind put) 
         }
         Variant* target = ref(n, f);
         if (target && target->isArray()) {
-            elementAt(*this, c.args, f, [target]() -> Array& { return target->mutableArray(); }) = std::move(v);
+            elementAt(*this, c.args, f, [target]() -> Array& { return target->mutableArray(); }) =
+                std::move(v);
             return;
         }
         Variant holder = target ? *target : evalName(n, f);

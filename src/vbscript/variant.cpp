@@ -115,7 +115,8 @@ std::shared_ptr<Array> Variant::shareArray(const std::shared_ptr<Array>& a) {
 namespace {
 size_t physicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize) : size_t(1) << 32;
+    return pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize)
+                                     : size_t(1) << 32;
 }
 std::atomic<size_t> g_budget{0};
 size_t budget() {
@@ -492,7 +493,8 @@ bool parseNumber(std::u16string_view s, double& out) {
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const bool exact = count <= 19 && mantissa <= (uint64_t(1) << 53) && fractionDigits <= 22 &&
                        digits.find('e') == std::string::npos;
-    double d = exact ? static_cast<double>(mantissa) / kPowers[fractionDigits] : std::strtod(digits.c_str(), nullptr);
+    double d = exact ? static_cast<double>(mantissa) / kPowers[fractionDigits]
+                     : std::strtod(digits.c_str(), nullptr);
     out = neg ? -d : d;
     return true;
 }
