@@ -150,11 +150,9 @@ int32_t DictionaryStore::indexOfText(std::u16string_view text) const {
     if (m_slots.empty()) return kFree;
     // Scripts look one key up several times in a row (Exists, read, write): the entry found last is
     // compared first, which costs less than hashing the text again.
-    if (m_lastFound >= 0) {
-        const Entry& last = m_entries[static_cast<size_t>(m_lastFound)];
-        if (last.live && last.normalized.kind == DictionaryKey::Text && sameText(last.normalized.text, text))
-            return m_lastFound;
-    }
+    if (const Entry* last = m_lastEntry; last && last->live && last->normalized.kind == DictionaryKey::Text &&
+                                         sameText(last->normalized.text, text))
+        return m_lastFound;
     const size_t hash = hashOfText(text);
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -162,7 +160,10 @@ int32_t DictionaryStore::indexOfText(std::u16string_view text) const {
         if (s == kFree) return kFree;
         if (s >= 0 && m_slots[i].tag == static_cast<uint32_t>(hash)) {
             const DictionaryKey& k = m_entries[static_cast<size_t>(s)].normalized;
-            if (k.kind == DictionaryKey::Text && sameText(k.text, text)) return m_lastFound = s;
+            if (k.kind == DictionaryKey::Text && sameText(k.text, text)) {
+                m_lastEntry = &m_entries[static_cast<size_t>(s)];
+                return m_lastFound = s;
+            }
         }
     }
 }
@@ -173,7 +174,7 @@ int32_t DictionaryStore::lookup(const Variant& key) const {
 }
 
 void DictionaryStore::rebuild(size_t slotCount) {
-    m_lastFound = kFree; // entry numbers change when holes are closed
+    forgetLastFound(); // entry numbers change when holes are closed
     if (m_live != m_entries.size()) {
         // Removed entries leave holes; close them up.
         std::deque<Entry> kept;
@@ -250,7 +251,7 @@ void DictionaryStore::clear() {
     m_entries.clear();
     m_slots.clear();
     m_live = m_used = 0;
-    m_lastFound = kFree;
+    forgetLastFound();
 }
 
 void DictionaryStore::rename(const Variant& from, const Variant& to) {
