@@ -328,6 +328,35 @@ void appendText(String& out, const Variant* v, const Num& n) {
     if (out.size() > maxStringLength()) throwStringTooLong();
 }
 
+// The text of a string or whole-number operand, in `buf` for a number; false for any other value.
+inline bool shortText(const Variant* v, const Num& n, char16_t (&buf)[16], std::u16string_view& out) {
+    if (v) {
+        if (!v->isString()) return false;
+        out = v->stringValue();
+        return true;
+    }
+    if (n.kind != Num::Int16 && n.kind != Num::Int32) return false;
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, n.i).ptr;
+    std::copy(static_cast<const char*>(digits), end, buf);
+    out = std::u16string_view(buf, static_cast<size_t>(end - digits));
+    return true;
+}
+
+// `"k" & i`, `s & "x"`: two short texts joined in one step, without growing a string twice.
+inline bool joinShort(const Variant* v0, const Num& n0, const Variant* v1, const Num& n1, Variant& out) {
+    char16_t b0[16], b1[16];
+    std::u16string_view t0, t1;
+    if (!shortText(v0, n0, b0, t0) || !shortText(v1, n1, b1, t1)) return false;
+    constexpr size_t kShort = 64;
+    if (t0.size() + t1.size() > kShort) return false;
+    char16_t joined[kShort];
+    std::copy(t0.begin(), t0.end(), joined);
+    std::copy(t1.begin(), t1.end(), joined + t0.size());
+    out = Variant::fromString(String(joined, t0.size() + t1.size()));
+    return true;
+}
+
 } // namespace
 
 // `a & b & c ...`: the whole left-leaning chain is built in one buffer instead of a new string per
@@ -355,6 +384,7 @@ const Variant* Engine::Impl::evalConcat(BinaryExpr& b, Frame& f, Variant& tmp) {
         v0 = &t0;
     }
     const Variant* v1 = evalFast(*ops[1], f, n1, t1);
+    if (count == 2 && joinShort(v0, n0, v1, n1, tmp)) return &tmp;
     bool allNull = v0 && v0->isNull() && v1 && v1->isNull();
     String out;
     if (v0 == &t0 && t0.isString()) {
@@ -486,6 +516,13 @@ Variant Engine::Impl::evalName(NameExpr& n, Frame& f) {
 }
 
 Object Engine::Impl::objectOf(Expr* e, Frame& f) {
+    if (e) {
+        // A variable holding the object (the usual `d.Add`): only the object is referenced.
+        if (const Variant* leaf = leafValue(*e, f)) {
+            if (!leaf->isObject() || !leaf->objectValue()) throwError(ERR_OBJECT_REQUIRED);
+            return leaf->objectValue();
+        }
+    }
     Variant v;
     if (!e) {
         if (f.with.empty()) throwError(ERR_UNQUALIFIED_REFERENCE);
@@ -542,7 +579,7 @@ void Engine::Impl::buildArgs(std::vector<ExprPtr>& args, Frame& f, ArgBuffer& ou
             if (Variant* p = ref(*a, f))
                 out.pushRef(*p);
             else
-                out.push(ArgSlot(eval(*a, f)));
+                out.pushValue(eval(*a, f));
             continue;
         }
         // An array element passed by reference pins its array, so a ReDim cannot move it.
@@ -561,7 +598,7 @@ void Engine::Impl::buildArgs(std::vector<ExprPtr>& args, Frame& f, ArgBuffer& ou
                 }
             }
         }
-        out.push(ArgSlot(eval(*a, f)));
+        out.pushValue(eval(*a, f));
     }
 }
 

@@ -89,6 +89,16 @@ struct ArgBuffer {
         }
         ++n;
     }
+    // A by-value argument, built in place.
+    void pushValue(Variant v) {
+        if (big.empty() && n < kInline) {
+            new (&inlineSlot(n)) ArgSlot(std::move(v));
+            ownsValues = true;
+            ++n;
+        } else {
+            push(ArgSlot(std::move(v)));
+        }
+    }
     // A by-reference argument, built in place (the common case of a variable passed on).
     void pushRef(Variant& target) {
         if (big.empty() && n < kInline) {
