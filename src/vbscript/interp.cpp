@@ -750,7 +750,7 @@ void Engine::Impl::assignCall(CallExpr& c, Frame& f, Variant v, InvokeKind put) 
         if (n.resolved == NameKind::MeMember) {
             ArgBuffer slots;
             buildArgs(c.args, f, slots);
-            slots.push(ArgSlot(std::move(v)));
+            slots.pushValue(std::move(v));
             f.me->invokeMember(n.index, put, slots.span());
             return;
         }
@@ -760,13 +760,16 @@ void Engine::Impl::assignCall(CallExpr& c, Frame& f, Variant v, InvokeKind put) 
                 std::move(v);
             return;
         }
-        Variant holder = target ? *target : evalName(n, f);
+        // The object is held for the call: the arguments or the call itself may replace the variable.
+        Variant evaluated;
+        const Variant& holder = target ? *target : (evaluated = evalName(n, f));
         if (!holder.isObject()) throwError(target ? ERR_TYPE_MISMATCH : ERR_ILLEGAL_ASSIGNMENT);
         if (!holder.objectValue()) throwError(ERR_OBJECT_NOT_SET);
+        Object obj = holder.objectValue();
         ArgBuffer slots;
         buildArgs(c.args, f, slots);
-        slots.push(ArgSlot(std::move(v)));
-        holder.objectValue()->invoke(DISPID_VALUE, put, slots.span());
+        slots.pushValue(std::move(v));
+        obj->invoke(DISPID_VALUE, put, slots.span());
         return;
     }
     if (callee.kind == ExprKind::Member) {
@@ -775,7 +778,7 @@ void Engine::Impl::assignCall(CallExpr& c, Frame& f, Variant v, InvokeKind put) 
         DispId id = memberId(*obj, m, f);
         ArgBuffer slots;
         buildArgs(c.args, f, slots);
-        slots.push(ArgSlot(std::move(v)));
+        slots.pushValue(std::move(v));
         obj->invoke(id, put, slots.span());
         return;
     }
@@ -785,7 +788,7 @@ void Engine::Impl::assignCall(CallExpr& c, Frame& f, Variant v, InvokeKind put) 
     if (!holder.objectValue()) throwError(ERR_OBJECT_REQUIRED);
     ArgBuffer slots;
     buildArgs(c.args, f, slots);
-    slots.push(ArgSlot(std::move(v)));
+    slots.pushValue(std::move(v));
     holder.objectValue()->invoke(DISPID_VALUE, put, slots.span());
     return;
 }
