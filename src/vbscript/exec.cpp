@@ -37,7 +37,8 @@ Flow Engine::Impl::execBlock(Block& b, Frame& f) {
         Stmt& s = *sp;
         try {
             tick();
-            Flow fl = exec(s, f);
+            // Assignments, the most common statement, go straight to their handler.
+            Flow fl = s.kind == StmtKind::Assign ? execAssign(s, f) : exec(s, f);
             if (fl != Flow::Normal) return fl;
         } catch (ScriptError& e) {
             if (!handleError(e, s, f)) throw;

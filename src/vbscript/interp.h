@@ -33,30 +33,41 @@ struct Frame {
 // reference stay pinned (locked against ReDim) until the call returns.
 struct ArgBuffer {
     static constexpr size_t kInline = 4;
+    static constexpr size_t kInlineLocks = 2;
     alignas(ArgSlot) unsigned char small[kInline * sizeof(ArgSlot)];
-    std::vector<ArgSlot> big;
     size_t n = 0;
     bool ownsValues = false; // some inline slot holds a value (not only references) to destroy
+    bool spilled = false;    // the slots moved to `more` (a long argument list)
     // Arrays pinned by the elements passed: the first ones inline, so a call passing one or two
     // elements allocates nothing for them.
-    static constexpr size_t kInlineLocks = 2;
     alignas(std::shared_ptr<Array>) unsigned char lockedSmall[kInlineLocks * sizeof(std::shared_ptr<Array>)];
     size_t lockedCount = 0;
-    std::vector<std::shared_ptr<Array>> lockedMore;
+    // Long argument lists and many pinned arrays, allocated only when a call has them, so the usual
+    // call builds and drops nothing but the inline slots.
+    struct Overflow {
+        std::vector<ArgSlot> slots;
+        std::vector<std::shared_ptr<Array>> locks;
+    };
+    std::unique_ptr<Overflow> more;
 
     ArgBuffer() = default;
     ArgBuffer(const ArgBuffer&) = delete;
     ArgBuffer& operator=(const ArgBuffer&) = delete;
     ~ArgBuffer() {
-        if (big.empty() && ownsValues)
+        if (!spilled && ownsValues)
             for (size_t i = 0; i < n; ++i)
                 inlineSlot(i).~ArgSlot();
         for (size_t i = 0; i < lockedCount && i < kInlineLocks; ++i) {
             --lockedAt(i)->locks;
             lockedAt(i).~shared_ptr();
         }
-        for (auto& a : lockedMore)
-            --a->locks;
+        if (more)
+            for (auto& a : more->locks)
+                --a->locks;
+    }
+    Overflow& overflow() {
+        if (!more) more = std::make_unique<Overflow>();
+        return *more;
     }
     std::shared_ptr<Array>& lockedAt(size_t i) {
         return reinterpret_cast<std::shared_ptr<Array>*>(lockedSmall)[i];
@@ -66,23 +77,25 @@ struct ArgBuffer {
         if (lockedCount < kInlineLocks)
             new (&lockedAt(lockedCount)) std::shared_ptr<Array>(a);
         else
-            lockedMore.push_back(a);
+            overflow().locks.push_back(a);
         ++lockedCount;
         ++a->locks;
     }
     ArgSlot& inlineSlot(size_t i) { return reinterpret_cast<ArgSlot*>(small)[i]; }
     void reserve(size_t count) {
-        if (count > kInline) big.reserve(count + 1);
+        if (count > kInline) overflow().slots.reserve(count + 1);
     }
     void push(ArgSlot s) {
-        if (!big.empty() || n >= kInline) {
-            if (big.empty()) {
+        if (spilled || n >= kInline) {
+            if (!spilled) {
+                auto& slots = overflow().slots;
                 for (size_t i = 0; i < n; ++i) {
-                    big.push_back(std::move(inlineSlot(i)));
+                    slots.push_back(std::move(inlineSlot(i)));
                     inlineSlot(i).~ArgSlot();
                 }
+                spilled = true;
             }
-            big.push_back(std::move(s));
+            more->slots.push_back(std::move(s));
         } else {
             new (&inlineSlot(n)) ArgSlot(std::move(s));
             ownsValues = true;
@@ -91,7 +104,7 @@ struct ArgBuffer {
     }
     // A by-value argument, built in place.
     void pushValue(Variant v) {
-        if (big.empty() && n < kInline) {
+        if (!spilled && n < kInline) {
             new (&inlineSlot(n)) ArgSlot(std::move(v));
             ownsValues = true;
             ++n;
@@ -101,7 +114,7 @@ struct ArgBuffer {
     }
     // A by-reference argument, built in place (the common case of a variable passed on).
     void pushRef(Variant& target) {
-        if (big.empty() && n < kInline) {
+        if (!spilled && n < kInline) {
             ArgSlot* slot = new (&inlineSlot(n)) ArgSlot();
             slot->ref = &target;
             ++n;
@@ -109,7 +122,7 @@ struct ArgBuffer {
             push(ArgSlot::byRef(target));
         }
     }
-    DispArgs span() { return DispArgs(big.empty() ? &inlineSlot(0) : big.data(), n); }
+    DispArgs span() { return DispArgs(spilled ? more->slots.data() : &inlineSlot(0), n); }
 };
 
 // A number computed without a Variant: what arithmetic and comparisons on Integer, Long, Double
