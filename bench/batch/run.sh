@@ -24,6 +24,7 @@ command -v hyperfine >/dev/null || need+=(hyperfine)
 command -v vipsthumbnail >/dev/null || need+=(libvips-tools)
 [ -x /usr/bin/mogrify ] || need+=(imagemagick)
 command -v fc-match >/dev/null || need+=(fontconfig)
+[ -x /usr/bin/time ] || need+=(time)
 if [ ${#need[@]} -gt 0 ]; then
     echo "bench: installing ${need[*]}" >&2
     sudo=()
@@ -88,11 +89,11 @@ GM[png]="gm mogrify -format png -quality 65 $WORK/*.jpg"
 IM[png]="/usr/bin/mogrify -format png -quality 65 $WORK/*.jpg"
 QV_OUT[png]='*.png' VIPS_OUT[png]='*.png' GM_OUT[png]='*.png' IM_OUT[png]='*.png'
 
-TITLE[webp]="convert to WebP q90"
-QV[webp]='/fx.SaveFileType = 20 /fx.SaveFileNameExtension "webp" /fx.SaveFile'
-VIPS[webp]=$(each 'vips copy "$f" "'"$WORK"'/$n.webp[Q=90]"')
-GM[webp]="gm mogrify -format webp -quality 90 $WORK/*.jpg"
-IM[webp]="/usr/bin/mogrify -format webp -quality 90 $WORK/*.jpg"
+TITLE[webp]="convert to WebP q80"
+QV[webp]='/fx.SaveFileType = 20 /fx.SaveFileNameExtension "webp" /fx.SaveJPGLumFactor = 80 /fx.SaveFile'
+VIPS[webp]=$(each 'vips copy "$f" "'"$WORK"'/$n.webp[Q=80]"')
+GM[webp]="gm mogrify -format webp -quality 80 $WORK/*.jpg"
+IM[webp]="/usr/bin/mogrify -format webp -quality 80 $WORK/*.jpg"
 QV_OUT[webp]='*.webp' VIPS_OUT[webp]='*.webp' GM_OUT[webp]='*.webp' IM_OUT[webp]='*.webp'
 
 TITLE[grey]="greyscale copies, JPEG q90"
@@ -114,11 +115,13 @@ qv_command() { # program, job (the CommandLine goes in single quotes: it holds d
 }
 
 # One checked run first: every tool must really write one result per photo (and, for the fit, within
-# the box).
+# the box). Its peak resident size (the largest of its processes, /usr/bin/time %M) goes to rss.txt.
 check() {
     local name=$1 cmd=$2 pattern=$3 job=$4
     rm -rf "$WORK"; cp -r "$TMP/src" "$WORK"
-    bash -c "$cmd" >/dev/null 2>"$TMP/err" || { echo "bench: $name failed:" >&2; cat "$TMP/err" >&2; exit 1; }
+    /usr/bin/time -f %M -o "$TMP/rss" bash -c "$cmd" >/dev/null 2>"$TMP/err" ||
+        { echo "bench: $name failed:" >&2; cat "$TMP/err" >&2; exit 1; }
+    printf '%s\t%s\t%s\n' "$job" "$name" "$(tail -1 "$TMP/rss")" >>"$TMP/rss.txt"
     local n=0
     for out in $WORK/$pattern; do
         [ -e "$out" ] || continue
@@ -177,4 +180,13 @@ for job in $JOBS; do
 done
 # shellcheck disable=SC2086
 table $JOBS
+# Peak resident size of each tool's checked run, and quorvex's over each other tool's.
+python3 - "$TMP/rss.txt" <<'PY'
+import sys
+rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1])]
+print(f"{'job':<8}{'tool':<22}{'peak RSS MB':>12}{'quorvex/tool':>14}")
+for job, tool, kb in rows:
+    base = next(int(k) for j, t, k in rows if j == job and t == "quorvex")
+    print(f"{job:<8}{tool:<22}{int(kb) / 1024:>12.1f}{base / int(kb):>14.2f}")
+PY
 

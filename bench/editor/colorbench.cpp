@@ -2,16 +2,16 @@
 // Find per number, a Find loop per catalogue entry, one Find per line) on a 300-line script with the
 // shipped catalogue. Prints milliseconds per pass (median of the runs) and the ratio.
 //   qv_colorbench [data folder]
-#include "automationprefs.h"
-#include "catalogue.h"
-#include "colorizer.h"
-#include "commandline.h"
+#include "editor/catalogue.h"
+#include "editor/colorizer.h"
+#include "editor/richtextbox.h"
+#include "editor/scripteditor.h"
+#include "engine/commandline.h"
 #include "literalcolorizer.h"
-#include "paths.h"
-#include "richtextbox.h"
-#include "scripteditor.h"
+#include "support/automationprefs.h"
+#include "support/paths.h"
 
-#include "uscriptingwindow.h"
+#include "workspace/uscriptingwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,18 +2,18 @@
 // (the names alone, and a folder of that many files through the folder search), and a preview of a
 // one-line script on the example photo from the DoPreview call until the processed view is painted.
 // Runs the panes offscreen through the same dispatcher, script host and progress window as the program.
-#include "clsqveffects.h"
-#include "convprogresswindow.h"
-#include "dispatcher.h"
-#include "engineobject.h"
+#include "effects/clsqveffects.h"
+#include "effects/engineobject.h"
+#include "engine/dispatcher.h"
+#include "host/scripthost.h"
 #include "imaging/magickengine.h"
-#include "panephotoselect.h"
-#include "paths.h"
-#include "photoview.h"
-#include "scripteduserinterface.h"
-#include "scripthost.h"
-#include "settingsstore.h"
-#include "upreview.h"
+#include "support/paths.h"
+#include "support/scripteduserinterface.h"
+#include "support/settingsstore.h"
+#include "workspace/convprogresswindow.h"
+#include "workspace/panephotoselect.h"
+#include "workspace/photoview.h"
+#include "workspace/upreview.h"
 
 #include <QApplication>
 #include <QDir>
@@ -122,7 +122,7 @@ void benchPhotoList(const QTemporaryDir& dir) {
         fullView.show();
         waitExposed(fullView);
         cameraFullMs = medianMs(5, [&] {
-            fullEngine->setFileName(camera.toStdString());
+            fullEngine->load(camera.toStdString());
             fullView.imageChanged();
             fullView.repaint();
         });
@@ -148,12 +148,8 @@ void benchPreview(const QTemporaryDir& dir) {
     auto imagingEngine = std::make_shared<imaging::MagickEngine>();
     engine::ScriptHost host(
         ui,
-        [imagingEngine] {
-            auto window = std::make_unique<workspace::ConvProgressWindow>(
-                imagingEngine, [imagingEngine] { return effects::makeEngineObject(imagingEngine); });
-            window->engineObject();
-            return window;
-        },
+        workspace::progressWindowFactory(
+            imagingEngine, [imagingEngine] { return effects::makeEngineObject(imagingEngine); }),
         [&ui] { return vbs::Object(new effects::clsQVEffects(&ui)); });
     engine::Dispatcher dispatcher(ui, host);
     BenchOwner owner(dispatcher);
@@ -182,8 +178,7 @@ void benchPreview(const QTemporaryDir& dir) {
     fullView.show();
     waitExposed(fullView);
     const double fullMs = medianMs(runs, [&] {
-        fullEngine->setFileName(
-            support::toNativePath(workspace::uPreview::previewOutputPath()).toStdString());
+        fullEngine->load(support::toNativePath(workspace::uPreview::previewOutputPath()).toStdString());
         fullView.imageChanged();
         fullView.repaint();
     });

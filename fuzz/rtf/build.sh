@@ -10,7 +10,7 @@ root=$(cd "$here/../.." && pwd)
 out=${1:-$root/build-fuzz}
 mkdir -p "$out/corpus-rtf"
 clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root/src/editor" $(pkg-config --cflags Qt6Gui) \
+    -I"$root/src" $(pkg-config --cflags Qt6Gui) \
     "$here/rtffuzzer.cpp" "$root/src/editor/rtfreader.cpp" $(pkg-config --libs Qt6Gui) -o "$out/rtffuzzer"
 cp "$here"/cases/* "$out/corpus-rtf/"
 shared="$root/../shared/corpus/rtf"

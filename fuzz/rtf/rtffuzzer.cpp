@@ -1,6 +1,6 @@
 // libFuzzer target of the RTF reader: any bytes must read without a crash, a hang or undefined
 // behaviour, and leave the document empty when they are refused.
-#include "rtfreader.h"
+#include "editor/rtfreader.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

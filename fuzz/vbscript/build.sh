@@ -11,10 +11,10 @@ command -v clang++ >/dev/null || { echo "needs clang (apt-get install -y clang l
 
 san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_PARTS=vbscript -DQV_TESTS=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF \
     -DCMAKE_CXX_FLAGS="$san -fsanitize=fuzzer-no-link" >/dev/null
 cmake --build "$build" -j2 --target qv_vbscript
-clang++ -std=c++20 -g -O1 $san -fsanitize=fuzzer -I"$root/src/vbscript" "$here/fuzz_engine.cpp" \
+clang++ -std=c++20 -g -O1 $san -fsanitize=fuzzer -I"$root/src" "$here/fuzz_engine.cpp" \
     "$build/src/vbscript/libqv_vbscript.a" $(pkg-config --libs libpcre2-16) -lpthread -o "$build/fuzz_engine"
 echo "built $build/fuzz_engine"
 

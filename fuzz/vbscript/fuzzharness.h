@@ -2,7 +2,7 @@
 // dialogs answered at once. Shared by the libFuzzer target and the replay test of saved cases.
 #pragma once
 
-#include "engine.h"
+#include "vbscript/engine.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Reading the command catalogue and the error patterns.
-#include "catalogue.h"
+#include "editor/catalogue.h"
 
-#include "filehelpers.h"
+#include "support/filehelpers.h"
 
 namespace qv::editor {
 

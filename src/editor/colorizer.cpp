@@ -1,9 +1,9 @@
 // Colouring in one pass: plain string searches on a case-folded copy of the text stand in for the
 // rich-text box's Find, so no selection moves and nothing is drawn until the final runs are applied.
-#include "colorizer.h"
+#include "editor/colorizer.h"
 
-#include "richtextbox.h"
-#include "variant.h"
+#include "editor/richtextbox.h"
+#include "vbscript/variant.h"
 
 #include <QHash>
 #include <QTextBlock>

@@ -1,5 +1,5 @@
 // The editor's one-shot timers on QTimer.
-#include "editortimer.h"
+#include "editor/editortimer.h"
 
 #include <QTimer>
 

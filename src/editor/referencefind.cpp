@@ -1,8 +1,8 @@
 // Dynamic help's search in the reference document.
-#include "referencefind.h"
+#include "editor/referencefind.h"
 
-#include "automationprefs.h"
-#include "richtextbox.h"
+#include "editor/richtextbox.h"
+#include "support/automationprefs.h"
 
 namespace qv::editor {
 

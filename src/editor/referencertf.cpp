@@ -1,5 +1,5 @@
 // Markdown (the subset docs/reference.md uses) to RTF for the reference pane.
-#include "referencertf.h"
+#include "editor/referencertf.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // The rich-text box on a QTextDocument: plain text with CR LF, one selection, formats of the selection,
 // Find and RTF loading.
-#include "richtextbox.h"
+#include "editor/richtextbox.h"
 
-#include "filehelpers.h"
-#include "rtfreader.h"
+#include "editor/rtfreader.h"
+#include "support/filehelpers.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // The RTF reader: a tokenizer over the bytes and an explicit stack of group states (no recursion, so
 // deep nesting cannot overflow the stack), writing runs of formatted text through one QTextCursor.
-#include "rtfreader.h"
+#include "editor/rtfreader.h"
 
 #include <QColor>
 #include <QHash>
@@ -34,6 +34,17 @@ struct GroupState {
     int unicodeSkip = 1;
     bool inTable = false;
 };
+
+// The character a symbol control word stands for; the wide spaces show as one blank.
+std::optional<QChar> symbolOf(const QByteArray& word) {
+    static const QHash<QByteArray, char16_t> symbols = {
+        {"bullet", 0x2022}, {"emdash", 0x2014},    {"endash", 0x2013},    {"lquote", 0x2018},
+        {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", u' '},
+        {"enspace", u' '},  {"qmspace", u' '},
+    };
+    const auto it = symbols.constFind(word);
+    return it == symbols.cend() ? std::nullopt : std::optional<QChar>(QChar(*it));
+}
 
 // Destinations whose text is never shown: tables of the document, metadata, pictures, fields' codes.
 bool isSkippedDestination(const QByteArray& word) {
@@ -345,22 +356,8 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param) {
         s.color = param;
     } else if (word == "f") {
         s.font = param;
-    } else if (word == "bullet") {
-        text(QChar(0x2022));
-    } else if (word == "emdash") {
-        text(QChar(0x2014));
-    } else if (word == "endash") {
-        text(QChar(0x2013));
-    } else if (word == "lquote") {
-        text(QChar(0x2018));
-    } else if (word == "rquote") {
-        text(QChar(0x2019));
-    } else if (word == "ldblquote") {
-        text(QChar(0x201C));
-    } else if (word == "rdblquote") {
-        text(QChar(0x201D));
-    } else if (word == "emspace" || word == "enspace" || word == "qmspace") {
-        text(QLatin1Char(' '));
+    } else if (const std::optional<QChar> c = symbolOf(word)) {
+        text(*c);
     }
 }
 

@@ -1,15 +1,15 @@
 // The script editor's logic: the operations and event rules of the editor on its rich-text box.
-#include "scripteditor.h"
+#include "editor/scripteditor.h"
 
-#include "atomicfile.h"
-#include "automationprefs.h"
-#include "catalogue.h"
-#include "colorizer.h"
-#include "commandline.h"
-#include "filehelpers.h"
-#include "paths.h"
-#include "settingsstore.h"
-#include "userinterface.h"
+#include "editor/catalogue.h"
+#include "editor/colorizer.h"
+#include "engine/commandline.h"
+#include "files/atomicfile.h"
+#include "support/automationprefs.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "support/settingsstore.h"
+#include "support/userinterface.h"
 
 #include <QDir>
 #include <QLocale>
@@ -149,7 +149,7 @@ void ScriptEditor::SaveScript() {
             ui().messageBox(
                 QStringLiteral("Script: ") + support::SplitPath(path, 2) + QStringLiteral(" has been saved."),
                 QStringLiteral("Save Complete"), support::Buttons::Ok, support::Icon::Information);
-        } catch (const support::AtomicWriteError& error) {
+        } catch (const files::AtomicWriteError& error) {
             ui().messageBox(QStringLiteral("Script: ") + support::SplitPath(path, 2) +
                                 QStringLiteral(" could not be saved: ") +
                                 QString::fromLocal8Bit(error.what()),
@@ -484,19 +484,18 @@ void ScriptEditor::restore(const UndoState& state) {
 }
 
 bool ScriptEditor::Undo() {
-    if (m_undo.empty()) return false;
-    const UndoState state = m_undo.back();
-    m_undo.pop_back();
-    m_redo.push_back({m_lastText, m_box.SelStart()});
-    restore(state);
-    return true;
+    return stepHistory(m_undo, m_redo);
 }
 
 bool ScriptEditor::Redo() {
-    if (m_redo.empty()) return false;
-    const UndoState state = m_redo.back();
-    m_redo.pop_back();
-    m_undo.push_back({m_lastText, m_box.SelStart()});
+    return stepHistory(m_redo, m_undo);
+}
+
+bool ScriptEditor::stepHistory(std::vector<UndoState>& from, std::vector<UndoState>& to) {
+    if (from.empty()) return false;
+    const UndoState state = from.back();
+    from.pop_back();
+    to.push_back({m_lastText, m_box.SelStart()});
     restore(state);
     return true;
 }

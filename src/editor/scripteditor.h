@@ -3,8 +3,8 @@
 // undo and redo. The editor widget attaches a QTextEdit to the box and forwards its events here.
 #pragma once
 
-#include "editortimer.h"
-#include "richtextbox.h"
+#include "editor/editortimer.h"
+#include "editor/richtextbox.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -137,6 +137,8 @@ private:
     // Replaces the whole text as one undoable step.
     void replaceText(const QString& text);
     void restore(const UndoState& state);
+    // Undo and Redo: restores the last state of from and keeps the current one in to.
+    bool stepHistory(std::vector<UndoState>& from, std::vector<UndoState>& to);
     bool fxSelected() const;
     void deleteSelection();
     support::UserInterface& ui();

@@ -1,26 +1,30 @@
 // The FX object: life cycle, loading and naming, saving and its options, information, printer values,
 // clipboard, undo and the message box. Image operations and drawing are bound in their own files.
-#include "clsqveffects.h"
-#include "metadatastrip.h"
-#include "runcontext.h"
+#include "effects/clsqveffects.h"
+#include "effects/fxmembers.h"
+#include "effects/metadatastrip.h"
+#include "effects/runcontext.h"
 
-#include "engineobject.h"
-#include "errors.h"
-#include "fxerrors.h"
-#include "paths.h"
-#include "pictureobject.h"
-#include "savename.h"
-#include "userinterface.h"
+#include "effects/engineobject.h"
+#include "effects/fxerrors.h"
+#include "effects/pictureobject.h"
+#include "effects/savename.h"
+#include "support/paths.h"
+#include "support/userinterface.h"
+#include "vbscript/errors.h"
 
 #include <QString>
 
 namespace qv::effects {
 
-using imaging::ImagingEngine;
-using vbs::BoundCall;
-using vbs::param;
-using vbs::ParamType;
-using vbs::Variant;
+using imaging::AdjustValues;
+using imaging::field;
+using imaging::ImageFacts;
+using imaging::LoadOptions;
+using imaging::PrinterValues;
+using imaging::ProcessingArea;
+using imaging::SaveOptions;
+using imaging::setField;
 
 std::string nativePath(const vbs::String& systemPath) {
     return support::toNativeBytes(QString::fromStdU16String(systemPath));
@@ -50,12 +54,23 @@ std::optional<double> optionalDouble(const BoundCall& call, size_t index) {
     return vbs::toDouble(call[index]);
 }
 
-clsQVEffects::clsQVEffects(support::UserInterface* ui) : vbs::BoundObject(u"clsQVEffects"), m_ui(ui) {
-    bindStateMembers();
-    bindSaveOptions();
-    bindInformation();
-    bindImageOperations();
-    bindDrawing();
+std::vector<vbs::Param> detail::integerParams(size_t count) {
+    static const char16_t* const names[] = {u"intA", u"intB", u"intC", u"intD",
+                                            u"intE", u"intF", u"intG", u"intH"};
+    std::vector<vbs::Param> params;
+    for (size_t i = 0; i < count; ++i)
+        params.push_back(param(ParamType::Integer, names[i]));
+    return params;
+}
+
+const vbs::MemberTable& clsQVEffects::table() {
+    static const vbs::MemberTable members(nullptr, stateMembers(), saveOptionMembers(), informationMembers(),
+                                          imageOperationMembers(), drawingMembers());
+    return members;
+}
+
+clsQVEffects::clsQVEffects(support::UserInterface* ui)
+    : vbs::BoundObject(u"clsQVEffects", table()), m_ui(ui) {
     m_imagErrorId = findMember(u"ImagError");
 }
 
@@ -73,7 +88,7 @@ Variant clsQVEffects::invoke(vbs::DispId id, vbs::InvokeKind kind, vbs::DispArgs
         return result;
     } catch (...) {
         try {
-            rethrowAsScriptError(m_engine ? m_engine->fileName() : std::string());
+            rethrowAsScriptError(m_engine ? m_engine->facts().fileName : std::string());
         } catch (const vbs::ScriptError& e) {
             if (m_engine) m_engine->setLastError(e.number());
             throw;
@@ -121,189 +136,288 @@ void clsQVEffects::installFileWriter() {
     });
 }
 
-void clsQVEffects::bindStateMembers() {
-    // ---- Life cycle and the engine ----
-    method(u"Init", {param(ParamType::Object)}, [this](BoundCall& c) {
-        init(c.object(0));
-        return Variant();
-    });
-    method(
-        u"hWnd", {},
-        [this](BoundCall&) { return Variant::fromInt32(windowHandleAsLong(eng().windowHandle())); },
-        ParamType::Long);
-    method(u"Picture", {}, [this](BoundCall&) {
-        ImagingEngine& e = eng();
-        e.setInitSetting(imaging::InitSetting::ViewUpdates, true);
-        auto* holder = EngineObject::from(m_engineObject);
-        return Variant::fromObject(
-            vbs::Object(new PictureObject(holder->sharedEngine(), e.width(), e.height(), e.imageHandle())));
-    });
+std::vector<clsQVEffects::Member> clsQVEffects::stateMembers() {
+    return {
+        // ---- Life cycle and the engine ----
+        {u"Init",
+         Method,
+         {param(ParamType::Object, u"ProcessImgXpress")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             fx.init(c.object(0));
+             return Variant();
+         }},
+        {u"hWnd",
+         Get,
+         {},
+         [](clsQVEffects& fx, BoundCall&) {
+             return Variant::fromInt32(windowHandleAsLong(fx.eng().windowHandle()));
+         },
+         ParamType::Long},
+        {u"Picture",
+         Get,
+         {},
+         [](clsQVEffects& fx, BoundCall&) {
+             ImagingEngine& e = fx.eng();
+             e.setInitSetting(imaging::InitSetting::ViewUpdates, true);
+             auto* holder = EngineObject::from(fx.m_engineObject);
+             const imaging::ImageFacts facts = e.facts();
+             return Variant::fromObject(vbs::Object(
+                 new PictureObject(holder->sharedEngine(), facts.width, facts.height, e.imageHandle())));
+         },
+         ParamType::Object},
 
-    // ---- Loading and naming ----
-    property(
-        u"filename", ParamType::String,
-        [this](BoundCall&) { return Variant::fromString(systemPath(eng().fileName())); },
-        [this](BoundCall&, const Variant& v) {
-            const std::string path = nativePath(v.stringValue());
-            ImagingEngine& e = eng();
-            e.setFileName(path);     // loads; on failure the save name stays as it was
-            e.setSaveFileName(path); // a load makes the photo its own save target
-        });
-    property(
-        u"SaveFileName", ParamType::String,
-        [this](BoundCall&) { return Variant::fromString(systemPath(eng().saveFileName())); },
-        [this](BoundCall&, const Variant& v) { eng().setSaveFileName(nativePath(v.stringValue())); });
-    method(u"SaveFileNameAddPrefix", {param(ParamType::String)}, [this](BoundCall& c) {
-        ImagingEngine& e = eng();
-        const QString name = QString::fromStdU16String(systemPath(e.saveFileName()));
-        const QString next = saveNameWithPrefix(name, QString::fromStdU16String(c.string(0)));
-        e.setSaveFileName(nativePath(next.toStdU16String()));
-        return Variant();
-    });
-    method(u"SaveFileNameExtension", {param(ParamType::String)}, [this](BoundCall& c) {
-        ImagingEngine& e = eng();
-        const QString name = QString::fromStdU16String(systemPath(e.saveFileName()));
-        const std::optional<QString> next =
-            saveNameWithExtension(name, QString::fromStdU16String(c.string(0)));
-        if (!next)
-            throw vbs::ScriptError(vbs::ERR_INVALID_CALL,
-                                   u"Invalid procedure call or argument: the save name " +
-                                       name.toStdU16String() + u" has no room for an extension",
-                                   kErrorSource);
-        e.setSaveFileName(nativePath(next->toStdU16String()));
-        return Variant();
-    });
-    engineProperty(u"SaveFileType", ParamType::Integer, &ImagingEngine::saveFileType,
-                   &ImagingEngine::setSaveFileType);
-    method(u"SaveFile", {}, [this](BoundCall&) {
-        eng().saveFile();
-        return Variant();
-    });
-    method(u"StripMetadata", {vbs::optional(ParamType::String, Variant::fromString(u"all"))},
-           [this](BoundCall& c) {
-               const std::u16string which = c.string(0);
-               const std::optional<MetadataStrip> strip = metadataStripFrom(which);
-               if (!strip)
-                   throw vbs::ScriptError(
-                       vbs::ERR_INVALID_CALL,
-                       u"Invalid procedure call or argument: StripMetadata takes \"all\", \"gps\" or "
-                       u"\"private\", not \"" +
-                           which + u"\"",
-                       kErrorSource);
-               *m_strip = strip;
-               return Variant();
-           });
-    // ---- The photo's place in the batch ----
-    property(u"PhotoIndex", ParamType::Long,
-             [this](BoundCall&) { return Variant::fromInt32(m_context ? m_context->photoIndex() : 0); });
-    property(u"PhotoCount", ParamType::Long,
-             [this](BoundCall&) { return Variant::fromInt32(m_context ? m_context->photoCount() : 0); });
-    method(
-        u"NumPages", {param(ParamType::String)},
-        [this](BoundCall& c) { return Variant::fromInt32(eng().numPages(nativePath(c.string(0)))); },
-        ParamType::Long);
-    method(u"PICPassword", {param(ParamType::String)}, [this](BoundCall& c) {
-        eng().setPicPassword(vbs::toUtf8(c.string(0)));
-        return Variant();
-    });
+        // ---- Loading and naming ----
+        {u"filename",
+         Get,
+         {},
+         [](clsQVEffects& fx, BoundCall&) {
+             return Variant::fromString(systemPath(field<&ImageFacts::fileName>(fx.eng())));
+         },
+         ParamType::String},
+        {u"filename",
+         Let,
+         {param(ParamType::String, u"sPath")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             const std::string path = nativePath(c.string(0));
+             ImagingEngine& e = fx.eng();
+             e.load(path);                              // on failure the save name stays as it was
+             setField<&SaveOptions::fileName>(e, path); // a load makes the photo its own save target
+             return Variant();
+         }},
+        {u"SaveFileName",
+         Get,
+         {},
+         [](clsQVEffects& fx, BoundCall&) {
+             return Variant::fromString(systemPath(field<&SaveOptions::fileName>(fx.eng())));
+         },
+         ParamType::String},
+        {u"SaveFileName",
+         Let,
+         {param(ParamType::String, u"sPath")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             setField<&SaveOptions::fileName>(fx.eng(), nativePath(c.string(0)));
+             return Variant();
+         }},
+        {u"SaveFileNameAddPrefix",
+         Method,
+         {param(ParamType::String, u"sPrefix")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             ImagingEngine& e = fx.eng();
+             const QString name = QString::fromStdU16String(systemPath(field<&SaveOptions::fileName>(e)));
+             const QString next = saveNameWithPrefix(name, QString::fromStdU16String(c.string(0)));
+             setField<&SaveOptions::fileName>(e, nativePath(next.toStdU16String()));
+             return Variant();
+         }},
+        {u"SaveFileNameExtension",
+         Method,
+         {param(ParamType::String, u"sExtension")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             ImagingEngine& e = fx.eng();
+             const QString name = QString::fromStdU16String(systemPath(field<&SaveOptions::fileName>(e)));
+             const std::optional<QString> next =
+                 saveNameWithExtension(name, QString::fromStdU16String(c.string(0)));
+             if (!next)
+                 throw vbs::ScriptError(vbs::ERR_INVALID_CALL,
+                                        u"Invalid procedure call or argument: the save name " +
+                                            name.toStdU16String() + u" has no room for an extension",
+                                        kErrorSource);
+             setField<&SaveOptions::fileName>(e, nativePath(next->toStdU16String()));
+             return Variant();
+         }},
+        {u"SaveFileType", Get, {}, fieldGet<&SaveOptions::fileType>, ParamType::Integer},
+        {u"SaveFileType", Let, {param(ParamType::Integer, u"intType")}, fieldLet<&SaveOptions::fileType>},
+        {u"SaveFile",
+         Method,
+         {},
+         [](clsQVEffects& fx, BoundCall&) {
+             fx.eng().saveFile();
+             return Variant();
+         }},
+        {u"StripMetadata",
+         Method,
+         {vbs::optional(ParamType::String, Variant::fromString(u"all"), u"sWhich")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             const std::u16string which = c.string(0);
+             const std::optional<MetadataStrip> strip = metadataStripFrom(which);
+             if (!strip)
+                 throw vbs::ScriptError(vbs::ERR_INVALID_CALL,
+                                        u"Invalid procedure call or argument: StripMetadata takes \"all\", "
+                                        u"\"gps\" or \"private\", not \"" +
+                                            which + u"\"",
+                                        kErrorSource);
+             *fx.m_strip = strip;
+             return Variant();
+         }},
 
-    // ---- Printer and page values, background colour ----
-    engineProperty(u"PrinterLeft", ParamType::Long, &ImagingEngine::printerLeft,
-                   &ImagingEngine::setPrinterLeft);
-    engineProperty(u"PrinterTop", ParamType::Long, &ImagingEngine::printerTop, &ImagingEngine::setPrinterTop);
-    engineProperty(u"PrinterWidth", ParamType::Long, &ImagingEngine::printerWidth,
-                   &ImagingEngine::setPrinterWidth);
-    engineProperty(u"PrinterHeight", ParamType::Long, &ImagingEngine::printerHeight,
-                   &ImagingEngine::setPrinterHeight);
-    engineProperty(u"PrinterhDC", ParamType::Long, &ImagingEngine::printerHdc, &ImagingEngine::setPrinterHdc);
-    engineProperty(u"PageNbr", ParamType::Integer, &ImagingEngine::pageNbr, &ImagingEngine::setPageNbr);
-    engineProperty(u"BackColor", ParamType::Long, &ImagingEngine::backColor, &ImagingEngine::setBackColor);
+        // ---- The photo's place in the batch ----
+        {u"PhotoIndex",
+         Get,
+         {},
+         [](clsQVEffects& fx, BoundCall&) {
+             return Variant::fromInt32(fx.m_context ? fx.m_context->photoIndex() : 0);
+         },
+         ParamType::Long},
+        {u"PhotoCount",
+         Get,
+         {},
+         [](clsQVEffects& fx, BoundCall&) {
+             return Variant::fromInt32(fx.m_context ? fx.m_context->photoCount() : 0);
+         },
+         ParamType::Long},
+        {u"NumPages",
+         Method,
+         {param(ParamType::String, u"stFile")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             return Variant::fromInt32(fx.eng().numPages(nativePath(c.string(0))));
+         },
+         ParamType::Long},
+        {u"PICPassword",
+         Method,
+         {param(ParamType::String, u"strPass")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             setField<&LoadOptions::password>(fx.eng(), vbs::toUtf8(c.string(0)));
+             return Variant();
+         }},
 
-    // ---- Clipboard, undo and messages ----
-    method(u"Copy", {}, [this](BoundCall&) {
-        eng().copy();
-        return Variant();
-    });
-    method(u"Paste", {}, [this](BoundCall&) {
-        eng().paste();
-        return Variant();
-    });
-    method(u"Undo", {}, [this](BoundCall&) {
-        eng().undo();
-        return Variant();
-    });
-    method(u"MsgDisplay", {param(ParamType::String)}, [this](BoundCall& c) {
-        support::UserInterface& ui = m_ui ? *m_ui : support::userInterface();
-        ui.messageBox(QString::fromStdU16String(c.string(0)), QStringLiteral("Info"), support::Buttons::Ok,
-                      support::Icon::Information);
-        return Variant();
-    });
+        // ---- Printer and page values, background colour ----
+        {u"PrinterLeft", Get, {}, fieldGet<&PrinterValues::left>, ParamType::Long},
+        {u"PrinterLeft", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&PrinterValues::left>},
+        {u"PrinterTop", Get, {}, fieldGet<&PrinterValues::top>, ParamType::Long},
+        {u"PrinterTop", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&PrinterValues::top>},
+        {u"PrinterWidth", Get, {}, fieldGet<&PrinterValues::width>, ParamType::Long},
+        {u"PrinterWidth", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&PrinterValues::width>},
+        {u"PrinterHeight", Get, {}, fieldGet<&PrinterValues::height>, ParamType::Long},
+        {u"PrinterHeight", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&PrinterValues::height>},
+        {u"PrinterhDC", Get, {}, fieldGet<&PrinterValues::hdc>, ParamType::Long},
+        {u"PrinterhDC", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&PrinterValues::hdc>},
+        {u"PageNbr", Get, {}, fieldGet<&LoadOptions::page>, ParamType::Integer},
+        {u"PageNbr", Let, {param(ParamType::Integer, u"intPage")}, fieldLet<&LoadOptions::page>},
+        {u"BackColor", Get, {}, engineGet<&ImagingEngine::backColor>, ParamType::Long},
+        {u"BackColor", Let, {param(ParamType::Long, u"lColor")}, engineLet<&ImagingEngine::setBackColor>},
+
+        // ---- Clipboard, undo and messages ----
+        forwarding<&ImagingEngine::copy>(u"Copy"),
+        forwarding<&ImagingEngine::paste>(u"Paste"),
+        forwarding<&ImagingEngine::undo>(u"Undo"),
+        {u"MsgDisplay",
+         Method,
+         {param(ParamType::String, u"strMsg")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             support::UserInterface& ui = fx.m_ui ? *fx.m_ui : support::userInterface();
+             ui.messageBox(QString::fromStdU16String(c.string(0)), QStringLiteral("Info"),
+                           support::Buttons::Ok, support::Icon::Information);
+             return Variant();
+         }},
+    };
 }
 
-void clsQVEffects::bindSaveOptions() {
-    engineProperty(u"SaveJPGProgressive", ParamType::Boolean, &ImagingEngine::saveJpgProgressive,
-                   &ImagingEngine::setSaveJpgProgressive);
-    engineProperty(u"SaveJPGGrayscale", ParamType::Boolean, &ImagingEngine::saveJpgGrayscale,
-                   &ImagingEngine::setSaveJpgGrayscale);
-    engineProperty(u"SaveJPGLumFactor", ParamType::Integer, &ImagingEngine::saveJpgLumFactor,
-                   &ImagingEngine::setSaveJpgLumFactor);
-    engineProperty(u"SaveJPGChromFactor", ParamType::Integer, &ImagingEngine::saveJpgChromFactor,
-                   &ImagingEngine::setSaveJpgChromFactor);
-    engineProperty(u"SaveJPGSubSampling", ParamType::Long, &ImagingEngine::saveJpgSubSampling,
-                   &ImagingEngine::setSaveJpgSubSampling);
-    engineProperty(u"SaveLJPCompMethod", ParamType::Long, &ImagingEngine::saveLjpCompMethod,
-                   &ImagingEngine::setSaveLjpCompMethod);
-    engineProperty(u"SaveLJPCompType", ParamType::Long, &ImagingEngine::saveLjpCompType,
-                   &ImagingEngine::setSaveLjpCompType);
-    engineProperty(u"SaveLJPPrediction", ParamType::Integer, &ImagingEngine::saveLjpPrediction,
-                   &ImagingEngine::setSaveLjpPrediction);
-    engineProperty(u"SavePNGInterlaced", ParamType::Boolean, &ImagingEngine::savePngInterlaced,
-                   &ImagingEngine::setSavePngInterlaced);
-    engineProperty(u"SaveGIFInterlaced", ParamType::Boolean, &ImagingEngine::saveGifInterlaced,
-                   &ImagingEngine::setSaveGifInterlaced);
-    engineProperty(u"SaveGIFType", ParamType::Long, &ImagingEngine::saveGifType,
-                   &ImagingEngine::setSaveGifType);
-    engineProperty(u"SaveGIFTColor", ParamType::Long, &ImagingEngine::saveGifTColor,
-                   &ImagingEngine::setSaveGifTColor);
-    // A Boolean carried as text: written as "True", "False" or a number, read back as "True" or "False".
-    property(
-        u"SaveGIFTransparent", ParamType::String,
-        [this](BoundCall&) { return Variant::fromString(eng().saveGifTransparent() ? u"True" : u"False"); },
-        [this](BoundCall&, const Variant& v) { eng().setSaveGifTransparent(vbs::toBool(v)); });
-    engineProperty(u"SaveTIFCompression", ParamType::Long, &ImagingEngine::saveTifCompression,
-                   &ImagingEngine::setSaveTifCompression);
-    engineProperty(u"SaveMultiPage", ParamType::Boolean, &ImagingEngine::saveMultiPage,
-                   &ImagingEngine::setSaveMultiPage);
-    engineProperty(u"SavePBMType", ParamType::Long, &ImagingEngine::savePbmType,
-                   &ImagingEngine::setSavePbmType);
-    engineProperty(u"SavePGMType", ParamType::Long, &ImagingEngine::savePgmType,
-                   &ImagingEngine::setSavePgmType);
-    engineProperty(u"SavePPMType", ParamType::Long, &ImagingEngine::savePpmType,
-                   &ImagingEngine::setSavePpmType);
+std::vector<clsQVEffects::Member> clsQVEffects::saveOptionMembers() {
+    return {
+        {u"SaveJPGProgressive", Get, {}, fieldGet<&SaveOptions::jpgProgressive>, ParamType::Boolean},
+        {u"SaveJPGProgressive",
+         Let,
+         {param(ParamType::Boolean, u"bValue")},
+         fieldLet<&SaveOptions::jpgProgressive>},
+        {u"SaveJPGGrayscale", Get, {}, fieldGet<&SaveOptions::jpgGrayscale>, ParamType::Boolean},
+        {u"SaveJPGGrayscale",
+         Let,
+         {param(ParamType::Boolean, u"bValue")},
+         fieldLet<&SaveOptions::jpgGrayscale>},
+        {u"SaveJPGLumFactor", Get, {}, fieldGet<&SaveOptions::jpgLumFactor>, ParamType::Integer},
+        {u"SaveJPGLumFactor",
+         Let,
+         {param(ParamType::Integer, u"intValue")},
+         fieldLet<&SaveOptions::jpgLumFactor>},
+        {u"SaveJPGChromFactor", Get, {}, fieldGet<&SaveOptions::jpgChromFactor>, ParamType::Integer},
+        {u"SaveJPGChromFactor",
+         Let,
+         {param(ParamType::Integer, u"intValue")},
+         fieldLet<&SaveOptions::jpgChromFactor>},
+        {u"SaveJPGSubSampling", Get, {}, fieldGet<&SaveOptions::jpgSubSampling>, ParamType::Long},
+        {u"SaveJPGSubSampling",
+         Let,
+         {param(ParamType::Long, u"lValue")},
+         fieldLet<&SaveOptions::jpgSubSampling>},
+        {u"SaveLJPCompMethod", Get, {}, fieldGet<&SaveOptions::ljpCompMethod>, ParamType::Long},
+        {u"SaveLJPCompMethod",
+         Let,
+         {param(ParamType::Long, u"lValue")},
+         fieldLet<&SaveOptions::ljpCompMethod>},
+        {u"SaveLJPCompType", Get, {}, fieldGet<&SaveOptions::ljpCompType>, ParamType::Long},
+        {u"SaveLJPCompType", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&SaveOptions::ljpCompType>},
+        {u"SaveLJPPrediction", Get, {}, fieldGet<&SaveOptions::ljpPrediction>, ParamType::Integer},
+        {u"SaveLJPPrediction",
+         Let,
+         {param(ParamType::Integer, u"intValue")},
+         fieldLet<&SaveOptions::ljpPrediction>},
+        {u"SavePNGInterlaced", Get, {}, fieldGet<&SaveOptions::pngInterlaced>, ParamType::Boolean},
+        {u"SavePNGInterlaced",
+         Let,
+         {param(ParamType::Boolean, u"bValue")},
+         fieldLet<&SaveOptions::pngInterlaced>},
+        {u"SaveGIFInterlaced", Get, {}, fieldGet<&SaveOptions::gifInterlaced>, ParamType::Boolean},
+        {u"SaveGIFInterlaced",
+         Let,
+         {param(ParamType::Boolean, u"bValue")},
+         fieldLet<&SaveOptions::gifInterlaced>},
+        {u"SaveGIFType", Get, {}, fieldGet<&SaveOptions::gifType>, ParamType::Long},
+        {u"SaveGIFType", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&SaveOptions::gifType>},
+        {u"SaveGIFTColor", Get, {}, fieldGet<&SaveOptions::gifTColor>, ParamType::Long},
+        {u"SaveGIFTColor", Let, {param(ParamType::Long, u"lColor")}, fieldLet<&SaveOptions::gifTColor>},
+        // A Boolean carried as text: written as "True", "False" or a number, read back as "True" or "False".
+        {u"SaveGIFTransparent",
+         Get,
+         {},
+         [](clsQVEffects& fx, BoundCall&) {
+             return Variant::fromString(field<&SaveOptions::gifTransparent>(fx.eng()) ? u"True" : u"False");
+         },
+         ParamType::String},
+        {u"SaveGIFTransparent",
+         Let,
+         {param(ParamType::String, u"sValue")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             setField<&SaveOptions::gifTransparent>(fx.eng(), vbs::toBool(c[0]));
+             return Variant();
+         }},
+        {u"SaveTIFCompression", Get, {}, fieldGet<&SaveOptions::tifCompression>, ParamType::Long},
+        {u"SaveTIFCompression",
+         Let,
+         {param(ParamType::Long, u"lValue")},
+         fieldLet<&SaveOptions::tifCompression>},
+        {u"SaveMultiPage", Get, {}, fieldGet<&SaveOptions::multiPage>, ParamType::Boolean},
+        {u"SaveMultiPage", Let, {param(ParamType::Boolean, u"bValue")}, fieldLet<&SaveOptions::multiPage>},
+        {u"SavePBMType", Get, {}, fieldGet<&SaveOptions::pbmType>, ParamType::Long},
+        {u"SavePBMType", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&SaveOptions::pbmType>},
+        {u"SavePGMType", Get, {}, fieldGet<&SaveOptions::pgmType>, ParamType::Long},
+        {u"SavePGMType", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&SaveOptions::pgmType>},
+        {u"SavePPMType", Get, {}, fieldGet<&SaveOptions::ppmType>, ParamType::Long},
+        {u"SavePPMType", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&SaveOptions::ppmType>},
+    };
 }
 
-void clsQVEffects::bindInformation() {
-    engineFact(u"IHeight", ParamType::Integer, &ImagingEngine::height);
-    engineFact(u"IBPP", ParamType::Integer, &ImagingEngine::bitsPerPixel);
-    engineFact(u"IFileSize", ParamType::Long, &ImagingEngine::fileSize);
-    engineFact(u"IFormat", ParamType::Integer, &ImagingEngine::fileFormat);
-    engineFact(u"ImagError", ParamType::Integer, &ImagingEngine::lastError);
-    engineFact(u"ImagWidth", ParamType::Long, &ImagingEngine::imagWidth);
-    engineFact(u"ImagHeight", ParamType::Long, &ImagingEngine::imagHeight);
-    property(u"UniqueColors", ParamType::Long,
-             [this](BoundCall&) { return Variant::fromInt32(eng().uniqueColors()); });
-    engineFact(u"IPArea", ParamType::Boolean, &ImagingEngine::ipArea);
-    engineFact(u"IPAreaX", ParamType::Integer, &ImagingEngine::ipAreaX);
-    engineFact(u"IPAreaY", ParamType::Integer, &ImagingEngine::ipAreaY);
-    engineFact(u"IPAreaWidth", ParamType::Integer, &ImagingEngine::ipAreaWidth);
-    engineFact(u"IPAreaHeight", ParamType::Integer, &ImagingEngine::ipAreaHeight);
-    engineFact(u"IPAdjustRed", ParamType::Integer, &ImagingEngine::ipAdjustRed);
-    engineFact(u"IPAdjustGreen", ParamType::Integer, &ImagingEngine::ipAdjustGreen);
-    engineFact(u"IPAdjustBlue", ParamType::Integer, &ImagingEngine::ipAdjustBlue);
-    engineFact(u"IPAdjustHue", ParamType::Integer, &ImagingEngine::ipAdjustHue);
-    engineFact(u"IPAdjustSat", ParamType::Integer, &ImagingEngine::ipAdjustSat);
-    engineFact(u"IPAdjustLum", ParamType::Integer, &ImagingEngine::ipAdjustLum);
-    engineFact(u"IPAdjustType", ParamType::Integer, &ImagingEngine::ipAdjustType);
+std::vector<clsQVEffects::Member> clsQVEffects::informationMembers() {
+    return {
+        {u"IHeight", Get, {}, fieldGet<&ImageFacts::height>, ParamType::Integer},
+        {u"IBPP", Get, {}, fieldGet<&ImageFacts::bitsPerPixel>, ParamType::Integer},
+        {u"IFileSize", Get, {}, fieldGet<&ImageFacts::fileSize>, ParamType::Long},
+        {u"IFormat", Get, {}, fieldGet<&ImageFacts::format>, ParamType::Integer},
+        {u"ImagError", Get, {}, engineGet<&ImagingEngine::lastError>, ParamType::Integer},
+        {u"ImagWidth", Get, {}, fieldGet<&ImageFacts::width>, ParamType::Long},
+        {u"ImagHeight", Get, {}, fieldGet<&ImageFacts::height>, ParamType::Long},
+        {u"UniqueColors", Get, {}, engineGet<&ImagingEngine::uniqueColors>, ParamType::Long},
+        {u"IPArea", Get, {}, fieldGet<&ProcessingArea::on>, ParamType::Boolean},
+        {u"IPAreaX", Get, {}, fieldGet<&ProcessingArea::x>, ParamType::Integer},
+        {u"IPAreaY", Get, {}, fieldGet<&ProcessingArea::y>, ParamType::Integer},
+        {u"IPAreaWidth", Get, {}, fieldGet<&ProcessingArea::width>, ParamType::Integer},
+        {u"IPAreaHeight", Get, {}, fieldGet<&ProcessingArea::height>, ParamType::Integer},
+        {u"IPAdjustRed", Get, {}, fieldGet<&AdjustValues::red>, ParamType::Integer},
+        {u"IPAdjustGreen", Get, {}, fieldGet<&AdjustValues::green>, ParamType::Integer},
+        {u"IPAdjustBlue", Get, {}, fieldGet<&AdjustValues::blue>, ParamType::Integer},
+        {u"IPAdjustHue", Get, {}, fieldGet<&AdjustValues::hue>, ParamType::Integer},
+        {u"IPAdjustSat", Get, {}, fieldGet<&AdjustValues::sat>, ParamType::Integer},
+        {u"IPAdjustLum", Get, {}, fieldGet<&AdjustValues::lum>, ParamType::Integer},
+        {u"IPAdjustType", Get, {}, fieldGet<&AdjustValues::type>, ParamType::Integer},
+    };
 }
 
 } // namespace qv::effects

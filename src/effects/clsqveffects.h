@@ -1,15 +1,13 @@
 // clsQVEffects: the FX object that every run script talks to, a scripting face over one imaging engine.
 #pragma once
 
-#include "binding.h"
 #include "imaging/imagingengine.h"
+#include "vbscript/binding.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
-#include <utility>
 
 namespace qv::support {
 class UserInterface;
@@ -31,8 +29,13 @@ enum class MetadataStrip;
 // file and the reason; nothing is trapped, and work done before a failing step stays done.
 class clsQVEffects final : public vbs::BoundObject {
 public:
+    using Member = vbs::Member<clsQVEffects>;
+
     // ui shows MsgDisplay's box; nullptr means the process-wide user interface at the time of the call.
     explicit clsQVEffects(support::UserInterface* ui = nullptr);
+
+    // Every member of FX, described once: names, kinds, parameter types and names, functions.
+    static const vbs::MemberTable& table();
 
     vbs::Variant invoke(vbs::DispId id, vbs::InvokeKind kind, vbs::DispArgs args) override;
 
@@ -44,6 +47,8 @@ public:
     void setRunContext(std::shared_ptr<RunContext> context);
     // The engine given to Init, or nullptr before.
     imaging::ImagingEngine* engine() const { return m_engine; }
+    // The engine given to Init; Object variable not set (91) before.
+    imaging::ImagingEngine& eng() const;
 
     // The members with logic of their own, callable from C++ as scripts call them.
     void colorize(int32_t colour);
@@ -52,25 +57,12 @@ public:
     void colorSeparation(int16_t type);
 
 private:
-    imaging::ImagingEngine& eng() const; // Object variable not set (91) before Init
-
-    void bindStateMembers();
-    void bindSaveOptions();
-    void bindInformation();
-    void bindImageOperations();
-    void bindDrawing();
-
-    // Members that forward their Integer arguments unchanged to the engine method fn.
-    template <class... A>
-    void forwardIntegers(const vbs::String& name, void (imaging::ImagingEngine::*fn)(A...));
-
-    // A read/write property on an engine getter and setter, of script type `type`.
-    template <class T>
-    void engineProperty(const vbs::String& name, vbs::ParamType type,
-                        T (imaging::ImagingEngine::*get)() const, void (imaging::ImagingEngine::*set)(T));
-    // A read-only property on an engine getter.
-    template <class T>
-    void engineFact(const vbs::String& name, vbs::ParamType type, T (imaging::ImagingEngine::*get)() const);
+    // The parts of the member table, by the file that implements them.
+    static std::vector<Member> stateMembers();
+    static std::vector<Member> saveOptionMembers();
+    static std::vector<Member> informationMembers();
+    static std::vector<Member> imageOperationMembers();
+    static std::vector<Member> drawingMembers();
 
     void installFileWriter();
 
@@ -86,74 +78,8 @@ private:
 // A new FX object as a script value.
 vbs::Object makeEffectsObject(support::UserInterface* ui = nullptr);
 
-// ---- Conversions shared by the member files ----
-
-// A number or Boolean read from the engine as the Variant the binding then converts to the member's
-// type (so a value that does not fit raises Overflow).
-template <class T> vbs::Variant engineValue(T value) {
-    static_assert(std::is_integral_v<T>);
-    if constexpr (std::is_same_v<T, bool>)
-        return vbs::Variant::fromBool(value);
-    else if constexpr (sizeof(T) <= 4)
-        return vbs::Variant::fromInt32(static_cast<int32_t>(value));
-    else
-        return vbs::Variant::fromDouble(static_cast<double>(value));
-}
-
-// A property value, already converted to the member's Integer, Long or Boolean type, as the engine
-// setter's argument.
-template <class T> T settingValue(const vbs::Variant& v) {
-    static_assert(std::is_integral_v<T>);
-    if constexpr (std::is_same_v<T, bool>)
-        return v.boolValue();
-    else if (v.type() == vbs::VT_INTEGER)
-        return static_cast<T>(v.int16Value());
-    else
-        return static_cast<T>(v.int32Value());
-}
-
-// An optional Variant argument as the engine's optional value: nullopt when the script left it out.
-std::optional<int32_t> optionalLong(const vbs::BoundCall& call, size_t index);
-std::optional<int> optionalInteger(const vbs::BoundCall& call, size_t index);
-std::optional<bool> optionalBoolean(const vbs::BoundCall& call, size_t index);
-std::optional<double> optionalDouble(const vbs::BoundCall& call, size_t index);
-
 // Paths between the script's "\" form and the engine's native form.
 std::string nativePath(const vbs::String& systemPath);
 vbs::String systemPath(const std::string& nativePath);
-
-// ---- Template members ----
-
-namespace detail {
-template <class... A, size_t... I>
-void callWithIntegers(imaging::ImagingEngine& engine, void (imaging::ImagingEngine::*fn)(A...),
-                      const vbs::BoundCall& call, std::index_sequence<I...>) {
-    (engine.*fn)(static_cast<A>(call.integer(I))...);
-}
-} // namespace detail
-
-template <class... A>
-void clsQVEffects::forwardIntegers(const vbs::String& name, void (imaging::ImagingEngine::*fn)(A...)) {
-    method(name, std::vector<vbs::Param>(sizeof...(A), vbs::param(vbs::ParamType::Integer)),
-           [this, fn](vbs::BoundCall& c) {
-               detail::callWithIntegers(eng(), fn, c, std::index_sequence_for<A...>{});
-               return vbs::Variant();
-           });
-}
-
-template <class T>
-void clsQVEffects::engineProperty(const vbs::String& name, vbs::ParamType type,
-                                  T (imaging::ImagingEngine::*get)() const,
-                                  void (imaging::ImagingEngine::*set)(T)) {
-    property(
-        name, type, [this, get](vbs::BoundCall&) { return engineValue((eng().*get)()); },
-        [this, set](vbs::BoundCall&, const vbs::Variant& v) { (eng().*set)(settingValue<T>(v)); });
-}
-
-template <class T>
-void clsQVEffects::engineFact(const vbs::String& name, vbs::ParamType type,
-                              T (imaging::ImagingEngine::*get)() const) {
-    property(name, type, [this, get](vbs::BoundCall&) { return engineValue((eng().*get)()); });
-}
 
 } // namespace qv::effects

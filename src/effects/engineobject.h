@@ -1,8 +1,8 @@
 // EngineObject: an imaging engine as scripts see it (Progress.engine_IX), the object FX.Init takes.
 #pragma once
 
-#include "binding.h"
 #include "imaging/imagingengine.h"
+#include "vbscript/binding.h"
 
 #include <memory>
 
@@ -31,6 +31,8 @@ public:
     static EngineObject* from(const vbs::Object& object);
 
 private:
+    static const vbs::MemberTable& table();
+
     std::shared_ptr<imaging::ImagingEngine> m_engine;
 };
 

@@ -1,9 +1,9 @@
 // Error translation for the FX object and the atomic file writer it installs in its engine.
-#include "fxerrors.h"
+#include "effects/fxerrors.h"
 
-#include "clsqveffects.h"
+#include "effects/clsqveffects.h"
 #include "imaging/fileio.h"
-#include "paths.h"
+#include "support/paths.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // Errors of the FX object: imaging failures as script errors, and the atomic file writer for saves.
 #pragma once
 
-#include "errors.h"
 #include "imaging/imagingengine.h"
+#include "vbscript/errors.h"
 
 #include <exception>
 

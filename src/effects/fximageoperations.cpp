@@ -1,27 +1,20 @@
 // The image operations of FX: the forwarding members, the converting ones and the five with logic of
 // their own (Colorize, ResizePercent, ResizeAspect, ColorSeparation, Matrix).
-#include "clsqveffects.h"
+#include "effects/fxmembers.h"
 
-#include "errors.h"
-#include "fxerrors.h"
+#include "effects/fxerrors.h"
+#include "vbscript/errors.h"
 
 #include <array>
 
 namespace qv::effects {
 
-using imaging::ImagingEngine;
-using vbs::BoundCall;
-using vbs::optional;
-using vbs::param;
-using vbs::ParamType;
-using vbs::Variant;
-
 namespace {
 
 // The image's width and height as the 16-bit Integers the fitting arithmetic works on.
 std::pair<int16_t, int16_t> imageSize(const ImagingEngine& engine) {
-    return {vbs::toInt16(Variant::fromInt32(engine.width())),
-            vbs::toInt16(Variant::fromInt32(engine.height()))};
+    const imaging::ImageFacts facts = engine.facts();
+    return {vbs::toInt16(Variant::fromInt32(facts.width)), vbs::toInt16(Variant::fromInt32(facts.height))};
 }
 
 double nearest(double x) {
@@ -97,136 +90,170 @@ void clsQVEffects::colorSeparation(int16_t type) {
     e.setImageHandle(handle);
 }
 
-void clsQVEffects::bindImageOperations() {
-    auto noArguments = [this](const vbs::String& name, void (ImagingEngine::*fn)()) {
-        method(name, {}, [this, fn](BoundCall&) {
-            (eng().*fn)();
-            return Variant();
-        });
+std::vector<clsQVEffects::Member> clsQVEffects::imageOperationMembers() {
+    const auto opt = [](const char16_t* name) {
+        return optional(ParamType::Variant, Variant::missing(), name);
     };
-    noArguments(u"AutoContrast", &ImagingEngine::autoContrast);
-    noArguments(u"Blur", &ImagingEngine::blur);
-    noArguments(u"Diffuse", &ImagingEngine::diffuse);
-    noArguments(u"Dilate", &ImagingEngine::dilate);
-    noArguments(u"Emboss", &ImagingEngine::emboss);
-    noArguments(u"Equalize", &ImagingEngine::equalize);
-    noArguments(u"Erode", &ImagingEngine::erode);
-    noArguments(u"Flip", &ImagingEngine::flip);
-    noArguments(u"Median", &ImagingEngine::median);
-    noArguments(u"Mirror", &ImagingEngine::mirror);
-    noArguments(u"Negate", &ImagingEngine::negate);
-    noArguments(u"Outline", &ImagingEngine::outline);
+    return {
+        forwarding<&ImagingEngine::autoContrast>(u"AutoContrast"),
+        forwarding<&ImagingEngine::blur>(u"Blur"),
+        forwarding<&ImagingEngine::diffuse>(u"Diffuse"),
+        forwarding<&ImagingEngine::dilate>(u"Dilate"),
+        forwarding<&ImagingEngine::emboss>(u"Emboss"),
+        forwarding<&ImagingEngine::equalize>(u"Equalize"),
+        forwarding<&ImagingEngine::erode>(u"Erode"),
+        forwarding<&ImagingEngine::flip>(u"Flip"),
+        forwarding<&ImagingEngine::median>(u"Median"),
+        forwarding<&ImagingEngine::mirror>(u"Mirror"),
+        forwarding<&ImagingEngine::negate>(u"Negate"),
+        forwarding<&ImagingEngine::outline>(u"Outline"),
 
-    forwardIntegers(u"Brightness", &ImagingEngine::brightness);
-    forwardIntegers(u"Blend", &ImagingEngine::blend);
-    forwardIntegers(u"Mosaic", &ImagingEngine::mosaic);
-    forwardIntegers(u"Posterize", &ImagingEngine::posterize);
-    forwardIntegers(u"Sharpen", &ImagingEngine::sharpen);
-    forwardIntegers(u"Soften", &ImagingEngine::soften);
-    forwardIntegers(u"Solarize", &ImagingEngine::solarize);
-    forwardIntegers(u"Parabolic", &ImagingEngine::parabolic);
-    forwardIntegers(u"Pinch", &ImagingEngine::pinch);
+        forwarding<&ImagingEngine::brightness>(u"Brightness"),
+        forwarding<&ImagingEngine::blend>(u"Blend"),
+        forwarding<&ImagingEngine::mosaic>(u"Mosaic"),
+        forwarding<&ImagingEngine::posterize>(u"Posterize"),
+        forwarding<&ImagingEngine::sharpen>(u"Sharpen"),
+        forwarding<&ImagingEngine::soften>(u"Soften"),
+        forwarding<&ImagingEngine::solarize>(u"Solarize"),
+        forwarding<&ImagingEngine::parabolic>(u"Parabolic"),
+        forwarding<&ImagingEngine::pinch>(u"Pinch"),
 
-    forwardIntegers(u"Resample", &ImagingEngine::resample);
-    forwardIntegers(u"Resize", &ImagingEngine::resize);
-    forwardIntegers(u"PICResize", &ImagingEngine::picResize);
-    forwardIntegers(u"Twist", &ImagingEngine::twist);
-    forwardIntegers(u"Tile", &ImagingEngine::tile);
-    forwardIntegers(u"Noise", &ImagingEngine::noise);
-    forwardIntegers(u"Perspective", &ImagingEngine::perspective);
+        forwarding<&ImagingEngine::resample>(u"Resample"),
+        forwarding<&ImagingEngine::resize>(u"Resize"),
+        forwarding<&ImagingEngine::picResize>(u"PICResize"),
+        forwarding<&ImagingEngine::twist>(u"Twist"),
+        forwarding<&ImagingEngine::tile>(u"Tile"),
+        forwarding<&ImagingEngine::noise>(u"Noise"),
+        forwarding<&ImagingEngine::perspective>(u"Perspective"),
 
-    forwardIntegers(u"Buttonize", &ImagingEngine::buttonize);
-    forwardIntegers(u"AdjustHSL", &ImagingEngine::adjustHSL);
-    forwardIntegers(u"ColorDepth", &ImagingEngine::colorDepth);
-    forwardIntegers(u"MBlur", &ImagingEngine::mBlur);
-    forwardIntegers(u"Ripple", &ImagingEngine::ripple);
+        forwarding<&ImagingEngine::buttonize>(u"Buttonize"),
+        forwarding<&ImagingEngine::adjustHSL>(u"AdjustHSL"),
+        forwarding<&ImagingEngine::colorDepth>(u"ColorDepth"),
+        forwarding<&ImagingEngine::mBlur>(u"MBlur"),
+        forwarding<&ImagingEngine::ripple>(u"Ripple"),
 
-    forwardIntegers(u"AdjustRGB", &ImagingEngine::adjustRGB);
-    forwardIntegers(u"Crop", &ImagingEngine::crop);
-    forwardIntegers(u"PWarp", &ImagingEngine::pWarp);
+        forwarding<&ImagingEngine::adjustRGB>(u"AdjustRGB"),
+        forwarding<&ImagingEngine::crop>(u"Crop"),
+        forwarding<&ImagingEngine::pWarp>(u"PWarp"),
 
-    method(u"CropBorder", {param(ParamType::Single), param(ParamType::Integer)}, [this](BoundCall& c) {
-        eng().cropBorder(c.single(0), c.integer(1));
-        return Variant();
-    });
-    method(u"AutoCrop",
-           {param(ParamType::Single), optional(ParamType::Variant), optional(ParamType::Variant)},
-           [this](BoundCall& c) {
-               const std::optional<int32_t> colour = optionalLong(c, 1);
-               const std::optional<int32_t> margin = optionalLong(c, 2);
-               eng().autoCrop(c.single(0), colour, margin);
-               return Variant();
-           });
-    std::vector<vbs::Param> mergeParams{param(ParamType::Boolean)};
-    mergeParams.insert(mergeParams.end(), 6, optional(ParamType::Variant));
-    method(u"Merge", std::move(mergeParams), [this](BoundCall& c) {
-        std::optional<std::string> file;
-        if (!c.isMissing(1)) {
-            const vbs::String text = vbs::toStringValue(c[1]);
-            file = text.empty() ? std::string() : nativePath(text);
-        }
-        const std::optional<int32_t> x = optionalLong(c, 2);
-        const std::optional<int32_t> y = optionalLong(c, 3);
-        const std::optional<int32_t> opacity = optionalLong(c, 4);
-        const std::optional<int32_t> mode = optionalLong(c, 5);
-        const std::optional<int32_t> transparent = optionalLong(c, 6);
-        eng().merge(c.boolean(0), file, x, y, opacity, mode, transparent);
-        return Variant();
-    });
+        {u"CropBorder",
+         Method,
+         {param(ParamType::Single, u"sigA"), param(ParamType::Integer, u"intA")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             fx.eng().cropBorder(c.single(0), c.integer(1));
+             return Variant();
+         }},
+        {u"AutoCrop",
+         Method,
+         {param(ParamType::Single, u"sigA"), opt(u"varoA"), opt(u"varoB")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             const std::optional<int32_t> colour = optionalLong(c, 1);
+             const std::optional<int32_t> margin = optionalLong(c, 2);
+             fx.eng().autoCrop(c.single(0), colour, margin);
+             return Variant();
+         }},
+        {u"Merge",
+         Method,
+         {param(ParamType::Boolean, u"bolA"), opt(u"varoA"), opt(u"varoB"), opt(u"varoC"), opt(u"varoD"),
+          opt(u"varoE"), opt(u"varoF")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             std::optional<std::string> file;
+             if (!c.isMissing(1)) {
+                 const vbs::String text = vbs::toStringValue(c[1]);
+                 file = text.empty() ? std::string() : nativePath(text);
+             }
+             const std::optional<int32_t> x = optionalLong(c, 2);
+             const std::optional<int32_t> y = optionalLong(c, 3);
+             const std::optional<int32_t> opacity = optionalLong(c, 4);
+             const std::optional<int32_t> mode = optionalLong(c, 5);
+             const std::optional<int32_t> transparent = optionalLong(c, 6);
+             fx.eng().merge(c.boolean(0), file, x, y, opacity, mode, transparent);
+             return Variant();
+         }},
 
-    // ---- Converting members ----
-    method(u"Rotate", {param(ParamType::Integer)}, [this](BoundCall& c) {
-        eng().rotate(static_cast<double>(c.integer(0)));
-        return Variant();
-    });
-    method(u"Swirl", {param(ParamType::Integer)}, [this](BoundCall& c) {
-        eng().swirl(static_cast<double>(c.integer(0)));
-        return Variant();
-    });
-    // Declared Integer: a fractional gamma becomes the nearest integer on entry.
-    method(u"Gamma", {param(ParamType::Integer)}, [this](BoundCall& c) {
-        eng().gamma(static_cast<float>(c.integer(0)));
-        return Variant();
-    });
-    method(u"ReplaceColors",
-           {param(ParamType::Variant), param(ParamType::Variant), param(ParamType::Variant)},
-           [this](BoundCall& c) {
-               const int32_t oldColour = vbs::toInt32(c[0]);
-               const int32_t newColour = vbs::toInt32(c[1]);
-               const int32_t tolerance = vbs::toInt32(c[2]);
-               eng().replaceColors(oldColour, newColour, tolerance);
-               return Variant();
-           });
+        // ---- Converting members ----
+        {u"Rotate",
+         Method,
+         {param(ParamType::Integer, u"intA")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             fx.eng().rotate(static_cast<double>(c.integer(0)));
+             return Variant();
+         }},
+        {u"Swirl",
+         Method,
+         {param(ParamType::Integer, u"intA")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             fx.eng().swirl(static_cast<double>(c.integer(0)));
+             return Variant();
+         }},
+        // Declared Integer: a fractional gamma becomes the nearest integer on entry.
+        {u"Gamma",
+         Method,
+         {param(ParamType::Integer, u"sigA")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             fx.eng().gamma(static_cast<float>(c.integer(0)));
+             return Variant();
+         }},
+        {u"ReplaceColors",
+         Method,
+         {param(ParamType::Variant, u"varA"), param(ParamType::Variant, u"varB"),
+          param(ParamType::Variant, u"varC")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             const int32_t oldColour = vbs::toInt32(c[0]);
+             const int32_t newColour = vbs::toInt32(c[1]);
+             const int32_t tolerance = vbs::toInt32(c[2]);
+             fx.eng().replaceColors(oldColour, newColour, tolerance);
+             return Variant();
+         }},
 
-    // ---- Members with logic of their own ----
-    method(u"Colorize", {param(ParamType::Long)}, [this](BoundCall& c) {
-        colorize(c.longValue(0));
-        return Variant();
-    });
-    method(u"ResizePercent", {param(ParamType::Integer)}, [this](BoundCall& c) {
-        resizePercent(c.integer(0));
-        return Variant();
-    });
-    method(u"ResizeAspect",
-           {param(ParamType::Long), param(ParamType::Long),
-            optional(ParamType::Boolean, Variant::fromBool(false))},
-           [this](BoundCall& c) {
-               resizeAspect(c.longValue(0), c.longValue(1), c.boolean(2));
-               return Variant();
-           });
-    method(u"ColorSeparation", {param(ParamType::Integer)}, [this](BoundCall& c) {
-        colorSeparation(c.integer(0));
-        return Variant();
-    });
-    // Matrix inten, divr, i1 ... i9: the engine takes the kernel (nine entries and a closing 0), then
-    // the divisor, then the intensity.
-    method(u"Matrix", std::vector<vbs::Param>(11, param(ParamType::Integer)), [this](BoundCall& c) {
-        std::array<int16_t, 10> kernel{};
-        for (size_t i = 0; i < 9; ++i)
-            kernel[i] = c.integer(2 + i);
-        eng().matrix(kernel, c.integer(1), c.integer(0));
-        return Variant();
-    });
+        // ---- Members with logic of their own ----
+        {u"Colorize",
+         Method,
+         {param(ParamType::Long, u"cColor")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             fx.colorize(c.longValue(0));
+             return Variant();
+         }},
+        {u"ResizePercent",
+         Method,
+         {param(ParamType::Integer, u"lPercent")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             fx.resizePercent(c.integer(0));
+             return Variant();
+         }},
+        {u"ResizeAspect",
+         Method,
+         {param(ParamType::Long, u"maxWidth"), param(ParamType::Long, u"maxHeight"),
+          optional(ParamType::Boolean, Variant::fromBool(false), u"bStrec")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             fx.resizeAspect(c.longValue(0), c.longValue(1), c.boolean(2));
+             return Variant();
+         }},
+        {u"ColorSeparation",
+         Method,
+         {param(ParamType::Integer, u"lType")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             fx.colorSeparation(c.integer(0));
+             return Variant();
+         }},
+        // Matrix inten, divr, i1 ... i9: the engine takes the kernel (nine entries and a closing 0), then
+        // the divisor, then the intensity.
+        {u"Matrix",
+         Method,
+         {param(ParamType::Integer, u"inten"), param(ParamType::Integer, u"divr"),
+          param(ParamType::Integer, u"i1"), param(ParamType::Integer, u"i2"),
+          param(ParamType::Integer, u"i3"), param(ParamType::Integer, u"i4"),
+          param(ParamType::Integer, u"i5"), param(ParamType::Integer, u"i6"),
+          param(ParamType::Integer, u"i7"), param(ParamType::Integer, u"i8"),
+          param(ParamType::Integer, u"i9")},
+         [](clsQVEffects& fx, BoundCall& c) {
+             std::array<int16_t, 10> kernel{};
+             for (size_t i = 0; i < 9; ++i)
+                 kernel[i] = c.integer(2 + i);
+             fx.eng().matrix(kernel, c.integer(1), c.integer(0));
+             return Variant();
+         }},
+    };
 }
 
 } // namespace qv::effects

@@ -1,5 +1,5 @@
 // The in-process clipboard of console mode.
-#include "inprocessclipboard.h"
+#include "effects/inprocessclipboard.h"
 
 namespace qv::effects {
 

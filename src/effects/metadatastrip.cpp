@@ -1,6 +1,6 @@
 // Metadata removal on encoded bytes: JPEG segments and PNG chunks are dropped or their EXIF edited in
 // place, so the image data is never decoded or re-encoded.
-#include "metadatastrip.h"
+#include "effects/metadatastrip.h"
 
 #include <algorithm>
 #include <array>

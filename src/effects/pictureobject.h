@@ -1,8 +1,8 @@
 // PictureObject: what FX.Picture returns, the current image as a picture with Width, Height, Handle.
 #pragma once
 
-#include "binding.h"
 #include "imaging/imagingengine.h"
+#include "vbscript/binding.h"
 
 #include <memory>
 
@@ -23,6 +23,8 @@ public:
     std::optional<imaging::Rgba8Image> pixels() const;
 
 private:
+    static const vbs::MemberTable& table();
+
     std::shared_ptr<imaging::ImagingEngine> m_engine;
     int32_t m_width;
     int32_t m_height;

@@ -1,9 +1,9 @@
 // The batch run's save redirection: output folder with the subfolders below a "/folderall:" folder,
 // the if-exists rule, and the plan that records targets instead of writing them.
-#include "runcontext.h"
+#include "effects/runcontext.h"
 
-#include "fxerrors.h"
-#include "paths.h"
+#include "effects/fxerrors.h"
+#include "support/paths.h"
 
 #include <QDir>
 #include <QFileInfo>

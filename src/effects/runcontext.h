@@ -2,7 +2,7 @@
 // (FX.PhotoIndex, FX.PhotoCount) and where its saves go (--out-dir, --if-exists, --plan).
 #pragma once
 
-#include "metadatastrip.h"
+#include "effects/metadatastrip.h"
 
 #include <QSet>
 #include <QString>

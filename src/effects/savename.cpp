@@ -1,7 +1,7 @@
 // The two save-name edits of FX, on the system's "\" paths.
-#include "savename.h"
+#include "effects/savename.h"
 
-#include "filehelpers.h"
+#include "support/filehelpers.h"
 
 namespace qv::effects {
 

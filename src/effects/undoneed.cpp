@@ -1,5 +1,5 @@
 // The text test behind the engine's undo copies.
-#include "undoneed.h"
+#include "effects/undoneed.h"
 
 namespace qv::effects {
 

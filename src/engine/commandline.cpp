@@ -1,7 +1,7 @@
 // The CommandLine translations: CommandLine text to script lines and script lines to CommandLine text.
-#include "commandline.h"
+#include "engine/commandline.h"
 
-#include "paths.h"
+#include "support/paths.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 // The dispatcher: include expansion, the window and the processing branch, the end of the program.
-#include "dispatcher.h"
+#include "engine/dispatcher.h"
 
-#include "commandline.h"
-#include "filehelpers.h"
-#include "paths.h"
+#include "engine/commandline.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
 
 #include <QSet>
 

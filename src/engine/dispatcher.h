@@ -1,9 +1,9 @@
 // The dispatcher through which every run starts, and the start-up routine.
 #pragma once
 
-#include "runscriptassembler.h"
-#include "scriptrunner.h"
-#include "userinterface.h"
+#include "engine/runscriptassembler.h"
+#include "engine/scriptrunner.h"
+#include "support/userinterface.h"
 
 #include <QString>
 

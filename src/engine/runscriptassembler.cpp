@@ -1,9 +1,9 @@
 // Run-script assembly: template choice, folder expansion, the ProcessEffects calls and the effects code.
-#include "runscriptassembler.h"
+#include "engine/runscriptassembler.h"
 
-#include "commandline.h"
-#include "filehelpers.h"
-#include "paths.h"
+#include "engine/commandline.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -49,8 +49,14 @@ QString fileKey(const QString& path) {
     return QFileInfo(toNativePath(withoutTrailingBlanks(path))).canonicalFilePath();
 }
 
+// A file found in a folder of /folder: or /folderall:, with its fileKey (resolved once per file).
+struct FolderFile {
+    QString path;
+    QString key;
+};
+
 // The image files of the folders listed in the value of switchName, in order, each file once.
-void expandFolders(const QString& cmd, const QString& switchName, bool recursive, QStringList& out,
+void expandFolders(const QString& cmd, const QString& switchName, bool recursive, QList<FolderFile>& out,
                    QSet<QString>& listed, QHash<QString, QString>& bases, const AssemblyOptions& options) {
     const std::optional<QString> value = switchValue(cmd, switchName);
     if (!value) return;
@@ -70,7 +76,7 @@ void expandFolders(const QString& cmd, const QString& switchName, bool recursive
                      QStringLiteral("left out %1: a \";\" in a file name cannot stand in the file list")
                          .arg(displayPath(path)));
             else {
-                out.append(path);
+                out.append({path, key});
                 if (recursive) bases.insert(path, folder);
             }
         }
@@ -79,7 +85,7 @@ void expandFolders(const QString& cmd, const QString& switchName, bool recursive
 
 // One ProcessEffects line per existing file of the list; a name that is no file by itself is looked
 // up in the folder of the entry before it. The folder files follow, those the list named left out.
-QString buildMainCode(const QString& list, const QStringList& folderFiles,
+QString buildMainCode(const QString& list, const QList<FolderFile>& folderFiles,
                       const QHash<QString, QString>& bases, AssembledRun& run,
                       const AssemblyOptions& options) {
     QString mainCode;
@@ -108,8 +114,8 @@ QString buildMainCode(const QString& list, const QStringList& folderFiles,
                                        : QStringLiteral(" (nor in %1)").arg(displayPath(lastFolder))));
         }
     }
-    for (const QString& path : folderFiles)
-        if (!listed.contains(fileKey(path))) add(path);
+    for (const FolderFile& file : folderFiles)
+        if (!listed.contains(file.key)) add(file.path);
     return mainCode;
 }
 
@@ -175,7 +181,7 @@ AssembledRun AssembleRunScript(const QString& commandLine, UserInterface& ui,
         if (FileExists(path)) templateText = ReadScriptFile(path);
     }
 
-    QStringList folderFiles;
+    QList<FolderFile> folderFiles;
     QSet<QString> folderListed;
     QHash<QString, QString> bases;
     expandFolders(cmd, QStringLiteral("/folder:"), false, folderFiles, folderListed, bases, options);

@@ -2,7 +2,7 @@
 // code.
 #pragma once
 
-#include "userinterface.h"
+#include "support/userinterface.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 // The interface through which a dispatch hands an assembled run script to the script host.
 #pragma once
 
-#include "runscriptassembler.h"
+#include "engine/runscriptassembler.h"
 
 #include <QString>
 

@@ -32,6 +32,7 @@ codecs::SourceWindow storedBox(const codecs::SourceWindow& b, int orientation, d
 // A JPEG loaded but not yet decoded, in a run that cannot ask for Undo: the direct path may take it.
 bool directJpegPending(const EngineState& s) {
     return s.directJpeg && !s.keepUndo && s.hasImage && !s.decoded && s.pageNbr == 0 &&
+           s.deferredOps.empty() &&
            (s.format == FormatJpeg || s.format == FormatJif);
 }
 

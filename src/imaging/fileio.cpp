@@ -4,8 +4,8 @@
 
 #include "imaging/imagingerror.h"
 
-#include "atomicfile.h"
-#include "regularfile.h"
+#include "files/atomicfile.h"
+#include "files/regularfile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -24,7 +24,7 @@ int64_t maxImageFileBytes(int64_t pixelLimit, int64_t memoryBudget) {
 std::vector<uint8_t> readImageFile(const std::string& path, int64_t maxBytes,
                                    const std::function<void(std::span<const uint8_t>)>& headerCheck) {
     try {
-        support::RegularFile file(path);
+        files::RegularFile file(path);
         if (file.size() > maxBytes)
             throw ImagingError(ErrorCategory::InvalidFormat, path,
                                "the file is too large (" + std::to_string(file.size()) +
@@ -38,7 +38,7 @@ std::vector<uint8_t> readImageFile(const std::string& path, int64_t maxBytes,
         bytes.reserve(size_t(file.size()));
         file.readRest(bytes);
         return bytes;
-    } catch (const support::FileReadError& e) {
+    } catch (const files::FileReadError& e) {
         const int err = e.errorNumber();
         ErrorCategory cat =
             err == EISDIR || err == ENODEV ? ErrorCategory::PathAccess : categoryFromErrno(err);
@@ -56,8 +56,8 @@ std::vector<uint8_t> readImageFile(const std::string& path, int64_t maxBytes,
 
 void writeFileReplacing(const std::string& path, std::span<const uint8_t> bytes) {
     try {
-        support::writeFileAtomically(path, std::as_bytes(bytes));
-    } catch (const support::AtomicWriteError& e) {
+        files::writeFileAtomically(path, std::as_bytes(bytes));
+    } catch (const files::AtomicWriteError& e) {
         const int err = e.errorNumber();
         // Writing never needs the target itself to exist, so "no such file" means a missing folder.
         const ErrorCategory category = err == ENOENT               ? ErrorCategory::PathNotFound

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <utility>
 
 namespace qv::imaging {
 
@@ -107,26 +109,17 @@ DetectedFormat detectFormat(std::span<const uint8_t> b, const std::string& fileN
 
 int formatFromMagick(const std::string& m, int hintedCode) {
     if (hintedCode != FormatUnknown) return hintedCode;
-    if (m == "JPEG") return FormatJpeg;
-    if (m == "PNG") return FormatPng;
-    if (m == "GIF" || m == "GIF87") return FormatGif;
-    if (m == "BMP" || m == "BMP2" || m == "BMP3") return FormatBmp;
-    if (m == "TIFF") return FormatTiff;
-    if (m == "PCX") return FormatPcx;
-    if (m == "DCX") return FormatDcx;
-    if (m == "PBM") return FormatPbm;
-    if (m == "PGM") return FormatPgm;
-    if (m == "PPM" || m == "PNM") return FormatPpm;
-    if (m == "TGA") return FormatTga;
-    if (m == "ICO") return FormatIco;
-    if (m == "WMF") return FormatWmf;
-    if (m == "WPG") return FormatWpg;
-    if (m == "WEBP") return FormatWebp;
-    if (m == "HEIC" || m == "HEIF") return FormatHeic;
-    if (m == "AVIF") return FormatAvif;
-    if (m == "JXL") return FormatJxl;
-    if (m == "RLE") return FormatRle;
-    if (m == "DIB") return FormatDib;
+    static const std::pair<std::string_view, int> codes[] = {
+        {"JPEG", FormatJpeg}, {"PNG", FormatPng},   {"GIF", FormatGif},   {"GIF87", FormatGif},
+        {"BMP", FormatBmp},   {"BMP2", FormatBmp},  {"BMP3", FormatBmp},  {"TIFF", FormatTiff},
+        {"PCX", FormatPcx},   {"DCX", FormatDcx},   {"PBM", FormatPbm},   {"PGM", FormatPgm},
+        {"PPM", FormatPpm},   {"PNM", FormatPpm},   {"TGA", FormatTga},   {"ICO", FormatIco},
+        {"WMF", FormatWmf},   {"WPG", FormatWpg},   {"WEBP", FormatWebp}, {"HEIC", FormatHeic},
+        {"HEIF", FormatHeic}, {"AVIF", FormatAvif}, {"JXL", FormatJxl},   {"RLE", FormatRle},
+        {"DIB", FormatDib},
+    };
+    for (const auto& [name, code] : codes)
+        if (m == name) return code;
     return FormatUnknown;
 }
 

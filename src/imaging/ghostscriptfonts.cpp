@@ -3,14 +3,16 @@
 
 #include "imaging/magicktemp.h"
 
-#include "atomicfile.h"
+#include "files/atomicfile.h"
+#include "files/regularfile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace qv::imaging {
 
@@ -102,12 +104,16 @@ void installGhostscriptFontMap(const std::string& fallbackFolder) {
     if (folder.empty()) return; // without the map, metafiles with text are refused
     const fs::path file = fs::path(folder) / "type.mgk";
     const std::string map = fontMap();
-    std::ifstream in(file, std::ios::binary);
-    const std::string present((std::istreambuf_iterator<char>(in)), {});
-    if (present != map) {
+    std::vector<uint8_t> present;
+    try {
+        files::RegularFile(file.string()).readRest(present);
+    } catch (const files::FileReadError&) {
+        present.clear(); // no map yet: written below
+    }
+    if (!std::equal(present.begin(), present.end(), map.begin(), map.end())) {
         try {
-            support::writeFileAtomically(file.string(), std::string_view(map));
-        } catch (const support::AtomicWriteError&) {
+            files::writeFileAtomically(file.string(), std::string_view(map));
+        } catch (const files::AtomicWriteError&) {
             return;
         }
     }

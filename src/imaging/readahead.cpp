@@ -1,33 +1,38 @@
 // ReadAhead: the workers that read (and decode) the next photos of a run while the script works.
 #include "imaging/readahead.h"
 
+#include "files/regularfile.h"
+
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 namespace qv::imaging {
 
 namespace {
 
-constexpr size_t kAhead = 2;
+constexpr size_t kAhead = 3;
 
-// The whole file, or nothing when it cannot be read (the engine's own read then reports why).
+// The whole file, or nothing when it cannot be read (the engine's own read then reports why); read
+// with the engine's own regular-file reader, so the size bound is judged on the file actually opened.
 std::optional<std::vector<uint8_t>> readWhole(const std::string& path, int64_t maxBytes) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || int64_t(size) > maxBytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (in.gcount() != std::streamsize(bytes.size())) return std::nullopt;
-    return bytes;
+    try {
+        files::RegularFile file(path);
+        if (file.size() > maxBytes) return std::nullopt;
+        std::vector<uint8_t> bytes;
+        bytes.reserve(size_t(file.size()));
+        file.readRest(bytes);
+        return bytes;
+    } catch (const files::FileReadError&) {
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
 
 int64_t ReadAhead::Entry::held() const {
-    return int64_t(bytes.size()) + (decoded ? int64_t(decoded->pixels.size()) : 0);
+    return int64_t(bytes.size()) + (decoded ? int64_t(decoded->pixels.size()) : 0) +
+           (converted ? int64_t(converted->file.size()) : 0);
 }
 
 ReadAhead::ReadAhead() = default;
@@ -89,7 +94,8 @@ void ReadAhead::loading(const std::string& path) {
         });
         // The next photos are queued at once, so that a later take finds them and waits for them.
         for (size_t i = m_current + 1; i < m_files.size() && i <= m_current + kAhead; ++i)
-            if (std::none_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.path == m_files[i]; })) {
+            if (std::none_of(m_entries.begin(), m_entries.end(),
+                             [&](const Entry& e) { return e.path == m_files[i]; })) {
                 m_entries.emplace_back();
                 m_entries.back().path = m_files[i];
             }
@@ -104,21 +110,50 @@ int64_t ReadAhead::heldLocked() const {
     return sum;
 }
 
-std::optional<DecodedJpeg> ReadAhead::takeDecoded(const std::string& path, std::span<const uint8_t> bytes,
-                                                  int eighths) {
-    std::unique_lock lock(m_mutex);
+std::deque<ReadAhead::Entry>::iterator ReadAhead::waitFor(std::unique_lock<std::mutex>& lock,
+                                                          const std::string& path) {
     const auto find = [&] {
-        return std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.path == path; });
+        return std::find_if(m_entries.begin(), m_entries.end(),
+                            [&](const Entry& e) { return e.path == path; });
     };
     auto it = find();
-    if (it == m_entries.end()) return std::nullopt;
+    if (it == m_entries.end()) return it;
     m_wake.wait(lock, [&] {
         it = find();
         return it == m_entries.end() || it->done;
     });
+    return it;
+}
+
+std::optional<DecodedJpeg> ReadAhead::takeDecoded(const std::string& path, std::span<const uint8_t> bytes,
+                                                  int eighths) {
+    std::unique_lock lock(m_mutex);
+    const auto it = waitFor(lock, path);
     if (it == m_entries.end()) return std::nullopt;
     std::optional<DecodedJpeg> out;
-    if (it->decoded && it->eighths == eighths && std::ranges::equal(it->bytes, bytes)) out = std::move(it->decoded);
+    if (it->decoded && it->eighths == eighths && std::ranges::equal(it->bytes, bytes))
+        out = std::move(it->decoded);
+    m_entries.erase(it);
+    lock.unlock();
+    m_wake.notify_all();
+    return out;
+}
+
+void ReadAhead::noteConversion(std::string key, Converter convert) {
+    std::lock_guard lock(m_mutex);
+    if (key == m_conversionKey) return;
+    m_conversionKey = std::move(key);
+    m_convert = std::move(convert);
+}
+
+std::optional<ReadAhead::Converted>
+ReadAhead::takeConverted(const std::string& path, std::span<const uint8_t> bytes, const std::string& key) {
+    std::unique_lock lock(m_mutex);
+    const auto it = waitFor(lock, path);
+    if (it == m_entries.end() || !it->converted || it->convertedKey != key ||
+        !std::ranges::equal(it->bytes, bytes))
+        return std::nullopt;
+    std::optional<Converted> out = std::move(it->converted);
     m_entries.erase(it);
     lock.unlock();
     m_wake.notify_all();
@@ -130,7 +165,8 @@ void ReadAhead::work(std::stop_token stop) {
     while (!stop.stop_requested()) {
         // The first queued photo, read when the budget leaves room (else it is done with nothing).
         const auto queued = [&] {
-            return std::find_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.busy && !e.done; });
+            return std::find_if(m_entries.begin(), m_entries.end(),
+                                [](const Entry& e) { return !e.busy && !e.done; });
         };
         if (!m_wake.wait(lock, stop, [&] { return queued() != m_entries.end(); })) continue;
         // Each worker may add its share of the quarter of the budget to what is held.
@@ -144,6 +180,8 @@ void ReadAhead::work(std::stop_token stop) {
         }
         const auto next = std::make_optional(job->path);
         const Hint hints[2] = {m_hints[0], m_hints[1]};
+        const std::string conversionKey = m_conversionKey;
+        const Converter convert = m_convert;
         lock.unlock();
         std::optional<std::vector<uint8_t>> bytes = readWhole(*next, room);
         std::optional<DecodedJpeg> decoded;
@@ -156,15 +194,25 @@ void ReadAhead::work(std::stop_token stop) {
             const bool portrait = facts && ((facts->width < facts->height) != turned);
             Hint h = hints[portrait];
             if (h.width == 0) h = {hints[!portrait].height, hints[!portrait].width};
-            const int eighths = facts ? jpegScaleEighths(unsigned(facts->width), unsigned(facts->height),
-                                                         turned ? h.height : h.width, turned ? h.width : h.height)
-                                      : 0;
+            const int eighths =
+                facts ? jpegScaleEighths(unsigned(facts->width), unsigned(facts->height),
+                                         turned ? h.height : h.width, turned ? h.width : h.height)
+                      : 0;
             // The pixels must fit the room left too.
-            const int64_t pixels = int64_t(facts ? facts->width : 0) * (facts ? facts->height : 0) * eighths *
-                                   eighths / 64 * 3;
-            if (facts && eighths > 0 && eighths < 8 && int64_t(bytes->size()) + pixels <= room) {
+            const int64_t pixels =
+                int64_t(facts ? facts->width : 0) * (facts ? facts->height : 0) * eighths * eighths / 64 * 3;
+            if (facts && eighths > 0 && (eighths < 8 || h.width >= kWholePhoto) &&
+                int64_t(bytes->size()) + pixels <= room) {
                 decoded = decodeJpegAtEighths(*bytes, eighths);
                 used = eighths;
+            }
+        }
+        std::optional<Converted> converted;
+        if (decoded && used == 8 && convert) {
+            try {
+                converted = convert(*bytes, *decoded);
+            } catch (...) {
+                // The engine's own conversion reports what went wrong.
             }
         }
         lock.lock();
@@ -174,6 +222,8 @@ void ReadAhead::work(std::stop_token stop) {
             if (bytes) it->bytes = std::move(*bytes);
             it->decoded = std::move(decoded);
             it->eighths = used;
+            it->converted = std::move(converted);
+            it->convertedKey = conversionKey;
             it->done = true;
         }
         lock.unlock();

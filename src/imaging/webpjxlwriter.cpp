@@ -45,6 +45,9 @@ std::vector<uint8_t> encodeWebp(std::span<const uint8_t> pixels, int width, int 
     config.quality = float(std::clamp(o.quality, 1, 100));
     config.lossless = o.quality >= 100;
     config.exact = channels == 4 ? 0 : 1;
+    // libwebp's default method (4), as the other converters use it; a second thread for the analysis
+    // (the bytes do not depend on it).
+    config.thread_level = 1;
     picture.use_argb = 1;
     picture.width = width;
     picture.height = height;

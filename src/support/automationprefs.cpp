@@ -1,7 +1,7 @@
 // The automation preferences in section "Settings", stored as 16-bit integers (-1 true, 0 false).
-#include "automationprefs.h"
+#include "support/automationprefs.h"
 
-#include "settingsstore.h"
+#include "support/settingsstore.h"
 
 #include <QString>
 

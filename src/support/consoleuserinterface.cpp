@@ -1,7 +1,7 @@
 // Console user interface: messages on stderr, questions answered on a terminal or with "No".
-#include "consoleuserinterface.h"
+#include "support/consoleuserinterface.h"
 
-#include "paths.h"
+#include "support/paths.h"
 
 #include <unistd.h>
 
@@ -43,12 +43,16 @@ const char* wordOf(const QList<Choice>& choices, Answer answer) {
 
 // Control characters a message may carry (a file name in an error text) reach the terminal escaped.
 void print(std::FILE* out, const QString& text) {
-    const QByteArray bytes = terminalSafeLines(text).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
-    std::fflush(out);
+    writeUtf8(out, terminalSafeLines(text));
 }
 
 } // namespace
+
+void writeUtf8(std::FILE* to, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+    std::fflush(to);
+}
 
 ConsoleUserInterface::ConsoleUserInterface()
     : ConsoleUserInterface(stdin, stderr, isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) {}
@@ -114,11 +118,6 @@ QString ConsoleUserInterface::saveFileDialog(const QString&, const QString&, con
 QString ConsoleUserInterface::browseForFolder(const QString&, const QString&, bool, bool, bool) {
     print(m_out, QStringLiteral("(no folder dialog without a display)\n"));
     return {};
-}
-
-void ConsoleUserInterface::showCommandLineScreen(const QString& text) {
-    m_mainWindowRequested = true;
-    m_commandLineScreenText = text;
 }
 
 std::optional<QString> ConsoleUserInterface::inputBox(const QString& prompt, const QString& title,

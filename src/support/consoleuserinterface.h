@@ -1,7 +1,7 @@
 // The console user interface: message boxes and questions on stderr/stdin, no windows.
 #pragma once
 
-#include "userinterface.h"
+#include "support/userinterface.h"
 
 #include <cstdio>
 
@@ -11,7 +11,7 @@ namespace qv::support {
 // terminals; otherwise it takes "No" (or "Cancel" where there is no "No") and says so, so a batch
 // run without a terminal never waits. Dialogs return nothing (cancelled). Window requests and the
 // end of the program are recorded for the caller (the program's main) to act on.
-class ConsoleUserInterface : public UserInterface {
+class ConsoleUserInterface : public RecordingUserInterface {
 public:
     ConsoleUserInterface();
     // For tests and the --dry-run option: questions read from in and messages go to out, and
@@ -28,15 +28,8 @@ public:
                            DialogFlags flags) override;
     QString browseForFolder(const QString& title, const QString& startFolder, bool newStyle,
                             bool newFolderButton, bool editBox) override;
-    void showMainWindow() override { m_mainWindowRequested = true; }
-    void showCommandLineScreen(const QString& text) override;
-    void endProgram() override { m_endRequested = true; }
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
-
-    bool mainWindowRequested() const { return m_mainWindowRequested; }
-    bool endRequested() const { return m_endRequested; }
-    const QString& commandLineScreenText() const { return m_commandLineScreenText; }
 
 private:
     std::optional<QString> readLine();
@@ -45,9 +38,9 @@ private:
     std::FILE* m_out;
     bool m_interactive;
     std::optional<Answer> m_fixedAnswer;
-    bool m_mainWindowRequested = false;
-    bool m_endRequested = false;
-    QString m_commandLineScreenText;
 };
+
+// Writes text to the stream as UTF-8 and flushes it, so output reaches a pipe or file as it is written.
+void writeUtf8(std::FILE* to, const QString& text);
 
 } // namespace qv::support

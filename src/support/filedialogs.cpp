@@ -1,6 +1,6 @@
 // The open-file, save-file and folder dialogs, reached through the process-wide user interface.
-#include "filehelpers.h"
-#include "paths.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
 
 namespace qv::support {
 

@@ -1,9 +1,9 @@
 // File and path helpers: existence tests, folder search, extensions, sizes, whole-file text I/O.
-#include "filehelpers.h"
+#include "support/filehelpers.h"
 
-#include "atomicfile.h"
-#include "paths.h"
-#include "regularfile.h"
+#include "files/atomicfile.h"
+#include "files/regularfile.h"
+#include "support/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,9 +243,9 @@ QString ReadTextFile(const QString& path) {
     // Only regular files are read: a FIFO or device named by a script would block or never end.
     std::vector<uint8_t> data;
     try {
-        RegularFile file(toNativeBytes(withoutTrailingBlanks(path)));
+        files::RegularFile file(toNativeBytes(withoutTrailingBlanks(path)));
         file.readRest(data);
-    } catch (const FileReadError&) {
+    } catch (const files::FileReadError&) {
         return {};
     }
     const QByteArray bytes =
@@ -258,8 +258,8 @@ QString ReadTextFile(const QString& path) {
 }
 
 void writeFileAtomically(const QString& nativePath, QByteArrayView data) {
-    writeFileAtomically(encodeFileName(nativePath),
-                        std::as_bytes(std::span<const char>(data.data(), size_t(data.size()))));
+    files::writeFileAtomically(encodeFileName(nativePath),
+                               std::as_bytes(std::span<const char>(data.data(), size_t(data.size()))));
 }
 
 QString withCrLfLineBreaks(const QString& text) {
@@ -285,7 +285,8 @@ QString ReadScriptFile(const QString& path) {
 
 QString WriteTextFile(const QString& path, const QString& text) {
     const QByteArray bytes = (text + QStringLiteral("\r\n")).toUtf8();
-    writeFileAtomically(toNativeBytes(path), std::string_view(bytes.constData(), size_t(bytes.size())));
+    files::writeFileAtomically(toNativeBytes(path),
+                               std::string_view(bytes.constData(), size_t(bytes.size())));
     return {};
 }
 

@@ -1,8 +1,10 @@
 // File, path and dialog helpers on the system's "\" paths.
 #pragma once
 
-#include "userinterface.h"
+#include "files/atomicfile.h"
+#include "support/userinterface.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -53,8 +55,10 @@ QString withCrLfLineBreaks(const QString& text);
 // written on any system read alike.
 QString ReadScriptFile(const QString& path);
 // Replaces the file with text followed by CR LF, written as UTF-8 through writeFileAtomically.
-// Returns empty text; throws AtomicWriteError when the file cannot be written (the old one stays).
+// Returns empty text; throws files::AtomicWriteError when the file cannot be written (the old one stays).
 QString WriteTextFile(const QString& path, const QString& text);
+// files::writeFileAtomically on a native path given as QString.
+void writeFileAtomically(const QString& nativePath, QByteArrayView data);
 
 // The program version, "3.0.0.36" for this release.
 QString AppVersionText();

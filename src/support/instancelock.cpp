@@ -1,5 +1,5 @@
 // The main window's per-user lock file.
-#include "instancelock.h"
+#include "support/instancelock.h"
 
 #include <QDir>
 #include <QStandardPaths>

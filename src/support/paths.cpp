@@ -1,5 +1,7 @@
 // Path form conversion, the program folder and case-insensitive lookup of the program's data files.
-#include "paths.h"
+#include "support/paths.h"
+
+#include "files/systempath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,15 +82,11 @@ QString companyName() {
 
 QString toNativePath(const QString& systemPath) {
     if (std::optional<QString> rest = dataRelativePart(systemPath)) return resolveInDataFolder(*rest);
-    QString native = systemPath;
-    native.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return native;
+    return QString::fromStdU16String(files::nativeFromSystem(systemPath.toStdU16String()));
 }
 
 QString toSystemPath(const QString& nativePath) {
-    QString system = nativePath;
-    system.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return system;
+    return QString::fromStdU16String(files::systemFromNative(nativePath.toStdU16String()));
 }
 
 QString terminalSafe(const QString& text) {

@@ -1,5 +1,5 @@
 // Scripted user-interface test double: records calls and plays back queued answers.
-#include "scripteduserinterface.h"
+#include "support/scripteduserinterface.h"
 
 namespace qv::support {
 

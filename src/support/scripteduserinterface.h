@@ -1,7 +1,7 @@
 // The scripted user-interface test double: answers queued by a test, every call recorded.
 #pragma once
 
-#include "userinterface.h"
+#include "support/userinterface.h"
 
 #include <QList>
 #include <QQueue>

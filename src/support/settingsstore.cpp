@@ -1,7 +1,7 @@
 // Settings store on QSettings (INI files), with the value kinds integer, text, bytes and multi-text.
-#include "settingsstore.h"
+#include "support/settingsstore.h"
 
-#include "paths.h"
+#include "support/paths.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,9 +1,9 @@
 // ShellOpen on QProcess and the desktop's document opener; web addresses and the update check.
-#include "shell.h"
+#include "support/shell.h"
 
-#include "filehelpers.h"
-#include "paths.h"
-#include "settingsstore.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "support/settingsstore.h"
 
 #include <QFileInfo>
 #include <QNetworkInformation>

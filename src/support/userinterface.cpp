@@ -1,7 +1,7 @@
 // The process-wide user interface: the one a program sets, or a console one by default.
-#include "userinterface.h"
+#include "support/userinterface.h"
 
-#include "consoleuserinterface.h"
+#include "support/consoleuserinterface.h"
 
 #include <utility>
 

@@ -33,8 +33,9 @@ using DialogFlags = unsigned;
 
 // Everything the headless core asks of the user or of the windows goes through this interface.
 // Implementations: the Qt windows, the console (ConsoleUserInterface) and the scripted test double
-// (ScriptedUserInterface). Paths passed in and returned are native paths ("/home/me/a.jpg"); the
-// file helpers convert to and from the system's "\" form.
+// (ScriptedUserInterface); the first two record the window requests (RecordingUserInterface). Paths passed in
+// and returned are native paths ("/home/me/a.jpg"); the file helpers convert to and from the system's "\"
+// form.
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
@@ -68,6 +69,28 @@ public:
     // Asks for a line of text; nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                             const QString& defaultText) = 0;
+};
+
+// A user interface that records the window requests, for a caller (the program's main) that acts on
+// them after the script or command that made them has returned. Showing the command-line screen
+// shows the main window as well.
+class RecordingUserInterface : public UserInterface {
+public:
+    void showMainWindow() override { m_mainWindowRequested = true; }
+    void showCommandLineScreen(const QString& text) override {
+        m_mainWindowRequested = true;
+        m_commandLineScreenText = text;
+    }
+    void endProgram() override { m_endRequested = true; }
+
+    bool mainWindowRequested() const { return m_mainWindowRequested; }
+    bool endRequested() const { return m_endRequested; }
+    const QString& commandLineScreenText() const { return m_commandLineScreenText; }
+
+private:
+    bool m_mainWindowRequested = false;
+    bool m_endRequested = false;
+    QString m_commandLineScreenText;
 };
 
 // The process-wide user interface used by routines that have no other way to reach one (SplitPath's

@@ -3,9 +3,9 @@
 // names up by text.
 #pragma once
 
-#include "builtins.h"
-#include "operators.h"
-#include "variant.h"
+#include "vbscript/builtins.h"
+#include "vbscript/operators.h"
+#include "vbscript/variant.h"
 
 #include <memory>
 #include <unordered_map>

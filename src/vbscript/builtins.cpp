@@ -1,5 +1,5 @@
 // Joins the built-in function tables of the separate sources into the one list the compiler reads.
-#include "builtinsupport.h"
+#include "vbscript/builtinsupport.h"
 
 #include <cstring>
 #include <vector>
@@ -9,8 +9,8 @@ namespace vbs {
 std::span<const BuiltinFunction> allBuiltins() {
     static const std::vector<BuiltinFunction> table = [] {
         std::vector<BuiltinFunction> all;
-        for (auto part : {kStringFunctions, kConversionFunctions, kMathFunctions, kDateTimeFunctions,
-                          kArrayFunctions, kInfoFunctions})
+        for (auto part : {kStringFunctions, kByteFunctions, kConversionFunctions, kMathFunctions,
+                          kDateTimeFunctions, kArrayFunctions, kFormatFunctions, kHostFunctions})
             all.insert(all.end(), part.begin(), part.end());
         return all;
     }();

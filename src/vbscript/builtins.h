@@ -1,7 +1,7 @@
 // The table form of built-in functions and constants, which the compiler resolves by name.
 #pragma once
 
-#include "variant.h"
+#include "vbscript/variant.h"
 
 #include <span>
 

@@ -1,5 +1,5 @@
-// Array built-ins: Array, IsArray, LBound, UBound, Join, Split and Filter.
-#include "builtinsupport.h"
+// Array built-ins: Array, LBound, UBound, Join, Split and Filter.
+#include "vbscript/builtinsupport.h"
 
 #include <algorithm>
 
@@ -14,10 +14,6 @@ Variant fnArray(CallContext&, Args a) {
     for (size_t i = 0; i < a.size(); ++i)
         arr->data[i] = a[i].isMissing() ? Variant() : a[i];
     return Variant::fromArray(std::move(arr));
-}
-
-Variant fnIsArray(CallContext&, Args a) {
-    return Variant::fromBool(a[0].isArray());
 }
 
 // The bound of dimension `dim` (1-based); a dynamic array that was never dimensioned has none.
@@ -137,9 +133,8 @@ Variant fnFilter(CallContext&, Args a) {
 
 // Array takes any number of arguments; the count limit only bounds the call frame.
 const BuiltinFunction kTable[] = {
-    {"Array", fnArray, 0, 32767}, {"IsArray", fnIsArray, 1, 1}, {"LBound", fnLBound, 1, 2},
-    {"UBound", fnUBound, 1, 2},   {"Join", fnJoin, 1, 2},       {"Split", fnSplit, 1, 4},
-    {"Filter", fnFilter, 2, 4},
+    {"Array", fnArray, 0, 32767}, {"LBound", fnLBound, 1, 2}, {"UBound", fnUBound, 1, 2},
+    {"Join", fnJoin, 1, 2},       {"Split", fnSplit, 1, 4},   {"Filter", fnFilter, 2, 4},
 };
 
 } // namespace

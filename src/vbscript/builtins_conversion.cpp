@@ -1,6 +1,6 @@
 // Conversion built-ins: the C* functions, Hex, Oct, Abs, Fix, Int, Sgn and Round, keeping subtypes
 // the way VBScript does (Abs(-32768) is a Long, Int of a Date is a Date).
-#include "builtinsupport.h"
+#include "vbscript/builtinsupport.h"
 
 #include <cmath>
 #include <limits>
@@ -11,47 +11,17 @@ using namespace builtin;
 
 namespace {
 
-// Objects are read through their default member first, so Abs(obj) works on its value.
-Variant valueOf(const Variant& v) {
-    if (!v.isObject()) return v;
-    if (!v.objectValue()) throwError(ERR_OBJECT_NOT_SET);
-    Variant r = v.objectValue()->invoke(DISPID_VALUE, InvokeKind::PropertyGet, {});
-    if (r.isObject()) throwError(ERR_TYPE_MISMATCH);
-    return r;
+// CBool, CByte, CCur, CDate, CDbl, CInt, CLng, CSng and CStr: a conversion and the subtype it makes.
+template <auto Convert, auto Make> Variant convert(CallContext&, Args a) {
+    return Make(Convert(a[0]));
 }
 
-Variant fnCBool(CallContext&, Args a) {
-    return Variant::fromBool(toBool(a[0]));
-}
-Variant fnCByte(CallContext&, Args a) {
-    return Variant::fromByte(toByte(a[0]));
-}
-Variant fnCCur(CallContext&, Args a) {
-    return Variant::fromCurrency(toCurrency(a[0]));
-}
-Variant fnCDate(CallContext&, Args a) {
-    return Variant::fromDate(toDate(a[0]));
-}
-Variant fnCDbl(CallContext&, Args a) {
-    return Variant::fromDouble(toDouble(a[0]));
-}
-Variant fnCInt(CallContext&, Args a) {
-    return Variant::fromInt16(toInt16(a[0]));
-}
-Variant fnCLng(CallContext&, Args a) {
-    return Variant::fromInt32(toInt32(a[0]));
-}
-Variant fnCSng(CallContext&, Args a) {
-    return Variant::fromSingle(toSingle(a[0]));
-}
-Variant fnCStr(CallContext&, Args a) {
-    return Variant::fromString(toStringValue(a[0]));
-}
+// Hex, Oct, Abs, Int, Fix and Round read an object through its default member first.
 
 // Hex and Oct show negative numbers in two's complement: 16 bits for the Integer-sized subtypes
 // (Hex(-1) is "FFFF"), 32 bits for everything else (Hex(-1.0) is "FFFFFFFF").
 Variant radixText(Args a, unsigned radix) {
-    const Variant v = valueOf(a[0]);
+    const Variant v = defaultValueOf(a[0]);
     if (v.isNull()) return Variant::null();
     uint32_t bits;
     switch (v.type()) {
@@ -77,7 +47,7 @@ Variant fnOct(CallContext&, Args a) {
 }
 
 Variant fnAbs(CallContext&, Args a) {
-    const Variant v = valueOf(a[0]);
+    const Variant v = defaultValueOf(a[0]);
     switch (v.type()) {
     case VT_NULL: return v;
     case VT_EMPTY: return Variant::fromInt16(0);
@@ -100,7 +70,7 @@ Variant fnAbs(CallContext&, Args a) {
 
 // Int rounds down, Fix toward zero; integer subtypes pass through unchanged.
 Variant integerPart(Args a, bool towardZero) {
-    const Variant v = valueOf(a[0]);
+    const Variant v = defaultValueOf(a[0]);
     auto cut = [&](double d) { return towardZero ? std::trunc(d) : std::floor(d); };
     switch (v.type()) {
     case VT_NULL: return v;
@@ -145,7 +115,7 @@ double roundTo(double d, int32_t digits) {
 Variant fnRound(CallContext&, Args a) {
     const int32_t digits = longArg(a, 1, 0);
     if (digits < 0) invalidCall();
-    const Variant v = valueOf(a[0]);
+    const Variant v = defaultValueOf(a[0]);
     switch (v.type()) {
     case VT_NULL: return v;
     case VT_EMPTY: return Variant::fromInt16(0);
@@ -167,11 +137,28 @@ Variant fnRound(CallContext&, Args a) {
     }
 }
 
+Variant fnIsNumeric(CallContext&, Args a) {
+    return Variant::fromBool(isNumericValue(a[0]));
+}
+
 const BuiltinFunction kTable[] = {
-    {"CBool", fnCBool, 1, 1}, {"CByte", fnCByte, 1, 1}, {"CCur", fnCCur, 1, 1}, {"CDate", fnCDate, 1, 1},
-    {"CDbl", fnCDbl, 1, 1},   {"CInt", fnCInt, 1, 1},   {"CLng", fnCLng, 1, 1}, {"CSng", fnCSng, 1, 1},
-    {"CStr", fnCStr, 1, 1},   {"Hex", fnHex, 1, 1},     {"Oct", fnOct, 1, 1},   {"Abs", fnAbs, 1, 1},
-    {"Int", fnInt, 1, 1},     {"Fix", fnFix, 1, 1},     {"Sgn", fnSgn, 1, 1},   {"Round", fnRound, 1, 2},
+    {"IsNumeric", fnIsNumeric, 1, 1},
+    {"CBool", convert<toBool, Variant::fromBool>, 1, 1},
+    {"CByte", convert<toByte, Variant::fromByte>, 1, 1},
+    {"CCur", convert<toCurrency, Variant::fromCurrency>, 1, 1},
+    {"CDate", convert<toDate, Variant::fromDate>, 1, 1},
+    {"CDbl", convert<toDouble, Variant::fromDouble>, 1, 1},
+    {"CInt", convert<toInt16, Variant::fromInt16>, 1, 1},
+    {"CLng", convert<toInt32, Variant::fromInt32>, 1, 1},
+    {"CSng", convert<toSingle, Variant::fromSingle>, 1, 1},
+    {"CStr", convert<toStringValue, Variant::fromString>, 1, 1},
+    {"Hex", fnHex, 1, 1},
+    {"Oct", fnOct, 1, 1},
+    {"Abs", fnAbs, 1, 1},
+    {"Int", fnInt, 1, 1},
+    {"Fix", fnFix, 1, 1},
+    {"Sgn", fnSgn, 1, 1},
+    {"Round", fnRound, 1, 2},
 };
 
 } // namespace

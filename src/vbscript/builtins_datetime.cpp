@@ -1,7 +1,8 @@
 // Date and time built-ins: the clock, DateAdd/DateDiff/DatePart with week rules, the part
 // extractors, DateSerial/TimeSerial, names and FormatDateTime.
-#include "builtinsupport.h"
-#include "datetime.h"
+#include "vbscript/builtinsupport.h"
+#include "vbscript/datetime.h"
+#include "vbscript/locales.h"
 
 #include <cmath>
 
@@ -125,32 +126,15 @@ Variant fnTimeValue(CallContext&, Args a) {
 
 enum class Part { Year, Month, Day, Hour, Minute, Second };
 
-Variant partOf(Args a, Part p) {
+// Year, Month, Day, Hour, Minute and Second: one part of a date as an Integer.
+template <Part P> Variant partOf(CallContext&, Args a) {
     if (a[0].isNull()) return Variant::null();
     const double serial = dateArg(a[0]);
     int y, m, d, h, mi, s;
     dateToParts(serial, y, m, d);
     timeToParts(serial, h, mi, s);
     const int values[] = {y, m, d, h, mi, s};
-    return Variant::fromInt16(static_cast<int16_t>(values[static_cast<int>(p)]));
-}
-Variant fnYear(CallContext&, Args a) {
-    return partOf(a, Part::Year);
-}
-Variant fnMonth(CallContext&, Args a) {
-    return partOf(a, Part::Month);
-}
-Variant fnDay(CallContext&, Args a) {
-    return partOf(a, Part::Day);
-}
-Variant fnHour(CallContext&, Args a) {
-    return partOf(a, Part::Hour);
-}
-Variant fnMinute(CallContext&, Args a) {
-    return partOf(a, Part::Minute);
-}
-Variant fnSecond(CallContext&, Args a) {
-    return partOf(a, Part::Second);
+    return Variant::fromInt16(static_cast<int16_t>(values[static_cast<int>(P)]));
 }
 
 Variant fnWeekday(CallContext&, Args a) {
@@ -163,7 +147,7 @@ Variant fnMonthName(CallContext&, Args a) {
     const int32_t m = toInt32(a[0]);
     if (m < 1 || m > 12) invalidCall();
     const bool abbreviate = a.has(1) && toBool(a[1]);
-    return Variant::fromString(String(monthName(m, abbreviate)));
+    return Variant::fromString(String(monthName(currentLocale(), m, abbreviate)));
 }
 
 Variant fnWeekdayName(CallContext&, Args a) {
@@ -171,7 +155,7 @@ Variant fnWeekdayName(CallContext&, Args a) {
     const bool abbreviate = a.has(1) && toBool(a[1]);
     const int firstDay = firstDayArg(a, 2);
     if (w < 1 || w > 7) invalidCall();
-    return Variant::fromString(String(weekdayName((w + firstDay - 2) % 7 + 1, abbreviate)));
+    return Variant::fromString(String(weekdayName(currentLocale(), (w + firstDay - 2) % 7 + 1, abbreviate)));
 }
 
 Variant fnIsDate(CallContext&, Args a) {
@@ -287,17 +271,6 @@ Variant fnDatePart(CallContext&, Args a) {
     return Variant::fromInt16(static_cast<int16_t>(r));
 }
 
-String longDateText(double serial) {
-    int y, m, d;
-    dateToParts(serial, y, m, d);
-    auto num = [](int v) {
-        const std::string s = std::to_string(v);
-        return String(s.begin(), s.end());
-    };
-    return String(weekdayName(weekdayOf(serial), false)) + u", " + String(monthName(m, false)) + u" " +
-           num(d) + u", " + num(y);
-}
-
 Variant fnFormatDateTime(CallContext&, Args a) {
     const int32_t format = longArg(a, 1, 0);
     const double serial = dateArg(a[0]);
@@ -326,12 +299,12 @@ const BuiltinFunction kTable[] = {
     {"TimeSerial", fnTimeSerial, 3, 3},
     {"DateValue", fnDateValue, 1, 1},
     {"TimeValue", fnTimeValue, 1, 1},
-    {"Year", fnYear, 1, 1},
-    {"Month", fnMonth, 1, 1},
-    {"Day", fnDay, 1, 1},
-    {"Hour", fnHour, 1, 1},
-    {"Minute", fnMinute, 1, 1},
-    {"Second", fnSecond, 1, 1},
+    {"Year", partOf<Part::Year>, 1, 1},
+    {"Month", partOf<Part::Month>, 1, 1},
+    {"Day", partOf<Part::Day>, 1, 1},
+    {"Hour", partOf<Part::Hour>, 1, 1},
+    {"Minute", partOf<Part::Minute>, 1, 1},
+    {"Second", partOf<Part::Second>, 1, 1},
     {"Weekday", fnWeekday, 1, 2},
     {"MonthName", fnMonthName, 1, 2},
     {"WeekdayName", fnWeekdayName, 1, 3},

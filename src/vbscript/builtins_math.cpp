@@ -1,7 +1,7 @@
-// Math built-ins: trigonometry, Exp, Log, Sqr, and Rnd/Randomize with the classic 24-bit generator.
-#include "builtinsupport.h"
-#include "datetime.h"
-#include "engine.h"
+// Math built-ins: trigonometry, Exp, Log, Sqr, RGB, and Rnd/Randomize with the classic 24-bit generator.
+#include "vbscript/builtinsupport.h"
+#include "vbscript/datetime.h"
+#include "vbscript/engine.h"
 
 #include <cmath>
 #include <cstring>
@@ -93,10 +93,23 @@ Variant fnRandomize(CallContext& ctx, Args a) {
     return Variant();
 }
 
+// Each component is rounded; above 255 counts as 255, below 0 is an invalid argument.
+Variant fnRGB(CallContext&, Args a) {
+    int32_t c[3];
+    for (size_t i = 0; i < 3; ++i) {
+        c[i] = toInt32(a[i]);
+        if (c[i] < 0) invalidCall();
+        if (c[i] > 255) c[i] = 255;
+    }
+    return Variant::fromInt32(c[0] + c[1] * 256 + c[2] * 65536);
+}
+
 const BuiltinFunction kTable[] = {
-    {"Atn", fnAtn, 1, 1}, {"Cos", fnCos, 1, 1}, {"Sin", fnSin, 1, 1},
-    {"Tan", fnTan, 1, 1}, {"Exp", fnExp, 1, 1}, {"Log", fnLog, 1, 1},
-    {"Sqr", fnSqr, 1, 1}, {"Rnd", fnRnd, 0, 1}, {"Randomize", fnRandomize, 0, 1},
+    {"RGB", fnRGB, 3, 3}, {"Atn", fnAtn, 1, 1},
+    {"Cos", fnCos, 1, 1}, {"Sin", fnSin, 1, 1},
+    {"Tan", fnTan, 1, 1}, {"Exp", fnExp, 1, 1},
+    {"Log", fnLog, 1, 1}, {"Sqr", fnSqr, 1, 1},
+    {"Rnd", fnRnd, 0, 1}, {"Randomize", fnRandomize, 0, 1},
 };
 
 } // namespace

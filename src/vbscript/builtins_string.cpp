@@ -1,5 +1,5 @@
 // String built-ins: Len, Left, Mid, InStr, Replace, StrComp, character codes, Escape and the others.
-#include "builtinsupport.h"
+#include "vbscript/builtinsupport.h"
 
 #include <algorithm>
 #include <array>
@@ -42,21 +42,11 @@ String sized(size_t n, char16_t c) {
     return String(n, c);
 }
 
-// Length arguments of Left, Right and Mid: Long, never negative.
-size_t lengthArg(Args a, size_t i) {
-    const int32_t n = toInt32(a[i]);
-    if (n < 0) invalidCall();
-    return static_cast<size_t>(n);
-}
-
+// A byte string of an odd length counts its whole characters only.
 Variant fnLen(CallContext&, Args a) {
     if (a[0].isNull()) return Variant::null();
+    if (a[0].isString()) return Variant::fromInt32(static_cast<int32_t>(a[0].byteLength() / 2));
     return Variant::fromInt32(static_cast<int32_t>(str(a, 0).size()));
-}
-
-Variant fnLenB(CallContext&, Args a) {
-    if (a[0].isNull()) return Variant::null();
-    return Variant::fromInt32(static_cast<int32_t>(str(a, 0).size() * 2));
 }
 
 Variant fnLeft(CallContext&, Args a) {
@@ -82,32 +72,6 @@ Variant fnMid(CallContext&, Args a) {
     const String s = str(a, 0);
     if (static_cast<size_t>(start) > s.size()) return Variant::fromString(String());
     return Variant::fromString(s.substr(static_cast<size_t>(start) - 1, n));
-}
-
-// The byte forms count two bytes per UTF-16 code unit; an odd byte count is rounded down to whole
-// characters, since the engine's strings cannot hold half a character.
-Variant fnLeftB(CallContext&, Args a) {
-    const size_t n = lengthArg(a, 1);
-    if (a[0].isNull()) return Variant::null();
-    return Variant::fromString(str(a, 0).substr(0, n / 2));
-}
-
-Variant fnRightB(CallContext&, Args a) {
-    const size_t n = lengthArg(a, 1) / 2;
-    if (a[0].isNull()) return Variant::null();
-    String s = str(a, 0);
-    return Variant::fromString(n >= s.size() ? s : s.substr(s.size() - n));
-}
-
-Variant fnMidB(CallContext&, Args a) {
-    const int32_t start = toInt32(a[1]);
-    if (start < 1) invalidCall();
-    const size_t n = a.has(2) ? lengthArg(a, 2) / 2 : String::npos;
-    if (a[0].isNull()) return Variant::null();
-    const String s = str(a, 0);
-    const size_t first = static_cast<size_t>(start - 1) / 2;
-    if (first >= s.size()) return Variant::fromString(String());
-    return Variant::fromString(s.substr(first, n));
 }
 
 Variant fnCase(Args a, bool upper) {
@@ -184,12 +148,6 @@ Variant fnAscW(CallContext&, Args a) {
     return Variant::fromInt16(static_cast<int16_t>(s[0]));
 }
 
-Variant fnAscB(CallContext&, Args a) {
-    const String s = str(a, 0);
-    if (s.empty()) invalidCall();
-    return Variant::fromByte(static_cast<uint8_t>(s[0] & 0xFF));
-}
-
 Variant fnChr(CallContext&, Args a) {
     const int32_t code = toInt32(a[0]);
     if (code < 0 || code > 255) invalidCall();
@@ -203,38 +161,18 @@ Variant fnChrW(CallContext&, Args a) {
     return Variant::fromString(String(1, static_cast<char16_t>(code)));
 }
 
-Variant fnChrB(CallContext&, Args a) {
-    const int32_t code = toInt32(a[0]);
-    if (code < 0 || code > 255) invalidCall();
-    return Variant::fromString(String(1, static_cast<char16_t>(code)));
-}
-
 // InStr([start,] string1, string2[, compare]): with three or four arguments the first is the start.
-Variant instrCommon(Args a, bool bytes) {
-    size_t first = 0;
-    int32_t start = 1;
-    if (a.size() >= 3) {
-        start = toInt32(a[0]);
-        if (start < 1) invalidCall();
-        first = 1;
-    }
-    const int mode = a.size() >= 4 ? compareArg(a, 3) : kBinaryCompare;
-    if (a[first].isNull() || a[first + 1].isNull()) return Variant::null();
-    const String hay = str(a, first);
-    const String needle = str(a, first + 1);
-    size_t from = static_cast<size_t>(start) - 1;
-    if (bytes) from /= 2;
-    if (hay.empty() || from > hay.size()) return Variant::fromInt32(0);
-    if (needle.empty()) return Variant::fromInt32(start);
-    const size_t at = findText(hay, needle, from, mode);
-    if (at == String::npos) return Variant::fromInt32(0);
-    return Variant::fromInt32(static_cast<int32_t>(bytes ? at * 2 + 1 : at + 1));
-}
 Variant fnInStr(CallContext&, Args a) {
-    return instrCommon(a, false);
-}
-Variant fnInStrB(CallContext&, Args a) {
-    return instrCommon(a, true);
+    const SearchArgs s = searchArgs(a);
+    if (a[s.text].isNull() || a[s.text + 1].isNull()) return Variant::null();
+    const String hay = str(a, s.text);
+    const String needle = str(a, s.text + 1);
+    const size_t from = static_cast<size_t>(s.start) - 1;
+    if (hay.empty() || from > hay.size()) return Variant::fromInt32(0);
+    if (needle.empty()) return Variant::fromInt32(s.start);
+    const size_t at = findText(hay, needle, from, s.mode);
+    if (at == String::npos) return Variant::fromInt32(0);
+    return Variant::fromInt32(static_cast<int32_t>(at + 1));
 }
 
 Variant fnInStrRev(CallContext&, Args a) {
@@ -361,20 +299,13 @@ Variant fnUnescape(CallContext&, Args a) {
 }
 
 const BuiltinFunction kTable[] = {
-    {"Len", fnLen, 1, 1},           {"LenB", fnLenB, 1, 1},
-    {"Left", fnLeft, 2, 2},         {"LeftB", fnLeftB, 2, 2},
-    {"Right", fnRight, 2, 2},       {"RightB", fnRightB, 2, 2},
-    {"Mid", fnMid, 2, 3},           {"MidB", fnMidB, 2, 3},
-    {"UCase", fnUCase, 1, 1},       {"LCase", fnLCase, 1, 1},
-    {"Trim", fnTrim, 1, 1},         {"LTrim", fnLTrim, 1, 1},
-    {"RTrim", fnRTrim, 1, 1},       {"Space", fnSpace, 1, 1},
-    {"String", fnString, 2, 2},     {"StrReverse", fnStrReverse, 1, 1},
-    {"Asc", fnAsc, 1, 1},           {"AscB", fnAscB, 1, 1},
-    {"AscW", fnAscW, 1, 1},         {"Chr", fnChr, 1, 1},
-    {"ChrB", fnChrB, 1, 1},         {"ChrW", fnChrW, 1, 1},
-    {"InStr", fnInStr, 2, 4},       {"InStrB", fnInStrB, 2, 4},
-    {"InStrRev", fnInStrRev, 2, 4}, {"Replace", fnReplace, 3, 6},
-    {"StrComp", fnStrComp, 2, 3},   {"Escape", fnEscape, 1, 1},
+    {"Len", fnLen, 1, 1},           {"Left", fnLeft, 2, 2},       {"Right", fnRight, 2, 2},
+    {"Mid", fnMid, 2, 3},           {"UCase", fnUCase, 1, 1},     {"LCase", fnLCase, 1, 1},
+    {"Trim", fnTrim, 1, 1},         {"LTrim", fnLTrim, 1, 1},     {"RTrim", fnRTrim, 1, 1},
+    {"Space", fnSpace, 1, 1},       {"String", fnString, 2, 2},   {"StrReverse", fnStrReverse, 1, 1},
+    {"Asc", fnAsc, 1, 1},           {"AscW", fnAscW, 1, 1},       {"Chr", fnChr, 1, 1},
+    {"ChrW", fnChrW, 1, 1},         {"InStr", fnInStr, 2, 4},     {"InStrRev", fnInStrRev, 2, 4},
+    {"Replace", fnReplace, 3, 6},   {"StrComp", fnStrComp, 2, 3}, {"Escape", fnEscape, 1, 1},
     {"Unescape", fnUnescape, 1, 1},
 };
 

@@ -1,5 +1,5 @@
 // Argument helpers, letter case and text comparison shared by the built-in functions.
-#include "builtinsupport.h"
+#include "vbscript/builtinsupport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,9 +11,20 @@ void invalidCall() {
     throwError(ERR_INVALID_CALL);
 }
 
+void throwUnavailable(std::u16string_view name) {
+    throw ScriptError(ERR_INVALID_CALL, errorDescription(ERR_INVALID_CALL) + u": " + String(name) +
+                                            u" is not available in this host");
+}
+
 int32_t longArg(Args a, size_t i, int32_t fallback) {
     if (!a.has(i)) return fallback;
     return toInt32(a[i]);
+}
+
+size_t lengthArg(Args a, size_t i) {
+    const int32_t n = toInt32(a[i]);
+    if (n < 0) invalidCall();
+    return static_cast<size_t>(n);
 }
 
 int compareArg(Args a, size_t i) {
@@ -21,6 +32,17 @@ int compareArg(Args a, size_t i) {
     const int32_t mode = toInt32(a[i]);
     if (mode != kBinaryCompare && mode != kTextCompare) invalidCall();
     return mode;
+}
+
+SearchArgs searchArgs(Args a) {
+    SearchArgs s;
+    if (a.size() >= 3) {
+        s.start = toInt32(a[0]);
+        if (s.start < 1) invalidCall();
+        s.text = 1;
+    }
+    if (a.size() >= 4) s.mode = compareArg(a, 3);
+    return s;
 }
 
 bool tristateArg(Args a, size_t i, bool fallback) {

@@ -1,8 +1,8 @@
 // Helpers shared by the built-in function tables: argument reading, text case and comparison.
 #pragma once
 
-#include "builtins.h"
-#include "errors.h"
+#include "vbscript/builtins.h"
+#include "vbscript/errors.h"
 
 #include <span>
 #include <string_view>
@@ -12,11 +12,13 @@ namespace vbs {
 
 // The tables each built-in source file provides; builtins.cpp joins them.
 extern const std::span<const BuiltinFunction> kStringFunctions;
+extern const std::span<const BuiltinFunction> kByteFunctions;
 extern const std::span<const BuiltinFunction> kConversionFunctions;
 extern const std::span<const BuiltinFunction> kMathFunctions;
 extern const std::span<const BuiltinFunction> kDateTimeFunctions;
 extern const std::span<const BuiltinFunction> kArrayFunctions;
-extern const std::span<const BuiltinFunction> kInfoFunctions;
+extern const std::span<const BuiltinFunction> kFormatFunctions;
+extern const std::span<const BuiltinFunction> kHostFunctions;
 std::span<const BuiltinConstant> constantTable();
 
 // The Rnd generator on a 24-bit state (Rnd and Randomize; exposed for tests).
@@ -36,12 +38,24 @@ inline const Variant& arg(Args a, size_t i) {
 
 // A Long argument (banker's rounding; Null is "Invalid use of Null").
 int32_t longArg(Args a, size_t i, int32_t fallback);
+// A length argument (Left, MidB...): a Long, never negative ("Invalid procedure call" if it is).
+size_t lengthArg(Args a, size_t i);
 // A vbBinaryCompare / vbTextCompare argument; anything else is "Invalid procedure call".
 int compareArg(Args a, size_t i);
+// The arguments of InStr and InStrB, `[start,] string1, string2[, compare]`: with three or four the
+// first is the start (at least 1). `text` is the index of string1; string2 follows it.
+struct SearchArgs {
+    int32_t start = 1;
+    size_t text = 0;
+    int mode = kBinaryCompare;
+};
+SearchArgs searchArgs(Args a);
 // A tristate argument (vbTrue -1, vbFalse 0, vbUseDefault -2), resolved against the default.
 bool tristateArg(Args a, size_t i, bool fallback);
 
 [[noreturn]] void invalidCall();
+// Error 5 naming a built-in that this host does not provide (LoadPicture; MsgBox without a handler).
+[[noreturn]] void throwUnavailable(std::u16string_view name);
 
 // Case mapping of the Latin, Greek and Cyrillic letters; other characters stay.
 char16_t upperChar(char16_t c);

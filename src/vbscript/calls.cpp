@@ -1,6 +1,6 @@
 // Procedure calls, built-in and intrinsic functions, and running text at run time (Eval, Execute).
-#include "classes.h"
-#include "parser.h"
+#include "vbscript/classes.h"
+#include "vbscript/parser.h"
 
 #include <algorithm>
 #include <new>

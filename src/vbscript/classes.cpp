@@ -1,6 +1,6 @@
 // Script class instances (members, properties, default member, Class_Terminate on last release),
 // the Err object and procedure references.
-#include "classes.h"
+#include "vbscript/classes.h"
 
 namespace vbs {
 
@@ -178,7 +178,7 @@ Variant ErrObject::invoke(DispId id, InvokeKind kind, DispArgs args) {
             return kept.empty() ? def : kept;
         };
         String source = text(1, e.source, u"Microsoft VBScript runtime error");
-        String description = text(2, e.description, errorDescription(number));
+        String description = text(2, e.description, runtimeErrorDescription(number));
         e.helpFile = text(3, e.helpFile, String());
         if (args.size() > 4 && !args[4].isMissing()) e.helpContext = toInt32(args[4].get());
         throw ScriptError(number, description, source);

@@ -1,7 +1,7 @@
 // Script-defined class instances, the Err object and GetRef's procedure references as Dispatch objects.
 #pragma once
 
-#include "interp.h"
+#include "vbscript/interp.h"
 
 namespace vbs {
 

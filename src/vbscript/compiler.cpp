@@ -1,8 +1,9 @@
 // Compiling a parsed unit: declaring its globals and resolving every name once to a local slot,
 // class member, global entry, built-in function or constant.
-#include "classes.h"
+#include "vbscript/classes.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace vbs {
 
@@ -66,6 +67,15 @@ GlobalEntry& Engine::Impl::globalEntry(const String& name) {
     GlobalEntry& g = globals.back();
     g.name = name;
     globalIndex.emplace(f, &g);
+    // Procedures compiled before this global existed took the name as an implicit local; from now on
+    // they read and assign the global, as a name that no procedure declares is looked up when used.
+    if (auto it = implicitLocals.find(f); it != implicitLocals.end()) {
+        for (NameExpr* n : it->second) {
+            n->resolved = NameKind::Global;
+            n->global = &g;
+        }
+        implicitLocals.erase(it);
+    }
     return g;
 }
 
@@ -139,6 +149,7 @@ void Engine::Impl::resolveNames(Proc& names, Proc& scope, bool explicitVars, boo
     auto rank = [](const NameExpr* n) { return n->declares ? 0 : n->callTarget ? 2 : 1; };
     std::stable_sort(names.names.begin(), names.names.end(),
                      [&](const NameExpr* a, const NameExpr* b) { return rank(a) < rank(b); });
+    std::unordered_set<int> implicitSlots; // locals made here for names nothing declares
     for (NameExpr* n : names.names) {
         const String& f = n->folded;
         if (scope.kind != Proc::Global) {
@@ -146,6 +157,7 @@ void Engine::Impl::resolveNames(Proc& names, Proc& scope, bool explicitVars, boo
             if (it != scope.localIndex.end() && !(it->second == 0 && f.empty())) {
                 n->resolved = NameKind::Local;
                 n->index = it->second;
+                if (implicitSlots.count(it->second)) implicitLocals[f].push_back(n);
                 continue;
             }
         }
@@ -186,6 +198,10 @@ void Engine::Impl::resolveNames(Proc& names, Proc& scope, bool explicitVars, boo
         if (scope.kind != Proc::Global && newLocals) {
             n->resolved = NameKind::Local;
             n->index = scope.addLocal(f);
+            if (!n->declares) {
+                implicitSlots.insert(n->index);
+                implicitLocals[f].push_back(n);
+            }
             continue;
         }
         n->resolved = NameKind::Global;

@@ -1,6 +1,6 @@
 // The language's named constants: strings, compare and date modes, tristates, MsgBox values,
 // VarType values and colours.
-#include "builtinsupport.h"
+#include "vbscript/builtinsupport.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Date serial arithmetic, en-US date text and the lenient date parser behind CDate and IsDate.
-#include "datetime.h"
+#include "vbscript/datetime.h"
 
-#include "locales.h"
+#include "vbscript/locales.h"
 
 #include <algorithm>
 #include <array>
@@ -16,48 +16,6 @@ namespace {
 
 // Serial 0 (30 December 1899) counted in days from 1 January 1970.
 constexpr long long kSerialEpochOffset = 25569;
-
-const std::array<std::u16string_view, 12> kMonthNames = {u"January",   u"February", u"March",    u"April",
-                                                         u"May",       u"June",     u"July",     u"August",
-                                                         u"September", u"October",  u"November", u"December"};
-const std::array<std::u16string_view, 7> kWeekdayNames = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
-                                                          u"Thursday", u"Friday", u"Saturday"};
-
-// Month and weekday names CDate also reads under each locale besides the English ones.
-struct LocalNames {
-    int32_t lcid;
-    std::array<std::u16string_view, 12> months;
-    std::array<std::u16string_view, 7> weekdays; // Sunday first
-};
-const LocalNames kLocalNames[] = {
-    {1031,
-     {u"januar", u"februar", u"m\u00e4rz", u"april", u"mai", u"juni", u"juli", u"august", u"september",
-      u"oktober", u"november", u"dezember"},
-     {u"sonntag", u"montag", u"dienstag", u"mittwoch", u"donnerstag", u"freitag", u"samstag"}},
-    {1036,
-     {u"janvier", u"f\u00e9vrier", u"mars", u"avril", u"mai", u"juin", u"juillet", u"ao\u00fbt", u"septembre",
-      u"octobre", u"novembre", u"d\u00e9cembre"},
-     {u"dimanche", u"lundi", u"mardi", u"mercredi", u"jeudi", u"vendredi", u"samedi"}},
-    {3082,
-     {u"enero", u"febrero", u"marzo", u"abril", u"mayo", u"junio", u"julio", u"agosto", u"septiembre",
-      u"octubre", u"noviembre", u"diciembre"},
-     {u"domingo", u"lunes", u"martes", u"mi\u00e9rcoles", u"jueves", u"viernes", u"s\u00e1bado"}},
-    {1040,
-     {u"gennaio", u"febbraio", u"marzo", u"aprile", u"maggio", u"giugno", u"luglio", u"agosto", u"settembre",
-      u"ottobre", u"novembre", u"dicembre"},
-     {u"domenica", u"luned\u00ec", u"marted\u00ec", u"mercoled\u00ec", u"gioved\u00ec", u"venerd\u00ec",
-      u"sabato"}},
-    {1043,
-     {u"januari", u"februari", u"maart", u"april", u"mei", u"juni", u"juli", u"augustus", u"september",
-      u"oktober", u"november", u"december"},
-     {u"zondag", u"maandag", u"dinsdag", u"woensdag", u"donderdag", u"vrijdag", u"zaterdag"}},
-};
-
-const LocalNames* localNames(const LocaleInfo& locale) {
-    for (const LocalNames& n : kLocalNames)
-        if (n.lcid == locale.lcid) return &n;
-    return nullptr;
-}
 
 // Days from 1970-01-01 to a proleptic Gregorian date (month 1..12, any day), by shifting the year
 // to start in March so the leap day falls at the end.
@@ -154,16 +112,19 @@ int classifyWord(const String& w, const LocaleInfo& locale) {
             if (lower(name[i]) != w[i]) return false;
         return true;
     };
-    if (const LocalNames* local = localNames(locale)) {
+    auto same = [&](std::u16string_view name) {
+        if (!name.empty() && name.back() == u'.') name.remove_suffix(1);
+        if (w.size() != name.size()) return false;
+        for (size_t i = 0; i < w.size(); ++i)
+            if (lower(name[i]) != w[i]) return false;
+        return true;
+    };
+    for (const CalendarNames* names : {locale.names, englishLocale().names}) {
         for (int i = 0; i < 12; ++i)
-            if (prefixOf(local->months[i])) return i + 1;
+            if (prefixOf(names->months[i]) || same(names->shortMonths[i])) return i + 1;
         for (int i = 0; i < 7; ++i)
-            if (prefixOf(local->weekdays[i])) return 15;
+            if (prefixOf(names->weekdays[i]) || same(names->shortWeekdays[i])) return 15;
     }
-    for (int i = 0; i < 12; ++i)
-        if (prefixOf(kMonthNames[i])) return i + 1;
-    for (int i = 0; i < 7; ++i)
-        if (prefixOf(kWeekdayNames[i])) return 15;
     return 0;
 }
 
@@ -341,16 +302,48 @@ String dateToText(double serial) {
     return dateOnlyText(serial) + u" " + timeOnlyText(serial);
 }
 
-std::u16string_view monthName(int month, bool abbreviate) {
-    if (month < 1 || month > 12) return {};
-    const std::u16string_view name = kMonthNames[month - 1];
-    return abbreviate ? name.substr(0, 3) : name;
+String longDateText(double serial) {
+    const LocaleInfo& l = currentLocale();
+    int y, m, d;
+    dateToParts(serial, y, m, d);
+    String out;
+    for (const char16_t* p = l.longDate; *p;) {
+        if (*p == u'\'') {
+            for (++p; *p && *p != u'\''; ++p)
+                out += *p;
+            if (*p) ++p;
+            continue;
+        }
+        size_t run = 1;
+        while (p[run] == *p)
+            ++run;
+        if (*p == u'd' && run >= 4)
+            out += weekdayName(l, weekdayOf(serial), false);
+        else if (*p == u'd')
+            out += run == 2 ? twoDigits(d) : number(d);
+        else if (*p == u'M' && run >= 3)
+            out += monthName(l, m, run == 3);
+        else if (*p == u'M')
+            out += run == 2 ? twoDigits(m) : number(m);
+        else if (*p == u'y')
+            out += number(y);
+        else
+            out.append(run, *p);
+        p += run;
+    }
+    return out;
 }
 
-std::u16string_view weekdayName(int weekday, bool abbreviate) {
+std::u16string_view monthName(const LocaleInfo& locale, int month, bool abbreviate) {
+    if (month < 1 || month > 12) return {};
+    const CalendarNames& names = *locale.names;
+    return (abbreviate ? names.shortMonths : names.months)[static_cast<size_t>(month - 1)];
+}
+
+std::u16string_view weekdayName(const LocaleInfo& locale, int weekday, bool abbreviate) {
     if (weekday < 1 || weekday > 7) return {};
-    const std::u16string_view name = kWeekdayNames[weekday - 1];
-    return abbreviate ? name.substr(0, 3) : name;
+    const CalendarNames& names = *locale.names;
+    return (abbreviate ? names.shortWeekdays : names.weekdays)[static_cast<size_t>(weekday - 1)];
 }
 
 bool parseDateText(std::u16string_view text, double& out) {

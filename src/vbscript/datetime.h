@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "unicode.h"
+#include "vbscript/unicode.h"
 
 namespace vbs {
 
@@ -47,10 +47,12 @@ bool isValidDateSerial(double serial);
 String dateToText(double serial);
 String dateOnlyText(double serial); // "12/18/2026"
 String timeOnlyText(double serial); // "1:05:03 PM"
+// The locale's long date: "Thursday, March 5, 2026", "Donnerstag, 5. März 2026".
+String longDateText(double serial);
 
-// English month and weekday names (month 1..12, weekday 1 = Sunday ... 7).
-std::u16string_view monthName(int month, bool abbreviate);
-std::u16string_view weekdayName(int weekday, bool abbreviate);
+// A locale's month and weekday names (month 1..12, weekday 1 = Sunday ... 7).
+std::u16string_view monthName(const LocaleInfo& locale, int month, bool abbreviate);
+std::u16string_view weekdayName(const LocaleInfo& locale, int weekday, bool abbreviate);
 
 // Parses the forms CDate, IsDate and #...# accept: m/d/yyyy, m-d-yy, yyyy-mm-dd, m/d, month names
 // in either order ("December 18, 2026", "18 Dec 2026"), weekday names (ignored), and times

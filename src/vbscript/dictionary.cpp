@@ -1,7 +1,7 @@
 // Scripting.Dictionary: key normalisation, ordered storage with an open-addressing index, script members.
-#include "dictionary.h"
+#include "vbscript/dictionary.h"
 
-#include "errors.h"
+#include "vbscript/errors.h"
 
 #include <cstring>
 #include <functional>
@@ -271,20 +271,20 @@ void DictionaryStore::rename(const Variant& from, const Variant& to) {
     m_slots[slot] = Slot{i, static_cast<uint32_t>(m_entries[i].normalized.hash)};
 }
 
-std::vector<Variant> DictionaryStore::keys() const {
+std::vector<Variant> DictionaryStore::liveValues(Variant Entry::*field) const {
     std::vector<Variant> out;
     out.reserve(m_live);
     for (const auto& e : m_entries)
-        if (e.live) out.push_back(e.key);
+        if (e.live) out.push_back(e.*field);
     return out;
 }
 
+std::vector<Variant> DictionaryStore::keys() const {
+    return liveValues(&Entry::key);
+}
+
 std::vector<Variant> DictionaryStore::items() const {
-    std::vector<Variant> out;
-    out.reserve(m_live);
-    for (const auto& e : m_entries)
-        if (e.live) out.push_back(e.item);
-    return out;
+    return liveValues(&Entry::item);
 }
 
 namespace {

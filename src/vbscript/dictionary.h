@@ -1,8 +1,8 @@
 // Scripting.Dictionary: an insertion-ordered map from Variant keys to Variant items.
 #pragma once
 
-#include "dispatch.h"
-#include "engine.h"
+#include "vbscript/dispatch.h"
+#include "vbscript/engine.h"
 
 #include <deque>
 #include <vector>
@@ -67,7 +67,8 @@ private:
     size_t probe(const DictionaryKey& key) const;
     int32_t indexOf(const DictionaryKey& key) const;
     int32_t indexOfText(std::u16string_view text) const;
-    int32_t lookup(const Variant& key) const; // the entry number for key, or kFree
+    int32_t lookup(const Variant& key) const;                     // the entry number for key, or kFree
+    std::vector<Variant> liveValues(Variant Entry::*field) const; // keys() or items() in order
     size_t insert(DictionaryKey key, const Variant& original, Variant item);
     void rebuild(size_t slotCount);
 

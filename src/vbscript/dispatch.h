@@ -1,7 +1,7 @@
 // The late-bound object interface that script classes, the standard objects and host objects share.
 #pragma once
 
-#include "variant.h"
+#include "vbscript/variant.h"
 
 #include <optional>
 #include <span>

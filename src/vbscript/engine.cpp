@@ -1,7 +1,8 @@
 // Engine: the host-facing calls. Script errors become the error record here; no exception leaves.
-#include "classes.h"
-#include "locales.h"
-#include "parser.h"
+#include "vbscript/builtinsupport.h"
+#include "vbscript/classes.h"
+#include "vbscript/locales.h"
+#include "vbscript/parser.h"
 
 #include <new>
 
@@ -206,11 +207,13 @@ Object Engine::createObject(const String& progId) {
 }
 
 int Engine::msgBox(const String& p, int b, const String& t) {
-    return m_impl->msgBox ? m_impl->msgBox(p, b, t) : 1;
+    if (!m_impl->msgBox) builtin::throwUnavailable(u"MsgBox");
+    return m_impl->msgBox(p, b, t);
 }
 
 String Engine::inputBox(const String& p, const String& t, const String& d) {
-    return m_impl->inputBox ? m_impl->inputBox(p, t, d) : String();
+    if (!m_impl->inputBox) builtin::throwUnavailable(u"InputBox");
+    return m_impl->inputBox(p, t, d);
 }
 
 std::string Engine::mapPath(const String& path) const {

@@ -2,7 +2,7 @@
 // routine name, and an error record. No exception leaves these calls.
 #pragma once
 
-#include "dispatch.h"
+#include "vbscript/dispatch.h"
 
 #include <functional>
 #include <memory>
@@ -77,7 +77,7 @@ public:
     // CreateObject: throws ScriptError 429 for unknown names (and for FileSystemObject when switched off).
     Object createObject(const String& progId);
 
-    // For built-ins and standard objects.
+    // For built-ins and standard objects. Without a handler MsgBox and InputBox raise error 5.
     int msgBox(const String& prompt, int buttons, const String& title);
     String inputBox(const String& prompt, const String& title, const String& defaultText);
     std::string mapPath(const String& path) const; // native path; without a mapper "\" becomes "/"

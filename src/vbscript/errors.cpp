@@ -1,5 +1,5 @@
 // Standard error texts and the ScriptError exception.
-#include "errors.h"
+#include "vbscript/errors.h"
 
 #include <algorithm>
 #include <utility>
@@ -7,6 +7,9 @@
 namespace vbs {
 
 namespace {
+
+constexpr int32_t kFirstCompileError = 1001;
+constexpr int32_t kLastCompileError = 1058;
 
 struct ErrorText {
     int32_t number;
@@ -128,6 +131,7 @@ const ErrorText kErrorTexts[] = {
     {1057, u"'Default' specification must also specify 'Public'"},
     {1058, u"'Default' specification can only be on Property Get"},
     {5000, u"Script interrupted"},
+    {5008, u"Illegal assignment"},
     {5016, u"Regular Expression object expected"},
     {5017, u"Syntax error in regular expression"},
     {5018, u"Unexpected quantifier"},
@@ -143,6 +147,12 @@ String errorDescription(int32_t number) {
                                [](const ErrorText& e, int32_t n) { return e.number < n; });
     if (it != std::end(kErrorTexts) && it->number == number) return it->text;
     return u"Unknown runtime error";
+}
+
+String runtimeErrorDescription(int32_t number) {
+    if ((number >= kFirstCompileError && number <= kLastCompileError) || number == ERR_INTERRUPTED)
+        return u"Unknown runtime error";
+    return errorDescription(number);
 }
 
 ScriptError::ScriptError(int32_t number) : m_number(number), m_description(errorDescription(number)) {}
@@ -175,20 +185,20 @@ int32_t errorFromHResult(int32_t number) {
         {0x80070005u, ERR_PERMISSION_DENIED}, // E_ACCESSDENIED
         {0x80070002u, ERR_FILE_NOT_FOUND},
         {0x80070003u, ERR_PATH_NOT_FOUND},
-        {0x80020003u, ERR_NO_SUCH_MEMBER},     // DISP_E_MEMBERNOTFOUND
-        {0x80020004u, ERR_NOT_OPTIONAL},       // DISP_E_PARAMNOTFOUND
-        {0x80020005u, ERR_TYPE_MISMATCH},      // DISP_E_TYPEMISMATCH
-        {0x80020006u, ERR_NO_SUCH_MEMBER},     // DISP_E_UNKNOWNNAME
-        {0x80020007u, ERR_NAMED_ARGS},         // DISP_E_NONAMEDARGS
-        {0x80020008u, ERR_UNSUPPORTED_TYPE},   // DISP_E_BADVARTYPE
-        {0x8002000Au, ERR_OVERFLOW},           // DISP_E_OVERFLOW
-        {0x8002000Bu, ERR_SUBSCRIPT},          // DISP_E_BADINDEX
-        {0x8002000Du, ERR_ARRAY_LOCKED},       // DISP_E_ARRAYISLOCKED
-        {0x8002000Eu, ERR_WRONG_ARGS},         // DISP_E_BADPARAMCOUNT
-        {0x8002000Fu, ERR_NOT_OPTIONAL},       // DISP_E_PARAMNOTOPTIONAL
-        {0x80020011u, ERR_NOT_COLLECTION},     // DISP_E_NOTACOLLECTION
-        {0x80020012u, ERR_DIVISION_BY_ZERO},   // DISP_E_DIVBYZERO
-        {0x800401F3u, ERR_CANT_CREATE},        // CO_E_CLASSSTRING
+        {0x80020003u, ERR_NO_SUCH_MEMBER},   // DISP_E_MEMBERNOTFOUND
+        {0x80020004u, ERR_NOT_OPTIONAL},     // DISP_E_PARAMNOTFOUND
+        {0x80020005u, ERR_TYPE_MISMATCH},    // DISP_E_TYPEMISMATCH
+        {0x80020006u, ERR_NO_SUCH_MEMBER},   // DISP_E_UNKNOWNNAME
+        {0x80020007u, ERR_NAMED_ARGS},       // DISP_E_NONAMEDARGS
+        {0x80020008u, ERR_UNSUPPORTED_TYPE}, // DISP_E_BADVARTYPE
+        {0x8002000Au, ERR_OVERFLOW},         // DISP_E_OVERFLOW
+        {0x8002000Bu, ERR_SUBSCRIPT},        // DISP_E_BADINDEX
+        {0x8002000Du, ERR_ARRAY_LOCKED},     // DISP_E_ARRAYISLOCKED
+        {0x8002000Eu, ERR_WRONG_ARGS},       // DISP_E_BADPARAMCOUNT
+        {0x8002000Fu, ERR_NOT_OPTIONAL},     // DISP_E_PARAMNOTOPTIONAL
+        {0x80020011u, ERR_NOT_COLLECTION},   // DISP_E_NOTACOLLECTION
+        {0x80020012u, ERR_DIVISION_BY_ZERO}, // DISP_E_DIVBYZERO
+        {0x800401F3u, ERR_CANT_CREATE},      // CO_E_CLASSSTRING
     };
     for (const Map& m : kMap)
         if (m.hresult == h) return m.error;

@@ -1,7 +1,7 @@
 // Script errors: the exception thrown inside the engine and the standard error numbers and texts.
 #pragma once
 
-#include "unicode.h"
+#include "vbscript/unicode.h"
 
 #include <cstdint>
 #include <exception>
@@ -36,6 +36,7 @@ enum ErrorNumber : int32_t {
     ERR_INVALID_NULL = 94,
     ERR_OBJECT_REQUIRED = 424,
     ERR_CANT_CREATE = 429,
+    ERR_NOT_SUPPORTED = 445,
     ERR_NO_SUCH_MEMBER = 438,
     ERR_WRONG_ARGS = 450,
     ERR_NOT_COLLECTION = 451,
@@ -57,6 +58,9 @@ enum ErrorNumber : int32_t {
 // Text for a run-time error number (5 .. 5021) or a compile error number (1001 .. 1058); for unknown
 // numbers "Unknown runtime error".
 String errorDescription(int32_t number);
+// The text Err.Raise gives a number: only run-time errors have one; a compile error number, like any
+// other number without a text, is "Unknown runtime error".
+String runtimeErrorDescription(int32_t number);
 
 // An error raised while a script runs or compiles. The engine catches it at its public calls and turns
 // it into an error record; On Error Resume Next catches it at statement boundaries.

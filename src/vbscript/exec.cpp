@@ -1,5 +1,5 @@
 // Statement execution: blocks with On Error handling, assignments, calls, branches and loops.
-#include "classes.h"
+#include "vbscript/classes.h"
 
 #include <new>
 
@@ -122,20 +122,20 @@ Flow Engine::Impl::execAppend(Stmt& s, Frame& f) {
         assign(*a.target, f, eval(*a.value, f), false);
         return Flow::Normal;
     }
-    if (a.parts.size() == 1 && target->isString() && isPure(*a.parts[0])) {
+    if (a.parts.size() == 1 && target->isString() && !target->hasOddBytes() && isPure(*a.parts[0])) {
         // The usual `s = s & "x"` or `s = s & t`: a literal or a variable's text, which reading
         // cannot change; appended in place without the general bookkeeping.
         Expr& part = *a.parts[0];
         Variant copy;
         const Variant* v =
             part.kind == ExprKind::Literal ? &static_cast<LiteralExpr&>(part).value : &(copy = eval(part, f));
-        if (v->isString()) {
+        if (v->isString() && !v->hasOddBytes()) {
             String& str = target->stringRef();
             if (str.size() + v->stringValue().size() > maxStringLength()) throwStringTooLong();
             str += v->stringValue();
             return Flow::Normal;
         }
-        if (!v->isObject() && !v->isNull()) {
+        if (!v->isObject() && !v->isNull() && !v->hasOddBytes()) {
             String t = toStringLoose(*v);
             String& str = target->stringRef();
             if (str.size() + t.size() > maxStringLength()) throwStringTooLong();
@@ -170,10 +170,10 @@ Flow Engine::Impl::execAppend(Stmt& s, Frame& f) {
         return Flow::Normal;
     }
     size_t i = 0;
-    if (target->isString()) {
+    if (target->isString() && !target->hasOddBytes()) {
         String& str = target->stringRef();
         size_t grow = 0;
-        for (; i < a.parts.size() && !values[i].isNull(); ++i) {
+        for (; i < a.parts.size() && !values[i].isNull() && !values[i].hasOddBytes(); ++i) {
             if (!values[i].isString()) values[i] = Variant::fromString(toStringLoose(values[i]));
             grow += values[i].stringValue().size();
         }

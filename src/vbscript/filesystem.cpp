@@ -1,13 +1,14 @@
-// Scripting.FileSystemObject: path text helpers, file and folder operations with wildcards, and the
-// File / Folder / Files / SubFolders script objects.
-#include "filesystem.h"
+// Scripting.FileSystemObject: file and folder operations with wildcards and the member tables of
+// FileSystemObject and its File / Folder / Files / SubFolders objects.
+#include "vbscript/filesystem.h"
 
-#include "datetime.h"
-#include "engine.h"
-#include "errors.h"
-#include "textstream.h"
+#include "vbscript/datetime.h"
+#include "vbscript/engine.h"
+#include "vbscript/errors.h"
+#include "vbscript/textstream.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
@@ -17,115 +18,6 @@
 namespace vbs {
 
 namespace fs = std::filesystem;
-
-namespace fspath {
-
-namespace {
-bool isSep(char16_t c) {
-    return c == u'\\' || c == u'/';
-}
-// Drops trailing separators, except the one of a root ("\\" or "c:\\"), which then still ends in one.
-std::u16string_view stripTrailing(std::u16string_view p) {
-    while (p.size() > 1 && isSep(p.back()) && p[p.size() - 2] != u':')
-        p.remove_suffix(1);
-    return p;
-}
-size_t lastSep(std::u16string_view p) {
-    return p.find_last_of(u"\\/");
-}
-} // namespace
-
-String fileName(std::u16string_view path) {
-    path = stripTrailing(path);
-    if (!path.empty() && isSep(path.back())) return String(); // a root
-    size_t i = lastSep(path);
-    return String(i == std::u16string_view::npos ? path : path.substr(i + 1));
-}
-
-String baseName(std::u16string_view path) {
-    String name = fileName(path);
-    size_t dot = name.rfind(u'.');
-    return dot == String::npos ? name : name.substr(0, dot);
-}
-
-String extensionName(std::u16string_view path) {
-    String name = fileName(path);
-    size_t dot = name.rfind(u'.');
-    return dot == String::npos ? String() : name.substr(dot + 1);
-}
-
-String driveName(std::u16string_view path) {
-    auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
-    if (path.size() >= 2 && letter(path[0]) && path[1] == u':') return String(path.substr(0, 2));
-    // A share name: two separators, the server, one separator, the share.
-    if (path.size() < 3 || !isSep(path[0]) || !isSep(path[1])) return String();
-    size_t server = path.find_first_of(u"\\/", 2);
-    if (server == std::u16string_view::npos || server == 2) return String();
-    size_t share = path.find_first_of(u"\\/", server + 1);
-    return String(path.substr(0, share));
-}
-
-String parentFolder(std::u16string_view path) {
-    path = stripTrailing(path);
-    size_t i = lastSep(path);
-    if (i == std::u16string_view::npos || i + 1 == path.size()) return String(); // no folder, or a root
-    std::u16string_view parent = path.substr(0, i);
-    while (!parent.empty() && isSep(parent.back()))
-        parent.remove_suffix(1);
-    // A drive keeps its separator ("c:\a" -> "c:\"); a path with no folder before it has no parent.
-    if (parent.empty()) return String();
-    if (parent.back() == u':') return String(path.substr(0, parent.size() + 1));
-    return String(parent);
-}
-
-char16_t separatorOf(std::u16string_view path) {
-    return path.find(u'/') != std::u16string_view::npos && path.find(u'\\') == std::u16string_view::npos
-               ? u'/'
-               : u'\\';
-}
-
-String buildPath(std::u16string_view folder, std::u16string_view name) {
-    if (folder.empty()) return String(name);
-    if (name.empty()) return String(folder);
-    String out(folder);
-    bool folderSep = isSep(folder.back()) || folder.back() == u':';
-    bool nameSep = isSep(name.front());
-    if (folderSep && nameSep)
-        name.remove_prefix(1);
-    else if (!folderSep && !nameSep)
-        out.push_back(separatorOf(folder));
-    out.append(name);
-    return out;
-}
-
-bool hasWildcards(std::u16string_view path) {
-    return fileName(path).find_first_of(u"*?") != String::npos;
-}
-
-bool wildcardMatch(std::u16string_view pattern, std::u16string_view name) {
-    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    // Iterative match with backtracking to the last star.
-    size_t p = 0, n = 0, star = std::u16string_view::npos, mark = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == u'?' || fold(pattern[p]) == fold(name[n]))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == u'*') {
-            star = p++;
-            mark = n;
-        } else if (star != std::u16string_view::npos) {
-            p = star + 1;
-            n = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == u'*')
-        ++p;
-    return p == pattern.size();
-}
-
-} // namespace fspath
 
 namespace {
 
@@ -239,32 +131,8 @@ Object makeFolder(const NativePath& np, Location loc);
 class EntryCollection : public BoundObject {
 public:
     EntryCollection(NativePath np, Location folder, bool folders)
-        : BoundObject(folders ? u"Folders" : u"Files"), m_np(std::move(np)), m_folder(std::move(folder)),
-          m_folders(folders) {
-        property(u"Count", ParamType::Long, [this](BoundCall&) {
-            return Variant::fromInt32(static_cast<int32_t>(listNames(m_folder.native, m_folders).size()));
-        });
-        property(u"Item", ParamType::Object,
-                 [this](BoundCall& c) {
-                     Location loc = m_folder.child(c.string(0));
-                     std::error_code ec;
-                     bool ok =
-                         m_folders ? fs::is_directory(loc.native, ec) : fs::is_regular_file(loc.native, ec);
-                     if (!ok) throwError(m_folders ? ERR_PATH_NOT_FOUND : ERR_FILE_NOT_FOUND);
-                     return Variant::fromObject(entry(loc));
-                 },
-                 nullptr, {byVal(ParamType::String)});
-        if (m_folders)
-            method(u"Add", {byVal(ParamType::String)}, [this](BoundCall& c) {
-                Location loc = m_folder.child(c.string(0));
-                std::error_code ec;
-                if (fs::exists(loc.native, ec)) throwError(ERR_FILE_EXISTS);
-                fs::create_directory(loc.native, ec);
-                if (ec) throwFsError(ec, ERR_PATH_NOT_FOUND);
-                return Variant::fromObject(entry(loc));
-            });
-        setDefaultMember(u"Item");
-    }
+        : BoundObject(folders ? u"Folders" : u"Files", folders ? folderTable() : fileTable()),
+          m_np(std::move(np)), m_folder(std::move(folder)), m_folders(folders) {}
     std::optional<std::vector<Variant>> newEnum() override {
         std::vector<Variant> out;
         for (const auto& name : listNames(m_folder.native, m_folders))
@@ -273,6 +141,55 @@ public:
     }
 
 private:
+    using Self = EntryCollection;
+    static std::vector<Member<Self>> common() {
+        using enum MemberKind;
+        return {
+            {u"Count",
+             Get,
+             {},
+             [](Self& s, BoundCall&) {
+                 return Variant::fromInt32(
+                     static_cast<int32_t>(listNames(s.m_folder.native, s.m_folders).size()));
+             },
+             ParamType::Long},
+            {u"Item",
+             Get,
+             {byVal(ParamType::String, u"Name")},
+             [](Self& s, BoundCall& c) {
+                 Location loc = s.m_folder.child(c.string(0));
+                 std::error_code ec;
+                 bool ok =
+                     s.m_folders ? fs::is_directory(loc.native, ec) : fs::is_regular_file(loc.native, ec);
+                 if (!ok) throwError(s.m_folders ? ERR_PATH_NOT_FOUND : ERR_FILE_NOT_FOUND);
+                 return Variant::fromObject(s.entry(loc));
+             },
+             ParamType::Object},
+        };
+    }
+    static const MemberTable& fileTable() {
+        static const MemberTable members(u"Item", common());
+        return members;
+    }
+    static const MemberTable& folderTable() {
+        using enum MemberKind;
+        static const MemberTable members(u"Item", common(),
+                                         std::vector<Member<Self>>{
+                                             {u"Add",
+                                              Method,
+                                              {byVal(ParamType::String, u"Name")},
+                                              [](Self& s, BoundCall& c) {
+                                                  Location loc = s.m_folder.child(c.string(0));
+                                                  std::error_code ec;
+                                                  if (fs::exists(loc.native, ec)) throwError(ERR_FILE_EXISTS);
+                                                  fs::create_directory(loc.native, ec);
+                                                  if (ec) throwFsError(ec, ERR_PATH_NOT_FOUND);
+                                                  return Variant::fromObject(s.entry(loc));
+                                              }},
+                                         });
+        return members;
+    }
+
     Object entry(Location loc) const {
         return m_folders ? makeFolder(m_np, std::move(loc)) : makeFile(m_np, std::move(loc));
     }
@@ -284,76 +201,131 @@ private:
 // Members File and Folder share: names, dates, attributes, parent, copy, move, delete.
 class EntryObject : public BoundObject {
 public:
-    EntryObject(NativePath np, Location loc, bool folder)
-        : BoundObject(folder ? u"Folder" : u"File"), m_np(std::move(np)), m_loc(std::move(loc)),
-          m_folder(folder) {
-        auto str = [](String s) { return Variant::fromString(std::move(s)); };
-        property(u"Path", ParamType::String, [this, str](BoundCall&) { return str(m_loc.script); });
-        property(u"ShortPath", ParamType::String, [this, str](BoundCall&) { return str(m_loc.script); });
-        property(
-            u"Name", ParamType::String,
-            [this, str](BoundCall&) { return str(fspath::fileName(m_loc.script)); },
-            [this](BoundCall&, const Variant& v) { rename(v.stringValue()); });
-        property(u"ShortName", ParamType::String,
-                 [this, str](BoundCall&) { return str(fspath::fileName(m_loc.script)); });
-        property(u"Size", ParamType::Variant, [this](BoundCall&) { return size(); });
-        property(u"DateCreated", ParamType::Variant, [this](BoundCall&) { return toSerial(stat().st_mtim); });
-        property(u"DateLastModified", ParamType::Variant,
-                 [this](BoundCall&) { return toSerial(stat().st_mtim); });
-        property(u"DateLastAccessed", ParamType::Variant,
-                 [this](BoundCall&) { return toSerial(stat().st_atim); });
-        property(u"Attributes", ParamType::Long, [this](BoundCall&) {
-            return Variant::fromInt32(attributesOf(m_loc.native, fspath::fileName(m_loc.script), m_folder));
-        });
-        property(u"Type", ParamType::String, [this, str](BoundCall&) {
-            String ext = fspath::extensionName(m_loc.script);
-            if (m_folder) return str(u"File folder");
-            for (auto& c : ext)
-                if (c >= u'a' && c <= u'z') c -= 32;
-            return str(ext.empty() ? String(u"File") : ext + u" File");
-        });
-        property(u"ParentFolder", ParamType::Object, [this](BoundCall&) {
-            String parent = containerOf(m_loc.script);
-            fs::path native = fs::path(m_loc.native).parent_path();
-            if (parent.empty() || native == fs::path(m_loc.native)) return Variant::nothing();
-            return Variant::fromObject(makeFolder(m_np, {parent, native.string()}));
-        });
-        method(u"Copy", {byVal(ParamType::String), optional(ParamType::Boolean, Variant::fromBool(true))},
-               [this](BoundCall& c) {
-                   std::string to = m_np(c.string(0));
-                   if (m_folder) {
-                       std::error_code ec;
-                       fs::copy(
-                           m_loc.native, to,
-                           fs::copy_options::recursive |
-                               (c.boolean(1) ? fs::copy_options::overwrite_existing : fs::copy_options::none),
-                           ec);
-                       if (ec) throwFsError(ec, ERR_PATH_NOT_FOUND);
-                   } else {
-                       copyOneFile(m_loc.native, to, c.boolean(1));
-                   }
-                   return Variant();
-               });
-        method(u"Move", {byVal(ParamType::String)}, [this](BoundCall& c) {
-            String dest = c.string(0);
-            std::string to = m_np(dest);
-            moveOne(m_loc.native, to);
-            m_loc = {dest, to};
-            return Variant();
-        });
-        method(u"Delete", {optional(ParamType::Boolean, Variant::fromBool(false))}, [this](BoundCall& c) {
-            deleteOne(m_loc.native, c.boolean(0));
-            return Variant();
-        });
-        setDefaultMember(u"Path");
-    }
+    EntryObject(NativePath np, Location loc, bool folder, const MemberTable& table)
+        : BoundObject(folder ? u"Folder" : u"File", table), m_np(std::move(np)), m_loc(std::move(loc)),
+          m_folder(folder) {}
 
 protected:
+    using Self = EntryObject;
+    static std::vector<Member<Self>> entryMembers() {
+        using enum MemberKind;
+        const auto path = [](Self& s, BoundCall&) { return Variant::fromString(s.m_loc.script); };
+        const auto name = [](Self& s, BoundCall&) {
+            return Variant::fromString(fspath::fileName(s.m_loc.script));
+        };
+        return {
+            {u"Path", Get, {}, path, ParamType::String},
+            {u"ShortPath", Get, {}, path, ParamType::String},
+            {u"Name", Get, {}, name, ParamType::String},
+            {u"Name",
+             Let,
+             {param(ParamType::String, u"Name")},
+             [](Self& s, BoundCall& c) {
+                 s.rename(c.string(0));
+                 return Variant();
+             }},
+            {u"ShortName", Get, {}, name, ParamType::String},
+            {u"Size", Get, {}, [](Self& s, BoundCall&) { return s.size(); }, ParamType::Variant},
+            {u"DateCreated",
+             Get,
+             {},
+             [](Self& s, BoundCall&) { return toSerial(s.created()); },
+             ParamType::Variant},
+            {u"DateLastModified",
+             Get,
+             {},
+             [](Self& s, BoundCall&) { return toSerial(s.stat().st_mtim); },
+             ParamType::Variant},
+            {u"DateLastAccessed",
+             Get,
+             {},
+             [](Self& s, BoundCall&) { return toSerial(s.stat().st_atim); },
+             ParamType::Variant},
+            {u"Attributes",
+             Get,
+             {},
+             [](Self& s, BoundCall&) {
+                 return Variant::fromInt32(
+                     attributesOf(s.m_loc.native, fspath::fileName(s.m_loc.script), s.m_folder));
+             },
+             ParamType::Long},
+            {u"Type",
+             Get,
+             {},
+             [](Self& s, BoundCall&) {
+                 if (s.m_folder) return Variant::fromString(u"File folder");
+                 String ext = fspath::extensionName(s.m_loc.script);
+                 for (auto& c : ext)
+                     if (c >= u'a' && c <= u'z') c -= 32;
+                 return Variant::fromString(ext.empty() ? String(u"File") : ext + u" File");
+             },
+             ParamType::String},
+            {u"ParentFolder",
+             Get,
+             {},
+             [](Self& s, BoundCall&) {
+                 String parent = containerOf(s.m_loc.script);
+                 fs::path native = fs::path(s.m_loc.native).parent_path();
+                 if (parent.empty() || native == fs::path(s.m_loc.native)) return Variant::nothing();
+                 return Variant::fromObject(makeFolder(s.m_np, {parent, native.string()}));
+             },
+             ParamType::Object},
+            {u"Copy",
+             Method,
+             {byVal(ParamType::String, u"Destination"),
+              optional(ParamType::Boolean, Variant::fromBool(true), u"OverWriteFiles")},
+             [](Self& s, BoundCall& c) {
+                 std::string to = s.m_np(c.string(0));
+                 if (s.m_folder) {
+                     std::error_code ec;
+                     fs::copy(
+                         s.m_loc.native, to,
+                         fs::copy_options::recursive |
+                             (c.boolean(1) ? fs::copy_options::overwrite_existing : fs::copy_options::none),
+                         ec);
+                     if (ec) throwFsError(ec, ERR_PATH_NOT_FOUND);
+                 } else {
+                     copyOneFile(s.m_loc.native, to, c.boolean(1));
+                 }
+                 return Variant();
+             }},
+            {u"Move",
+             Method,
+             {byVal(ParamType::String, u"Destination")},
+             [](Self& s, BoundCall& c) {
+                 String dest = c.string(0);
+                 std::string to = s.m_np(dest);
+                 moveOne(s.m_loc.native, to);
+                 s.m_loc = {dest, to};
+                 return Variant();
+             }},
+            placeholder<Self>(
+                u"Drive", Get, {},
+                u"Drive of a File or Folder: this system has no drives, every path starts at its one root",
+                ParamType::Object),
+            {u"Delete",
+             Method,
+             {optional(ParamType::Boolean, Variant::fromBool(false), u"Force")},
+             [](Self& s, BoundCall& c) {
+                 deleteOne(s.m_loc.native, c.boolean(0));
+                 return Variant();
+             }},
+        };
+    }
+
     struct stat stat() const {
         struct stat st {};
         if (::stat(m_loc.native.c_str(), &st) != 0)
             throwError(m_folder ? ERR_PATH_NOT_FOUND : ERR_FILE_NOT_FOUND);
         return st;
+    }
+    // The birth time where the file system records one, else the last change of the contents.
+    struct timespec created() const {
+        struct statx stx {};
+        if (::statx(AT_FDCWD, m_loc.native.c_str(), 0, STATX_BTIME | STATX_MTIME, &stx) != 0)
+            throwError(m_folder ? ERR_PATH_NOT_FOUND : ERR_FILE_NOT_FOUND);
+        const struct statx_timestamp& t = (stx.stx_mask & STATX_BTIME) ? stx.stx_btime : stx.stx_mtime;
+        return {static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)};
     }
     Variant size() const {
         return sizeValue(m_folder ? folderSize(m_loc.native) : static_cast<uintmax_t>(stat().st_size));
@@ -372,50 +344,87 @@ protected:
     bool m_folder;
 };
 
+IoMode ioMode(int32_t v) {
+    if (v != 1 && v != 2 && v != 8) throwError(ERR_INVALID_CALL);
+    return static_cast<IoMode>(v);
+}
+
+TextFormat textFormat(int32_t v) {
+    if (v < -2 || v > 0) throwError(ERR_INVALID_CALL);
+    return static_cast<TextFormat>(v);
+}
+
 class FileObject : public EntryObject {
 public:
-    FileObject(NativePath np, Location loc) : EntryObject(std::move(np), std::move(loc), false) {
-        method(u"OpenAsTextStream",
-               {optional(ParamType::Long, Variant::fromInt32(1)),
-                optional(ParamType::Long, Variant::fromInt32(0))},
-               [this](BoundCall& c) {
-                   return Variant::fromObject(Object(
-                       new TextStream(m_loc.native, ioMode(c.longValue(0)), true, format(c.longValue(1)))));
-               });
-    }
-    static IoMode ioMode(int32_t v) {
-        if (v != 1 && v != 2 && v != 8) throwError(ERR_INVALID_CALL);
-        return static_cast<IoMode>(v);
-    }
-    static TextFormat format(int32_t v) {
-        if (v < -2 || v > 0) throwError(ERR_INVALID_CALL);
-        return static_cast<TextFormat>(v);
+    FileObject(NativePath np, Location loc) : EntryObject(std::move(np), std::move(loc), false, table()) {}
+
+private:
+    static const MemberTable& table() {
+        using enum MemberKind;
+        static const MemberTable members(
+            u"Path", entryMembers(),
+            std::vector<Member<FileObject>>{
+                {u"OpenAsTextStream",
+                 Method,
+                 {optional(ParamType::Long, Variant::fromInt32(1), u"IOMode"),
+                  optional(ParamType::Long, Variant::fromInt32(0), u"Format")},
+                 [](FileObject& f, BoundCall& c) {
+                     return Variant::fromObject(Object(new TextStream(f.m_loc.native, ioMode(c.longValue(0)),
+                                                                      true, textFormat(c.longValue(1)))));
+                 }},
+            });
+        return members;
     }
 };
 
 class FolderObject : public EntryObject {
 public:
-    FolderObject(NativePath np, Location loc) : EntryObject(std::move(np), std::move(loc), true) {
-        property(u"Files", ParamType::Object, [this](BoundCall&) {
-            return Variant::fromObject(Object(new EntryCollection(m_np, m_loc, false)));
-        });
-        property(u"SubFolders", ParamType::Object, [this](BoundCall&) {
-            return Variant::fromObject(Object(new EntryCollection(m_np, m_loc, true)));
-        });
-        property(u"IsRootFolder", ParamType::Boolean, [this](BoundCall&) {
-            return Variant::fromBool(fs::path(m_loc.native).parent_path() == fs::path(m_loc.native));
-        });
-        method(u"CreateTextFile",
-               {byVal(ParamType::String), optional(ParamType::Boolean, Variant::fromBool(true)),
-                optional(ParamType::Boolean, Variant::fromBool(false))},
-               [this](BoundCall& c) {
-                   Location file = m_loc.child(c.string(0));
-                   std::error_code ec;
-                   if (!c.boolean(1) && fs::exists(file.native, ec)) throwError(ERR_FILE_EXISTS);
-                   return Variant::fromObject(
-                       Object(new TextStream(file.native, IoMode::Writing, true,
-                                             c.boolean(2) ? TextFormat::Unicode : TextFormat::Ascii)));
-               });
+    FolderObject(NativePath np, Location loc) : EntryObject(std::move(np), std::move(loc), true, table()) {}
+
+private:
+    static const MemberTable& table() {
+        using enum MemberKind;
+        using Self = FolderObject;
+        static const MemberTable members(
+            u"Path", entryMembers(),
+            std::vector<Member<Self>>{
+                {u"Files",
+                 Get,
+                 {},
+                 [](Self& f, BoundCall&) {
+                     return Variant::fromObject(Object(new EntryCollection(f.m_np, f.m_loc, false)));
+                 },
+                 ParamType::Object},
+                {u"SubFolders",
+                 Get,
+                 {},
+                 [](Self& f, BoundCall&) {
+                     return Variant::fromObject(Object(new EntryCollection(f.m_np, f.m_loc, true)));
+                 },
+                 ParamType::Object},
+                {u"IsRootFolder",
+                 Get,
+                 {},
+                 [](Self& f, BoundCall&) {
+                     return Variant::fromBool(fs::path(f.m_loc.native).parent_path() ==
+                                              fs::path(f.m_loc.native));
+                 },
+                 ParamType::Boolean},
+                {u"CreateTextFile",
+                 Method,
+                 {byVal(ParamType::String, u"FileName"),
+                  optional(ParamType::Boolean, Variant::fromBool(true), u"Overwrite"),
+                  optional(ParamType::Boolean, Variant::fromBool(false), u"Unicode")},
+                 [](Self& f, BoundCall& c) {
+                     Location file = f.m_loc.child(c.string(0));
+                     std::error_code ec;
+                     if (!c.boolean(1) && fs::exists(file.native, ec)) throwError(ERR_FILE_EXISTS);
+                     return Variant::fromObject(
+                         Object(new TextStream(file.native, IoMode::Writing, true,
+                                               c.boolean(2) ? TextFormat::Unicode : TextFormat::Ascii)));
+                 }},
+            });
+        return members;
     }
 };
 
@@ -436,197 +445,287 @@ String trimmedPath(const String& p) {
 
 } // namespace
 
-FileSystemObject::FileSystemObject(NativePath toNative)
-    : BoundObject(u"FileSystemObject"), m_native(std::move(toNative)) {
-    auto str = [](String s) { return Variant::fromString(std::move(s)); };
-    auto boolean = [](bool b) { return Variant::fromBool(b); };
-    const Param path = byVal(ParamType::String);
-    const Param yes = optional(ParamType::Boolean, Variant::fromBool(true));
-    const Param no = optional(ParamType::Boolean, Variant::fromBool(false));
-
-    // Runs `fn` on each native file (or folder) matching the wildcard spec; `none` when nothing matches.
-    auto forEachMatch = [this](const String& spec, bool folders, int32_t none, const auto& fn) {
-        if (!fspath::hasWildcards(spec)) {
-            std::string native = m_native(spec);
-            std::error_code ec;
-            if (folders ? !fs::is_directory(native, ec) : !fs::is_regular_file(native, ec)) throwError(none);
-            fn(native, fspath::fileName(spec));
-            return;
+void FileSystemObject::forEachMatch(const String& spec, bool folders, int32_t none,
+                                    const std::function<void(const std::string&, const String&)>& fn) const {
+    if (!fspath::hasWildcards(spec)) {
+        std::string native = m_native(spec);
+        std::error_code ec;
+        if (folders ? !fs::is_directory(native, ec) : !fs::is_regular_file(native, ec)) throwError(none);
+        fn(native, fspath::fileName(spec));
+        return;
+    }
+    String parent = containerOf(spec);
+    std::string nativeParent = parent.empty() ? std::string(".") : m_native(parent);
+    String pattern = fspath::fileName(spec);
+    int matched = 0;
+    for (const auto& name : listNames(nativeParent, folders))
+        if (fspath::wildcardMatch(pattern, name)) {
+            ++matched;
+            fn((fs::path(nativeParent) / fs::path(toUtf8(name))).string(), name);
         }
-        String parent = containerOf(spec);
-        std::string nativeParent = parent.empty() ? std::string(".") : m_native(parent);
-        String pattern = fspath::fileName(spec);
-        int matched = 0;
-        for (const auto& name : listNames(nativeParent, folders))
-            if (fspath::wildcardMatch(pattern, name)) {
-                ++matched;
-                fn((fs::path(nativeParent) / fs::path(toUtf8(name))).string(), name);
-            }
-        if (!matched) throwError(none);
-    };
-    // Copy or move into `dest`: a folder when it ends in a separator or exists as one.
-    auto target = [this](const String& dest, const String& name, bool many) {
-        std::string native = m_native(dest);
-        std::error_code ec;
-        bool intoFolder =
-            !dest.empty() && (dest.back() == u'\\' || dest.back() == u'/' || fs::is_directory(native, ec));
-        if (many && !intoFolder) throwError(ERR_PATH_NOT_FOUND);
-        return intoFolder ? (fs::path(native) / fs::path(toUtf8(name))).string() : native;
-    };
-
-    method(u"FileExists", {path}, [this, boolean](BoundCall& c) {
-        std::error_code ec;
-        return boolean(fs::is_regular_file(m_native(c.string(0)), ec));
-    });
-    method(u"FolderExists", {path}, [this, boolean](BoundCall& c) {
-        std::error_code ec;
-        return boolean(fs::is_directory(m_native(c.string(0)), ec));
-    });
-    method(u"CreateFolder", {path}, [this](BoundCall& c) {
-        String p = trimmedPath(c.string(0));
-        std::string native = m_native(p);
-        std::error_code ec;
-        if (fs::exists(native, ec)) throwError(ERR_FILE_EXISTS);
-        fs::create_directory(native, ec);
-        if (ec) throwFsError(ec, ERR_PATH_NOT_FOUND);
-        return Variant::fromObject(makeFolder(m_native, {p, native}));
-    });
-    method(u"DeleteFile", {path, no}, [forEachMatch](BoundCall& c) {
-        bool force = c.boolean(1);
-        forEachMatch(c.string(0), false, ERR_FILE_NOT_FOUND,
-                     [force](const std::string& native, const String&) { deleteOne(native, force); });
-        return Variant();
-    });
-    method(u"DeleteFolder", {path, no}, [forEachMatch](BoundCall& c) {
-        bool force = c.boolean(1);
-        forEachMatch(trimmedPath(c.string(0)), true, ERR_PATH_NOT_FOUND,
-                     [force](const std::string& native, const String&) { deleteOne(native, force); });
-        return Variant();
-    });
-    method(u"CopyFile", {path, path, yes}, [forEachMatch, target](BoundCall& c) {
-        String dest = c.string(1);
-        bool overwrite = c.boolean(2), many = fspath::hasWildcards(c.string(0));
-        forEachMatch(c.string(0), false, ERR_FILE_NOT_FOUND,
-                     [&](const std::string& native, const String& name) {
-                         copyOneFile(native, target(dest, name, many), overwrite);
-                     });
-        return Variant();
-    });
-    method(u"MoveFile", {path, path}, [forEachMatch, target](BoundCall& c) {
-        String dest = c.string(1);
-        bool many = fspath::hasWildcards(c.string(0));
-        forEachMatch(c.string(0), false, ERR_FILE_NOT_FOUND,
-                     [&](const std::string& native, const String& name) {
-                         moveOne(native, target(dest, name, many));
-                     });
-        return Variant();
-    });
-    method(u"CopyFolder", {path, path, yes}, [forEachMatch, target](BoundCall& c) {
-        String dest = c.string(1);
-        bool many = fspath::hasWildcards(c.string(0));
-        auto options = fs::copy_options::recursive |
-                       (c.boolean(2) ? fs::copy_options::overwrite_existing : fs::copy_options::none);
-        forEachMatch(trimmedPath(c.string(0)), true, ERR_PATH_NOT_FOUND,
-                     [&](const std::string& native, const String& name) {
-                         std::error_code ec;
-                         std::string to = target(dest, name, many);
-                         if ((options & fs::copy_options::overwrite_existing) == fs::copy_options::none &&
-                             fs::exists(to, ec))
-                             throwError(ERR_FILE_EXISTS);
-                         fs::copy(native, to, options, ec);
-                         if (ec) throwFsError(ec, ERR_PATH_NOT_FOUND);
-                     });
-        return Variant();
-    });
-    method(u"MoveFolder", {path, path}, [forEachMatch, target](BoundCall& c) {
-        String dest = c.string(1);
-        bool many = fspath::hasWildcards(c.string(0));
-        forEachMatch(trimmedPath(c.string(0)), true, ERR_PATH_NOT_FOUND,
-                     [&](const std::string& native, const String& name) {
-                         moveOne(native, target(dest, name, many));
-                     });
-        return Variant();
-    });
-    method(u"GetFile", {path}, [this](BoundCall& c) {
-        std::string native = m_native(c.string(0));
-        std::error_code ec;
-        if (!fs::is_regular_file(native, ec)) throwError(ERR_FILE_NOT_FOUND);
-        return Variant::fromObject(makeFile(m_native, {c.string(0), native}));
-    });
-    method(u"GetFolder", {path}, [this](BoundCall& c) {
-        String p = trimmedPath(c.string(0));
-        std::string native = m_native(p);
-        std::error_code ec;
-        if (!fs::is_directory(native, ec)) throwError(ERR_PATH_NOT_FOUND);
-        return Variant::fromObject(makeFolder(m_native, {p, native}));
-    });
-    method(u"GetFileName", {path}, [str](BoundCall& c) { return str(fspath::fileName(c.string(0))); });
-    method(u"GetBaseName", {path}, [str](BoundCall& c) { return str(fspath::baseName(c.string(0))); });
-    method(u"GetExtensionName", {path},
-           [str](BoundCall& c) { return str(fspath::extensionName(c.string(0))); });
-    method(u"GetDriveName", {path}, [str](BoundCall& c) { return str(fspath::driveName(c.string(0))); });
-    method(u"GetParentFolderName", {path},
-           [str](BoundCall& c) { return str(fspath::parentFolder(c.string(0))); });
-    method(u"BuildPath", {path, path},
-           [str](BoundCall& c) { return str(fspath::buildPath(c.string(0), c.string(1))); });
-    method(u"GetAbsolutePathName", {path}, [this, str](BoundCall& c) {
-        // The native absolute path, written with the script's separator.
-        std::error_code ec;
-        String p = fromUtf8(fs::absolute(m_native(c.string(0)), ec).lexically_normal().string());
-        if (fspath::separatorOf(c.string(0)) == u'\\' && !c.string(0).empty())
-            std::replace(p.begin(), p.end(), u'/', u'\\');
-        return str(trimmedPath(p));
-    });
-    // Only the temporary folder (2) has a counterpart here; the Windows and System folders do not.
-    // 0 (the system's own folder) and 1 (its programs) have no exact counterpart here: they map to
-    // /usr and /usr/bin, which hold what scripts look for there. 2 is the temporary folder.
-    method(u"GetSpecialFolder", {byVal(ParamType::Long)}, [this](BoundCall& c) {
-        std::error_code ec;
-        std::string native;
-        switch (c.longValue(0)) {
-        case 0: native = "/usr"; break;
-        case 1: native = "/usr/bin"; break;
-        case 2: native = fs::temp_directory_path(ec).string(); break;
-        default: throwError(ERR_INVALID_CALL);
-        }
-        if (ec || !fs::is_directory(native, ec)) throwError(ERR_PATH_NOT_FOUND);
-        return Variant::fromObject(makeFolder(m_native, {trimmedPath(fromUtf8(native)), native}));
-    });
-    // The process's own streams. Standard input is read whole when opened, as files are.
-    method(u"GetStandardStream", {byVal(ParamType::Long), optional(ParamType::Boolean)}, [](BoundCall& c) {
-        switch (c.longValue(0)) {
-        case 0:
-            return Variant::fromObject(
-                Object(new TextStream("/dev/stdin", IoMode::Reading, false, TextFormat::Ascii)));
-        case 1: return Variant::fromObject(Object(new TextStream(stdout)));
-        case 2: return Variant::fromObject(Object(new TextStream(stderr)));
-        default: throwError(ERR_INVALID_CALL);
-        }
-    });
-    method(u"GetTempName", {}, [str](BoundCall&) {
-        static std::mt19937 gen{std::random_device{}()};
-        static const char16_t* hex = u"0123456789ABCDEF";
-        String name = u"rad";
-        for (int i = 0; i < 5; ++i)
-            name.push_back(hex[gen() % 16]);
-        return str(name + u".tmp");
-    });
-    method(u"OpenTextFile",
-           {path, optional(ParamType::Long, Variant::fromInt32(1)), no,
-            optional(ParamType::Long, Variant::fromInt32(0))},
-           [this](BoundCall& c) {
-               return Variant::fromObject(
-                   Object(new TextStream(m_native(c.string(0)), FileObject::ioMode(c.longValue(1)),
-                                         c.boolean(2), FileObject::format(c.longValue(3)))));
-           });
-    method(u"CreateTextFile", {path, yes, no}, [this](BoundCall& c) {
-        std::string native = m_native(c.string(0));
-        std::error_code ec;
-        if (!c.boolean(1) && fs::exists(native, ec)) throwError(ERR_FILE_EXISTS);
-        return Variant::fromObject(Object(new TextStream(
-            native, IoMode::Writing, true, c.boolean(2) ? TextFormat::Unicode : TextFormat::Ascii)));
-    });
+    if (!matched) throwError(none);
 }
+
+std::string FileSystemObject::target(const String& dest, const String& name, bool many) const {
+    std::string native = m_native(dest);
+    std::error_code ec;
+    bool intoFolder =
+        !dest.empty() && (dest.back() == u'\\' || dest.back() == u'/' || fs::is_directory(native, ec));
+    if (many && !intoFolder) throwError(ERR_PATH_NOT_FOUND);
+    return intoFolder ? (fs::path(native) / fs::path(toUtf8(name))).string() : native;
+}
+
+namespace {
+
+using Fso = FileSystemObject;
+
+// The path-text members: one String in, one String out.
+template <String (*Fn)(std::u16string_view)> Member<Fso> pathText(const char16_t* name) {
+    return {name, MemberKind::Method, {byVal(ParamType::String, u"Path")}, [](Fso&, BoundCall& c) {
+                return Variant::fromString(Fn(c.string(0)));
+            }};
+}
+
+} // namespace
+
+const MemberTable& FileSystemObject::table() {
+    using enum MemberKind;
+    const Param path = byVal(ParamType::String, u"Path");
+    const Param source = byVal(ParamType::String, u"Source");
+    const Param destination = byVal(ParamType::String, u"Destination");
+    const Param overwrite = optional(ParamType::Boolean, Variant::fromBool(true), u"OverWriteFiles");
+    const Param force = optional(ParamType::Boolean, Variant::fromBool(false), u"Force");
+    static const MemberTable members(
+        nullptr,
+        std::vector<Member<Fso>>{
+            {u"FileExists",
+             Method,
+             {path},
+             [](Fso& f, BoundCall& c) {
+                 std::error_code ec;
+                 return Variant::fromBool(fs::is_regular_file(f.m_native(c.string(0)), ec));
+             }},
+            {u"FolderExists",
+             Method,
+             {path},
+             [](Fso& f, BoundCall& c) {
+                 std::error_code ec;
+                 return Variant::fromBool(fs::is_directory(f.m_native(c.string(0)), ec));
+             }},
+            {u"CreateFolder",
+             Method,
+             {path},
+             [](Fso& f, BoundCall& c) {
+                 String p = trimmedPath(c.string(0));
+                 std::string native = f.m_native(p);
+                 std::error_code ec;
+                 if (fs::exists(native, ec)) throwError(ERR_FILE_EXISTS);
+                 fs::create_directory(native, ec);
+                 if (ec) throwFsError(ec, ERR_PATH_NOT_FOUND);
+                 return Variant::fromObject(makeFolder(f.m_native, {p, native}));
+             }},
+            {u"DeleteFile",
+             Method,
+             {path, force},
+             [](Fso& f, BoundCall& c) {
+                 bool forced = c.boolean(1);
+                 f.forEachMatch(
+                     c.string(0), false, ERR_FILE_NOT_FOUND,
+                     [forced](const std::string& native, const String&) { deleteOne(native, forced); });
+                 return Variant();
+             }},
+            {u"DeleteFolder",
+             Method,
+             {path, force},
+             [](Fso& f, BoundCall& c) {
+                 bool forced = c.boolean(1);
+                 f.forEachMatch(
+                     trimmedPath(c.string(0)), true, ERR_PATH_NOT_FOUND,
+                     [forced](const std::string& native, const String&) { deleteOne(native, forced); });
+                 return Variant();
+             }},
+            {u"CopyFile",
+             Method,
+             {source, destination, overwrite},
+             [](Fso& f, BoundCall& c) {
+                 String dest = c.string(1);
+                 bool replace = c.boolean(2), many = fspath::hasWildcards(c.string(0));
+                 f.forEachMatch(c.string(0), false, ERR_FILE_NOT_FOUND,
+                                [&](const std::string& native, const String& name) {
+                                    copyOneFile(native, f.target(dest, name, many), replace);
+                                });
+                 return Variant();
+             }},
+            {u"MoveFile",
+             Method,
+             {source, destination},
+             [](Fso& f, BoundCall& c) {
+                 String dest = c.string(1);
+                 bool many = fspath::hasWildcards(c.string(0));
+                 f.forEachMatch(c.string(0), false, ERR_FILE_NOT_FOUND,
+                                [&](const std::string& native, const String& name) {
+                                    moveOne(native, f.target(dest, name, many));
+                                });
+                 return Variant();
+             }},
+            {u"CopyFolder",
+             Method,
+             {source, destination, overwrite},
+             [](Fso& f, BoundCall& c) {
+                 String dest = c.string(1);
+                 bool many = fspath::hasWildcards(c.string(0));
+                 auto options =
+                     fs::copy_options::recursive |
+                     (c.boolean(2) ? fs::copy_options::overwrite_existing : fs::copy_options::none);
+                 f.forEachMatch(trimmedPath(c.string(0)), true, ERR_PATH_NOT_FOUND,
+                                [&](const std::string& native, const String& name) {
+                                    std::error_code ec;
+                                    std::string to = f.target(dest, name, many);
+                                    if ((options & fs::copy_options::overwrite_existing) ==
+                                            fs::copy_options::none &&
+                                        fs::exists(to, ec))
+                                        throwError(ERR_FILE_EXISTS);
+                                    fs::copy(native, to, options, ec);
+                                    if (ec) throwFsError(ec, ERR_PATH_NOT_FOUND);
+                                });
+                 return Variant();
+             }},
+            {u"MoveFolder",
+             Method,
+             {source, destination},
+             [](Fso& f, BoundCall& c) {
+                 String dest = c.string(1);
+                 bool many = fspath::hasWildcards(c.string(0));
+                 f.forEachMatch(trimmedPath(c.string(0)), true, ERR_PATH_NOT_FOUND,
+                                [&](const std::string& native, const String& name) {
+                                    moveOne(native, f.target(dest, name, many));
+                                });
+                 return Variant();
+             }},
+            {u"GetFile",
+             Method,
+             {path},
+             [](Fso& f, BoundCall& c) {
+                 std::string native = f.m_native(c.string(0));
+                 std::error_code ec;
+                 if (!fs::is_regular_file(native, ec)) throwError(ERR_FILE_NOT_FOUND);
+                 return Variant::fromObject(makeFile(f.m_native, {c.string(0), native}));
+             }},
+            {u"GetFolder",
+             Method,
+             {path},
+             [](Fso& f, BoundCall& c) {
+                 String p = trimmedPath(c.string(0));
+                 std::string native = f.m_native(p);
+                 std::error_code ec;
+                 if (!fs::is_directory(native, ec)) throwError(ERR_PATH_NOT_FOUND);
+                 return Variant::fromObject(makeFolder(f.m_native, {p, native}));
+             }},
+            pathText<fspath::fileName>(u"GetFileName"),
+            pathText<fspath::baseName>(u"GetBaseName"),
+            pathText<fspath::extensionName>(u"GetExtensionName"),
+            pathText<fspath::driveName>(u"GetDriveName"),
+            pathText<fspath::parentFolder>(u"GetParentFolderName"),
+            {u"BuildPath",
+             Method,
+             {path, byVal(ParamType::String, u"Name")},
+             [](Fso&, BoundCall& c) {
+                 return Variant::fromString(fspath::buildPath(c.string(0), c.string(1)));
+             }},
+            {u"GetAbsolutePathName",
+             Method,
+             {path},
+             [](Fso& f, BoundCall& c) {
+                 // The native absolute path, written with the script's separator.
+                 std::error_code ec;
+                 String p = fromUtf8(fs::absolute(f.m_native(c.string(0)), ec).lexically_normal().string());
+                 if (fspath::separatorOf(c.string(0)) == u'\\' && !c.string(0).empty())
+                     std::replace(p.begin(), p.end(), u'/', u'\\');
+                 return Variant::fromString(trimmedPath(p));
+             }},
+            // 0 (the system's own folder) and 1 (its programs) have no exact counterpart here: they map
+            // to /usr and /usr/bin, which hold what scripts look for there. 2 is the temporary folder.
+            {u"GetSpecialFolder",
+             Method,
+             {byVal(ParamType::Long, u"SpecialFolder")},
+             [](Fso& f, BoundCall& c) {
+                 std::error_code ec;
+                 std::string native;
+                 switch (c.longValue(0)) {
+                 case 0: native = "/usr"; break;
+                 case 1: native = "/usr/bin"; break;
+                 case 2: native = fs::temp_directory_path(ec).string(); break;
+                 default: throwError(ERR_INVALID_CALL);
+                 }
+                 if (ec || !fs::is_directory(native, ec)) throwError(ERR_PATH_NOT_FOUND);
+                 return Variant::fromObject(makeFolder(f.m_native, {trimmedPath(fromUtf8(native)), native}));
+             }},
+            // The process's own streams. Standard input is read whole when opened, as files are.
+            {u"GetStandardStream",
+             Method,
+             {byVal(ParamType::Long, u"StandardStreamType"),
+              optional(ParamType::Boolean, Variant::missing(), u"Unicode")},
+             [](Fso&, BoundCall& c) {
+                 switch (c.longValue(0)) {
+                 case 0:
+                     return Variant::fromObject(
+                         Object(new TextStream("/dev/stdin", IoMode::Reading, false, TextFormat::Ascii)));
+                 case 1: return Variant::fromObject(Object(new TextStream(stdout)));
+                 case 2: return Variant::fromObject(Object(new TextStream(stderr)));
+                 default: throwError(ERR_INVALID_CALL);
+                 }
+             }},
+            {u"GetTempName",
+             Method,
+             {},
+             [](Fso&, BoundCall&) {
+                 static std::mt19937 gen{std::random_device{}()};
+                 static const char16_t* hex = u"0123456789ABCDEF";
+                 String name = u"rad";
+                 for (int i = 0; i < 5; ++i)
+                     name.push_back(hex[gen() % 16]);
+                 return Variant::fromString(name + u".tmp");
+             }},
+            {u"OpenTextFile",
+             Method,
+             {path, optional(ParamType::Long, Variant::fromInt32(1), u"IOMode"),
+              optional(ParamType::Boolean, Variant::fromBool(false), u"Create"),
+              optional(ParamType::Long, Variant::fromInt32(0), u"Format")},
+             [](Fso& f, BoundCall& c) {
+                 return Variant::fromObject(
+                     Object(new TextStream(f.m_native(c.string(0)), ioMode(c.longValue(1)), c.boolean(2),
+                                           textFormat(c.longValue(3)))));
+             }},
+            {u"CreateTextFile",
+             Method,
+             {path, optional(ParamType::Boolean, Variant::fromBool(true), u"Overwrite"),
+              optional(ParamType::Boolean, Variant::fromBool(false), u"Unicode")},
+             [](Fso& f, BoundCall& c) {
+                 std::string native = f.m_native(c.string(0));
+                 std::error_code ec;
+                 if (!c.boolean(1) && fs::exists(native, ec)) throwError(ERR_FILE_EXISTS);
+                 return Variant::fromObject(Object(new TextStream(
+                     native, IoMode::Writing, true, c.boolean(2) ? TextFormat::Unicode : TextFormat::Ascii)));
+             }},
+            // Listed by scripts written for drive-letter systems; there are no drive objects here.
+            placeholder<Fso>(
+                u"Drives", Get, {},
+                u"FileSystemObject.Drives: this system has no drives, every path starts at its one root",
+                ParamType::Object),
+            placeholder<Fso>(
+                u"GetDrive", Method, {byVal(ParamType::String, u"DriveSpec")},
+                u"FileSystemObject.GetDrive: this system has no drives, every path starts at its one root"),
+            placeholder<Fso>(u"DriveExists", Method, {byVal(ParamType::String, u"DriveSpec")},
+                             u"FileSystemObject.DriveExists: this system has no drives, every path starts at "
+                             u"its one root"),
+            placeholder<Fso>(u"GetFileVersion", Method, {path},
+                             u"FileSystemObject.GetFileVersion: files here carry no version resource"),
+        });
+    return members;
+}
+
+FileSystemObject::FileSystemObject(NativePath toNative)
+    : BoundObject(u"FileSystemObject", table()), m_native(std::move(toNative)) {}
 
 Object newFileSystemObject(Engine& engine) {
     Engine* e = &engine;

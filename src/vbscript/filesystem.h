@@ -1,7 +1,7 @@
 // Scripting.FileSystemObject with its File, Folder, Files and SubFolders objects (no drives).
 #pragma once
 
-#include "binding.h"
+#include "vbscript/binding.h"
 
 #include <functional>
 #include <string>
@@ -38,6 +38,15 @@ public:
     explicit FileSystemObject(NativePath toNative);
 
 private:
+    static const MemberTable& table();
+    // Runs fn on each native file (or folder) matching the wildcard spec; raises `none` when nothing
+    // matches.
+    void forEachMatch(const String& spec, bool folders, int32_t none,
+                      const std::function<void(const std::string&, const String&)>& fn) const;
+    // Where a copy or move of `name` into dest goes: into dest when it ends in a separator or is a
+    // folder (which several matches need), else dest itself.
+    std::string target(const String& dest, const String& name, bool many) const;
+
     NativePath m_native;
 };
 

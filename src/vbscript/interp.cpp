@@ -1,5 +1,5 @@
 // Expression evaluation: names, calls, members, operators, assignment targets and by-reference slots.
-#include "classes.h"
+#include "vbscript/classes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -328,10 +328,30 @@ void appendText(String& out, const Variant* v, const Num& n) {
     if (out.size() > maxStringLength()) throwStringTooLong();
 }
 
+// The same where the text so far ends in half a character, or the operand does (byte strings):
+// what follows moves by a byte.
+[[gnu::noinline]] void appendOddText(String& out, bool& odd, const Variant* v, const Num& n) {
+    if (v && v->isString()) {
+        appendBytes(out, odd, v->stringValue(), v->hasOddBytes());
+    } else {
+        String text;
+        appendText(text, v, n);
+        appendBytes(out, odd, text, false);
+    }
+    if (out.size() > maxStringLength()) throwStringTooLong();
+}
+
+inline void appendOperand(String& out, bool& odd, const Variant* v, const Num& n) {
+    if (odd || (v && v->hasOddBytes())) [[unlikely]]
+        appendOddText(out, odd, v, n);
+    else
+        appendText(out, v, n);
+}
+
 // The text of a string or whole-number operand, in `buf` for a number; false for any other value.
 inline bool shortText(const Variant* v, const Num& n, char16_t (&buf)[16], std::u16string_view& out) {
     if (v) {
-        if (!v->isString()) return false;
+        if (!v->isString() || v->hasOddBytes()) return false; // byte strings take the general way
         out = v->stringValue();
         return true;
     }
@@ -387,20 +407,25 @@ const Variant* Engine::Impl::evalConcat(BinaryExpr& b, Frame& f, Variant& tmp) {
     if (count == 2 && joinShort(v0, n0, v1, n1, tmp)) return &tmp;
     bool allNull = v0 && v0->isNull() && v1 && v1->isNull();
     String out;
+    bool odd = false;
     if (v0 == &t0 && t0.isString()) {
+        odd = t0.hasOddBytes();
         out = std::move(t0.stringRef());
         if (out.size() > maxStringLength()) throwStringTooLong();
     } else {
         if (count > 2) out.reserve(count * 8); // two short operands often fit the string itself
-        appendText(out, v0, n0);
+        appendOperand(out, odd, v0, n0);
     }
-    appendText(out, v1, n1);
+    appendOperand(out, odd, v1, n1);
     for (size_t i = 2; i < count; ++i) {
         const Variant* v = evalFast(*ops[i], f, n0, t0);
         allNull = allNull && v && v->isNull();
-        appendText(out, v, n0);
+        appendOperand(out, odd, v, n0);
     }
-    tmp = allNull ? Variant::null() : Variant::fromString(std::move(out));
+    if (allNull)
+        tmp = Variant::null();
+    else
+        tmp = odd ? Variant::fromBytes(std::move(out), true) : Variant::fromString(std::move(out));
     return &tmp;
 }
 

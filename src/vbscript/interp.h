@@ -2,9 +2,9 @@
 // Engine::Impl is the interpreter; the Engine class is its host-facing face.
 #pragma once
 
-#include "ast.h"
-#include "engine.h"
-#include "errors.h"
+#include "vbscript/ast.h"
+#include "vbscript/engine.h"
+#include "vbscript/errors.h"
 
 #include <atomic>
 #include <deque>
@@ -174,6 +174,9 @@ struct Engine::Impl {
     std::unordered_map<String, GlobalEntry*> globalIndex;
     std::vector<std::unique_ptr<Unit>> units;
     std::vector<std::unique_ptr<Proc>> dynamicCode; // Execute and Eval texts that must outlive their run
+    // Names in compiled procedures that became implicit locals, by folded name: a global of that
+    // name declared later (ExecuteGlobal, another text) takes them over.
+    std::unordered_map<String, std::vector<NameExpr*>> implicitLocals;
 
     ErrorInfo lastError;
     ErrState err;

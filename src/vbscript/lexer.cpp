@@ -1,11 +1,11 @@
 // Tokenizer: comments (' and Rem), line continuation " _", string, number, &H/&O and #date# literals.
-#include "lexer.h"
+#include "vbscript/lexer.h"
 
-#include "errors.h"
+#include "vbscript/errors.h"
 
 #if __has_include("datetime.h")
-#include "datetime.h"
-#include "locales.h"
+#include "vbscript/datetime.h"
+#include "vbscript/locales.h"
 #endif
 
 #include <cmath>

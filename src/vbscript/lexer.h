@@ -1,7 +1,7 @@
 // Tokenizer for VBScript source: names, literals, operators and statement ends, with positions.
 #pragma once
 
-#include "variant.h"
+#include "vbscript/variant.h"
 
 #include <vector>
 

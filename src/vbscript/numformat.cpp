@@ -1,7 +1,7 @@
 // en-US number formatting: decimal rounding, digit grouping and the negative forms.
-#include "numformat.h"
+#include "vbscript/numformat.h"
 
-#include "locales.h"
+#include "vbscript/locales.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 // Number formatting for FormatNumber, FormatCurrency and FormatPercent in the current locale.
 #pragma once
 
-#include "unicode.h"
+#include "vbscript/unicode.h"
 
 namespace vbs {
 

@@ -1,8 +1,8 @@
 // Operator semantics: result subtypes follow the narrowest type that holds the result, widening on
 // overflow (Byte -> Integer -> Long -> Double), as VBScript does.
-#include "operators.h"
+#include "vbscript/operators.h"
 
-#include "errors.h"
+#include "vbscript/errors.h"
 
 #include <cmath>
 #include <limits>
@@ -155,22 +155,23 @@ Variant divide(const Variant& a, const Variant& b) {
     return checkedDouble(x / y);
 }
 
-Variant intDivide(const Variant& a0, const Variant& b0) {
+// \ and Mod: both operands rounded to Long first, the result in the narrowest integer type that
+// holds it, starting from the operands' own.
+template <class Op> Variant integerOp(const Variant& a0, const Variant& b0, Op op) {
     if (a0.isNull() || b0.isNull()) return Variant::null();
     Variant a = toNumeric(a0), b = toNumeric(b0);
     Kind k = integerKind(a, b);
     int64_t x = toInt32(a), y = toInt32(b);
     if (y == 0) throwError(ERR_DIVISION_BY_ZERO);
-    return fitInteger(x / y, k);
+    return fitInteger(op(x, y), k);
 }
 
-Variant modulo(const Variant& a0, const Variant& b0) {
-    if (a0.isNull() || b0.isNull()) return Variant::null();
-    Variant a = toNumeric(a0), b = toNumeric(b0);
-    Kind k = integerKind(a, b);
-    int64_t x = toInt32(a), y = toInt32(b);
-    if (y == 0) throwError(ERR_DIVISION_BY_ZERO);
-    return fitInteger(x % y, k);
+Variant intDivide(const Variant& a, const Variant& b) {
+    return integerOp(a, b, [](int64_t x, int64_t y) { return x / y; });
+}
+
+Variant modulo(const Variant& a, const Variant& b) {
+    return integerOp(a, b, [](int64_t x, int64_t y) { return x % y; });
 }
 
 Variant power(const Variant& a, const Variant& b) {
@@ -184,9 +185,33 @@ Variant power(const Variant& a, const Variant& b) {
 Variant concat(const Variant& a, const Variant& b) {
     if (a.isNull() && b.isNull()) return Variant::null();
     String s = toStringLoose(a);
+    if (a.hasOddBytes() || b.hasOddBytes()) {
+        bool odd = a.hasOddBytes();
+        appendBytes(s, odd, toStringLoose(b), b.hasOddBytes());
+        if (s.size() > maxStringLength()) throwStringTooLong();
+        return Variant::fromBytes(std::move(s), odd);
+    }
     s += toStringLoose(b);
     if (s.size() > maxStringLength()) throwStringTooLong();
     return Variant::fromString(std::move(s));
+}
+
+void appendBytes(String& out, bool& odd, std::u16string_view s, bool sOdd) {
+    if (!odd) {
+        out += s;
+        odd = sOdd && !s.empty();
+        return;
+    }
+    const size_t bytes = s.size() * 2 - (sOdd && !s.empty() ? 1 : 0);
+    out.reserve(out.size() + (bytes + 1) / 2);
+    for (size_t i = 0; i < bytes; ++i) {
+        const char16_t b = i % 2 ? char16_t(s[i / 2] >> 8) : char16_t(s[i / 2] & 0xFF);
+        if (odd)
+            out.back() = char16_t(out.back() | (b << 8));
+        else
+            out.push_back(b);
+        odd = !odd;
+    }
 }
 
 Variant negate(const Variant& a0) {
@@ -227,7 +252,9 @@ Variant allOnes(const Variant& v) {
 }
 
 bool isAllOnes(const Variant& v) {
-    return v.type() == VT_BOOLEAN ? v.boolValue() : v.type() == VT_BYTE ? v.byteValue() == 255 : toInt32(v) == -1;
+    return v.type() == VT_BOOLEAN ? v.boolValue()
+           : v.type() == VT_BYTE  ? v.byteValue() == 255
+                                  : toInt32(v) == -1;
 }
 } // namespace
 
@@ -339,7 +366,8 @@ int compare(const Variant& a0, const Variant& b0, bool aLiteral, bool bLiteral) 
         }
         return a.isString() ? 1 : -1; // a number is always less than a string
     }
-    if ((a.type() == VT_SINGLE && b.type() == VT_DOUBLE) || (a.type() == VT_DOUBLE && b.type() == VT_SINGLE)) {
+    if ((a.type() == VT_SINGLE && b.type() == VT_DOUBLE) ||
+        (a.type() == VT_DOUBLE && b.type() == VT_SINGLE)) {
         // A Single against a Double compares at the Single's precision.
         return compareNumbers(static_cast<float>(toDouble(a)), static_cast<float>(toDouble(b)));
     }

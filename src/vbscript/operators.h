@@ -2,7 +2,7 @@
 // comparison, logic with Null's three-valued rules.
 #pragma once
 
-#include "variant.h"
+#include "vbscript/variant.h"
 
 namespace vbs {
 
@@ -37,6 +37,9 @@ Variant intDivide(const Variant& a, const Variant& b);
 Variant modulo(const Variant& a, const Variant& b);
 Variant power(const Variant& a, const Variant& b);
 Variant concat(const Variant& a, const Variant& b);
+// Appends text to a string that may end in half a character (`odd`): the concatenation of byte
+// strings is byte by byte, so after an odd byte count every byte of `s` moves by one.
+void appendBytes(String& out, bool& odd, std::u16string_view s, bool sOdd);
 Variant negate(const Variant& a);
 Variant logicalNot(const Variant& a);
 Variant logical(BinaryOp op, const Variant& a, const Variant& b);

@@ -1,9 +1,9 @@
 // Recursive-descent parser for VBScript statements, declarations and expressions.
-#include "parser.h"
+#include "vbscript/parser.h"
 
-#include "errors.h"
-#include "interp.h"
-#include "lexer.h"
+#include "vbscript/errors.h"
+#include "vbscript/interp.h"
+#include "vbscript/lexer.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,7 +1,7 @@
 // Parser: tokens to the statement and expression trees of one compile unit.
 #pragma once
 
-#include "ast.h"
+#include "vbscript/ast.h"
 
 namespace vbs {
 

@@ -2,7 +2,7 @@
 // for the JavaScript pattern dialect that VBScript's regular expressions follow.
 #pragma once
 
-#include "binding.h"
+#include "vbscript/binding.h"
 
 #include <cstddef>
 #include <memory>
@@ -55,6 +55,8 @@ public:
     String replace(const String& subject, const Variant& replacement);
 
 private:
+    static const MemberTable& table();
+    template <bool RegExpObject::*Flag, bool Recompile> static Variant setFlag(RegExpObject& r, BoundCall& c);
     const RegexProgram& program();
 
     String m_pattern;

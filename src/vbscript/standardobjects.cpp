@@ -1,12 +1,12 @@
 // Registers the standard creatable objects with an engine: RegExp, Scripting.Dictionary and
 // Scripting.FileSystemObject (the latter only while the host allows file access).
-#include "standardobjects.h"
+#include "vbscript/standardobjects.h"
 
-#include "dictionary.h"
-#include "engine.h"
-#include "errors.h"
-#include "filesystem.h"
-#include "regexp.h"
+#include "vbscript/dictionary.h"
+#include "vbscript/engine.h"
+#include "vbscript/errors.h"
+#include "vbscript/filesystem.h"
+#include "vbscript/regexp.h"
 
 namespace vbs {
 

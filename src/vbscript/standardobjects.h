@@ -1,9 +1,9 @@
 // The standard objects a script can create: the factories behind New RegExp and CreateObject.
 #pragma once
 
-#include "dictionary.h"
-#include "filesystem.h"
-#include "regexp.h"
+#include "vbscript/dictionary.h"
+#include "vbscript/filesystem.h"
+#include "vbscript/regexp.h"
 
 namespace vbs {
 

@@ -1,9 +1,11 @@
-// TextStream: decoding at open, line and column tracking, encoded writes, the script members.
-#include "textstream.h"
+// TextStream: decoding at open, console input read on demand, line and column tracking, encoded
+// writes, the member table.
+#include "vbscript/textstream.h"
 
-#include "errors.h"
+#include "vbscript/errors.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -42,10 +44,72 @@ String decode(const std::string& bytes, bool unicode) {
     return out;
 }
 
+// Consumed console input is dropped from the buffer once this much has piled up, so a long pipe
+// read line by line keeps a bounded buffer.
+constexpr size_t kCompactAt = 64 * 1024;
+
+Variant none() {
+    return Variant();
+}
+
 } // namespace
 
+const MemberTable& TextStream::table() {
+    using enum MemberKind;
+    using Ts = TextStream;
+    static const MemberTable members(
+        nullptr,
+        std::vector<Member<Ts>>{
+            {u"Read",
+             Method,
+             {byVal(ParamType::Long, u"Characters")},
+             [](Ts& t, BoundCall& c) { return Variant::fromString(t.read(c.longValue(0))); }},
+            {u"ReadLine", Method, {}, [](Ts& t, BoundCall&) { return Variant::fromString(t.readLine()); }},
+            {u"ReadAll", Method, {}, [](Ts& t, BoundCall&) { return Variant::fromString(t.readAll()); }},
+            {u"Skip",
+             Method,
+             {byVal(ParamType::Long, u"Characters")},
+             [](Ts& t, BoundCall& c) { return t.skip(c.longValue(0)), none(); }},
+            {u"SkipLine", Method, {}, [](Ts& t, BoundCall&) { return t.skipLine(), none(); }},
+            {u"Write",
+             Method,
+             {byVal(ParamType::String, u"Text")},
+             [](Ts& t, BoundCall& c) { return t.write(c.string(0)), none(); }},
+            {u"WriteLine",
+             Method,
+             {optional(ParamType::String, Variant::fromString(String()), u"Text")},
+             [](Ts& t, BoundCall& c) { return t.writeLine(c.string(0)), none(); }},
+            {u"WriteBlankLines",
+             Method,
+             {byVal(ParamType::Long, u"Lines")},
+             [](Ts& t, BoundCall& c) { return t.writeBlankLines(c.longValue(0)), none(); }},
+            {u"Close", Method, {}, [](Ts& t, BoundCall&) { return t.close(), none(); }},
+            {u"AtEndOfStream",
+             Get,
+             {},
+             [](Ts& t, BoundCall&) { return Variant::fromBool(t.atEndOfStream()); },
+             ParamType::Boolean},
+            {u"AtEndOfLine",
+             Get,
+             {},
+             [](Ts& t, BoundCall&) { return Variant::fromBool(t.atEndOfLine()); },
+             ParamType::Boolean},
+            {u"Line",
+             Get,
+             {},
+             [](Ts& t, BoundCall&) { return Variant::fromInt32(t.m_line); },
+             ParamType::Long},
+            {u"Column",
+             Get,
+             {},
+             [](Ts& t, BoundCall&) { return Variant::fromInt32(t.m_column); },
+             ParamType::Long},
+        });
+    return members;
+}
+
 TextStream::TextStream(const std::string& path, IoMode mode, bool create, TextFormat format)
-    : BoundObject(u"TextStream"), m_reading(mode == IoMode::Reading),
+    : BoundObject(u"TextStream", table()), m_reading(mode == IoMode::Reading),
       m_unicode(format == TextFormat::Unicode), m_ownsFile(true) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -84,44 +148,22 @@ TextStream::TextStream(const std::string& path, IoMode mode, bool create, TextFo
         }
         if (m_unicode && empty) std::fwrite("\xFF\xFE", 1, 2, m_file);
     }
-    declareMembers();
 }
 
 TextStream::TextStream(std::FILE* console)
-    : BoundObject(u"TextStream"), m_file(console), m_newline(u"\n"), m_flushLines(!isatty(fileno(console))) {
-    declareMembers();
+    : BoundObject(u"TextStream", table()), m_file(console), m_newline(u"\n"),
+      m_flushLines(!isatty(fileno(console))) {}
+
+TextStream::TextStream() : BoundObject(u"TextStream", table()), m_reading(true) {}
+
+Object TextStream::consoleInput(std::FILE* in) {
+    auto* stream = new TextStream();
+    stream->m_input = in;
+    return Object(stream);
 }
 
 TextStream::~TextStream() {
     if (m_ownsFile && m_file) std::fclose(m_file);
-}
-
-void TextStream::declareMembers() {
-    auto text = [](String s) { return Variant::fromString(std::move(s)); };
-    auto none = [](auto&& f) {
-        return [f](BoundCall& c) {
-            f(c);
-            return Variant();
-        };
-    };
-    method(u"Read", {byVal(ParamType::Long)},
-           [this, text](BoundCall& c) { return text(read(c.longValue(0))); });
-    method(u"ReadLine", {}, [this, text](BoundCall&) { return text(readLine()); });
-    method(u"ReadAll", {}, [this, text](BoundCall&) { return text(readAll()); });
-    method(u"Skip", {byVal(ParamType::Long)}, none([this](BoundCall& c) { skip(c.longValue(0)); }));
-    method(u"SkipLine", {}, none([this](BoundCall&) { skipLine(); }));
-    method(u"Write", {byVal(ParamType::String)}, none([this](BoundCall& c) { write(c.string(0)); }));
-    method(u"WriteLine", {optional(ParamType::String, Variant::fromString(String()))},
-           none([this](BoundCall& c) { writeLine(c.string(0)); }));
-    method(u"WriteBlankLines", {byVal(ParamType::Long)},
-           none([this](BoundCall& c) { writeBlankLines(c.longValue(0)); }));
-    method(u"Close", {}, none([this](BoundCall&) { close(); }));
-    property(u"AtEndOfStream", ParamType::Boolean,
-             [this](BoundCall&) { return Variant::fromBool(atEndOfStream()); });
-    property(u"AtEndOfLine", ParamType::Boolean,
-             [this](BoundCall&) { return Variant::fromBool(atEndOfLine()); });
-    property(u"Line", ParamType::Long, [this](BoundCall&) { return Variant::fromInt32(m_line); });
-    property(u"Column", ParamType::Long, [this](BoundCall&) { return Variant::fromInt32(m_column); });
 }
 
 void TextStream::requireReading() const {
@@ -130,6 +172,54 @@ void TextStream::requireReading() const {
 
 void TextStream::requireWriting() const {
     if (m_closed || m_reading) throwError(ERR_BAD_FILE_MODE);
+}
+
+bool TextStream::fillLine() {
+    if (!m_input || m_inputEnded) return false;
+    // A prompt written with StdOut.Write must be visible before the runner waits for input.
+    std::fflush(stdout);
+    char* line = nullptr;
+    size_t cap = 0;
+    ssize_t n = ::getline(&line, &cap, m_input);
+    if (n <= 0) {
+        std::free(line);
+        m_inputEnded = true;
+        return false;
+    }
+    if (m_pos >= kCompactAt) {
+        m_text.erase(0, m_pos);
+        m_pos = 0;
+    }
+    if (m_text.size() + static_cast<size_t>(n) > maxStringLength()) {
+        std::free(line);
+        throwError(ERR_OUT_OF_MEMORY);
+    }
+    // A whole line never splits a UTF-8 sequence, so each line decodes on its own.
+    m_text += fromUtf8(std::string_view(line, static_cast<size_t>(n)));
+    std::free(line);
+    return true;
+}
+
+void TextStream::fillUntil(size_t available) {
+    while (m_text.size() - m_pos < available && fillLine()) {
+    }
+}
+
+size_t TextStream::lineBreak() {
+    size_t from = m_pos;
+    for (;;) {
+        size_t p = m_text.find_first_of(u"\r\n", from);
+        // A CR at the very end may be the first half of CR LF: read on to know.
+        if (p != String::npos && !(m_text[p] == u'\r' && p + 1 == m_text.size() && m_input && !m_inputEnded))
+            return p;
+        if (p == String::npos) from = m_text.size();
+        if (!fillLine()) return m_text.find_first_of(u"\r\n", m_pos);
+    }
+}
+
+void TextStream::consume(size_t count) {
+    advance(std::u16string_view(m_text).substr(m_pos, count));
+    m_pos += count;
 }
 
 void TextStream::advance(std::u16string_view consumed) {
@@ -145,63 +235,62 @@ void TextStream::advance(std::u16string_view consumed) {
     }
 }
 
-size_t TextStream::lineEnd() const {
-    size_t p = m_text.find_first_of(u"\r\n", m_pos);
-    return p == String::npos ? m_text.size() : p;
-}
-
 String TextStream::read(int32_t count) {
     requireReading();
     if (count < 0) throwError(ERR_INVALID_CALL);
+    fillUntil(static_cast<size_t>(count));
     if (m_pos >= m_text.size()) throwError(ERR_INPUT_PAST_END);
     String out = m_text.substr(m_pos, static_cast<size_t>(count));
-    m_pos += out.size();
-    advance(out);
+    consume(out.size());
     return out;
 }
 
 String TextStream::readLine() {
     requireReading();
+    size_t end = lineBreak();
+    if (end == String::npos) end = m_text.size();
     if (m_pos >= m_text.size()) throwError(ERR_INPUT_PAST_END);
-    size_t end = lineEnd();
     String out = m_text.substr(m_pos, end - m_pos);
     size_t next = end;
     if (next < m_text.size())
         next += (m_text[next] == u'\r' && next + 1 < m_text.size() && m_text[next + 1] == u'\n') ? 2 : 1;
-    advance(std::u16string_view(m_text).substr(m_pos, next - m_pos));
-    m_pos = next;
+    consume(next - m_pos);
     return out;
 }
 
+// Console input that has ended reads as "" rather than an error, so `s = WScript.StdIn.ReadAll`
+// works on an empty pipe.
 String TextStream::readAll() {
     requireReading();
-    if (m_pos >= m_text.size()) throwError(ERR_INPUT_PAST_END);
+    while (fillLine()) {
+    }
+    if (m_pos >= m_text.size() && !m_input) throwError(ERR_INPUT_PAST_END);
     String out = m_text.substr(m_pos);
-    advance(out);
-    m_pos = m_text.size();
+    consume(out.size());
     return out;
 }
 
 void TextStream::skip(int32_t count) {
     requireReading();
     if (count < 0) throwError(ERR_INVALID_CALL);
+    fillUntil(static_cast<size_t>(count));
     if (m_pos >= m_text.size() && count > 0) throwError(ERR_INPUT_PAST_END);
-    size_t n = std::min(static_cast<size_t>(count), m_text.size() - m_pos);
-    advance(std::u16string_view(m_text).substr(m_pos, n));
-    m_pos += n;
+    consume(std::min(static_cast<size_t>(count), m_text.size() - m_pos));
 }
 
 void TextStream::skipLine() {
     readLine();
 }
 
-bool TextStream::atEndOfStream() const {
+bool TextStream::atEndOfStream() {
     requireReading();
+    fillUntil(1);
     return m_pos >= m_text.size();
 }
 
-bool TextStream::atEndOfLine() const {
+bool TextStream::atEndOfLine() {
     requireReading();
+    fillUntil(1);
     return m_pos >= m_text.size() || m_text[m_pos] == u'\r' || m_text[m_pos] == u'\n';
 }
 
@@ -236,7 +325,7 @@ void TextStream::writeBlankLines(int32_t count) {
 }
 
 void TextStream::close() {
-    if (m_closed) return;
+    if (m_closed || m_input) return;
     m_closed = true;
     if (m_ownsFile && m_file) {
         int rc = std::fclose(m_file);

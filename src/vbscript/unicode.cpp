@@ -1,5 +1,5 @@
 // UTF-8 <-> UTF-16 conversion and ASCII case folding for names.
-#include "unicode.h"
+#include "vbscript/unicode.h"
 
 namespace vbs {
 

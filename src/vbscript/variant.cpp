@@ -1,13 +1,13 @@
 // Variant construction, arrays and the conversions between subtypes.
-#include "variant.h"
+#include "vbscript/variant.h"
 
-#include "locales.h"
+#include "vbscript/locales.h"
 
-#include "dispatch.h"
-#include "errors.h"
+#include "vbscript/dispatch.h"
+#include "vbscript/errors.h"
 
-#include "datetime.h"
-#include "numformat.h"
+#include "vbscript/datetime.h"
+#include "vbscript/numformat.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +23,12 @@ Variant Variant::fromString(String x) {
     Variant v;
     new (&v.m_u.s) String(std::move(x));
     v.m_type = VT_STRING;
+    v.m_oddBytes = false;
+    return v;
+}
+Variant Variant::fromBytes(String x, bool oddByteCount) {
+    Variant v = fromString(std::move(x));
+    v.m_oddBytes = oddByteCount && !v.m_u.s.empty();
     return v;
 }
 Variant Variant::fromObject(Object x) {
@@ -77,6 +83,7 @@ const std::shared_ptr<Array>& Variant::nullArray() {
 
 String& Variant::stringRef() {
     if (m_type != VT_STRING) *this = fromString(String());
+    m_oddBytes = false;
     return m_u.s;
 }
 
@@ -222,7 +229,8 @@ double roundHalfEven(double d) {
     return r;
 }
 
-static Variant defaultValueOf(const Variant& v) {
+Variant defaultValueOf(const Variant& v) {
+    if (!v.isObject()) return v;
     if (!v.objectValue()) throwError(ERR_OBJECT_NOT_SET);
     Variant r = v.objectValue()->invoke(DISPID_VALUE, InvokeKind::PropertyGet, {});
     if (r.isObject()) throwError(ERR_TYPE_MISMATCH);

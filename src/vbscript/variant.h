@@ -2,7 +2,7 @@
 // and the conversions used throughout the engine.
 #pragma once
 
-#include "unicode.h"
+#include "vbscript/unicode.h"
 
 #include <cstdint>
 #include <cstring>
@@ -136,6 +136,9 @@ public:
     static Variant fromCurrency(int64_t x) { return scalar(VT_CURRENCY, x); }
     static Variant fromDate(double x) { return scalar(VT_DATE, x); }
     static Variant fromString(String v);
+    // A string of bytes made by the byte functions (ChrB, MidB...): with oddByteCount its last code
+    // unit holds one byte only, in its low half, and the string is one byte shorter than its units.
+    static Variant fromBytes(String v, bool oddByteCount);
     static Variant fromBool(bool x) { return scalar(VT_BOOLEAN, x); }
     static Variant fromByte(uint8_t x) { return scalar(VT_BYTE, x); }
     static Variant fromError(int32_t x) { return scalar(VT_ERROR, x); }
@@ -168,9 +171,14 @@ public:
     bool boolValue() const { return m_u.b; }
     uint8_t byteValue() const { return m_u.by; }
     int32_t errorValue() const { return m_u.l; }
+    // A string whose byte count is odd (only the byte functions and concatenation make one).
+    bool hasOddBytes() const { return m_type == VT_STRING && m_oddBytes; }
+    // Bytes of a string: two per code unit, one less for an odd byte count.
+    size_t byteLength() const { return stringValue().size() * 2 - (hasOddBytes() ? 1 : 0); }
     // For other subtypes these give an empty string, a null object and a null array.
     const String& stringValue() const { return m_type == VT_STRING ? m_u.s : emptyString(); }
-    // The string for changing in place; a value of another subtype becomes an empty string first.
+    // The string for changing in place, as whole characters (an odd byte count is dropped); a value
+    // of another subtype becomes an empty string first.
     String& stringRef();
     const Object& objectValue() const { return m_type == VT_OBJECT ? m_u.o : nullObject(); }
     const std::shared_ptr<Array>& arrayValue() const { return m_type == VT_ARRAY ? m_u.a : nullArray(); }
@@ -202,7 +210,10 @@ private:
     static const std::shared_ptr<Array>& nullArray();
     void copyFrom(const Variant& o) {
         switch (m_type) {
-        case VT_STRING: new (&m_u.s) String(o.m_u.s); break;
+        case VT_STRING:
+            new (&m_u.s) String(o.m_u.s);
+            m_oddBytes = o.m_oddBytes;
+            break;
         case VT_OBJECT: new (&m_u.o) Object(o.m_u.o); break;
         case VT_ARRAY: new (&m_u.a) std::shared_ptr<Array>(shareArray(o.m_u.a)); break;
         default: m_u.c = o.m_u.c; break;
@@ -215,6 +226,7 @@ private:
         switch (m_type) {
         case VT_STRING:
             new (&m_u.s) String(std::move(o.m_u.s));
+            m_oddBytes = o.m_oddBytes;
             o.m_u.s.~String();
             break;
         case VT_OBJECT:
@@ -242,6 +254,9 @@ private:
     }
 
     VarType m_type = VT_EMPTY;
+    // A string's odd byte count; set whenever a string is made and read only for a string, so that
+    // the other subtypes never touch it.
+    bool m_oddBytes;
     union Storage {
         Storage() {}
         ~Storage() {}
@@ -310,6 +325,10 @@ String toHostString(const Variant& v);
 // before they get here.
 Variant toNumeric(const Variant& v);
 
+// A value that is no object: an object gives its default member's value (Nothing is 91, a default
+// value that is an object again 13); any other value is returned as it is.
+Variant defaultValueOf(const Variant& v);
+
 // Text to number the way VBScript reads numeric strings: blanks, sign, decimals, exponent, &H/&O,
 // and the currency and thousands forms of the en-US locale. Returns false when the text is not a number.
 bool parseNumber(std::u16string_view text, double& out);
@@ -328,4 +347,4 @@ String typeName(const Variant& v);
 } // namespace vbs
 
 // Objects held by Variants must be complete wherever Variants are copied or destroyed.
-#include "dispatch.h"
+#include "vbscript/dispatch.h"

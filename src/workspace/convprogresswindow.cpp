@@ -1,12 +1,14 @@
 // The progress window: layout in twips, visibility, geometry and the one-shot event pass.
-#include "convprogresswindow.h"
+#include "workspace/convprogresswindow.h"
 
-#include "twips.h"
+#include "workspace/systemclipboard.h"
+#include "workspace/twips.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include <cmath>
+#include <algorithm>
+#include <utility>
 
 namespace qv::workspace {
 
@@ -37,12 +39,10 @@ ConvProgressWindow::ConvProgressWindow(std::shared_ptr<imaging::ImagingEngine> i
     m_label->setObjectName(QStringLiteral("Label1"));
     m_view->setObjectName(QStringLiteral("engine_IX"));
     setWindowTitle(QString::fromLatin1(layout::Caption));
-    resize(toPixels(layout::ClientWidth), toPixels(layout::ClientHeight));
-    const auto place = [this](QWidget* w, const QRect& r) {
-        w->setGeometry(toPixels(r.left()), toPixels(r.top()), toPixels(r.width()), toPixels(r.height()));
-    };
-    place(m_label, layout::Label1);
-    place(m_view, layout::EngineView);
+    resize(twipsToPixels(this, layout::ClientWidth), twipsToPixels(this, layout::ClientHeight));
+    for (const auto& [child, r] :
+         {std::pair<QWidget*, QRect>{m_label, layout::Label1}, {m_view, layout::EngineView}})
+        placeTwips(child, r.left(), r.top(), r.width(), r.height());
 }
 
 void ConvProgressWindow::setLabelCaption(const QString& caption) {
@@ -50,17 +50,6 @@ void ConvProgressWindow::setLabelCaption(const QString& caption) {
     const QString shown = elideCaption(caption, m_label->fontMetrics(), m_label->contentsRect().width());
     m_label->setText(shown);
     m_label->setToolTip(shown == caption ? QString() : caption);
-}
-
-double ConvProgressWindow::twipsPerPixel() const {
-    return workspace::twipsPerPixel(this);
-}
-
-int ConvProgressWindow::toPixels(int twips) const {
-    return twipsToPixels(this, twips);
-}
-int ConvProgressWindow::toTwips(int pixels) const {
-    return pixelsToTwips(this, pixels);
 }
 
 void ConvProgressWindow::show() {
@@ -71,16 +60,18 @@ void ConvProgressWindow::show() {
 
 QRect ConvProgressWindow::geometryTwips() const {
     const QRect frame = frameGeometry();
-    return {toTwips(frame.x()), toTwips(frame.y()), toTwips(frame.width()), toTwips(frame.height())};
+    const auto twips = [this](int pixels) { return pixelsToTwips(this, pixels); };
+    return {twips(frame.x()), twips(frame.y()), twips(frame.width()), twips(frame.height())};
 }
 
 void ConvProgressWindow::setGeometryTwips(const QRect& rect) {
     // Left, Top, Width and Height describe the outer frame, as for every window of the program.
     const QRect frame = frameGeometry();
     const QSize decoration = frame.size() - size();
-    move(toPixels(rect.x()), toPixels(rect.y()));
-    resize(std::max(toPixels(rect.width()) - decoration.width(), 0),
-           std::max(toPixels(rect.height()) - decoration.height(), 0));
+    const auto pixels = [this](int twips) { return twipsToPixels(this, twips); };
+    move(pixels(rect.x()), pixels(rect.y()));
+    resize(std::max(pixels(rect.width()) - decoration.width(), 0),
+           std::max(pixels(rect.height()) - decoration.height(), 0));
 }
 
 void ConvProgressWindow::doEvents() {
@@ -90,6 +81,20 @@ void ConvProgressWindow::doEvents() {
 vbs::Object ConvProgressWindow::engineObject() {
     if (!m_engineObject && m_engineObjectFactory) m_engineObject = m_engineObjectFactory();
     return m_engineObject;
+}
+
+engine::ScriptHost::ProgressFactory
+progressWindowFactory(std::shared_ptr<imaging::ImagingEngine> imagingEngine,
+                      std::function<vbs::Object()> engineObject, imaging::ClipboardPort* clipboard) {
+    return [imagingEngine, engineObject = std::move(engineObject), clipboard] {
+        auto window = std::make_unique<ConvProgressWindow>(imagingEngine, engineObject);
+        window->engineObject();
+        if (clipboard) imagingEngine->setClipboard(clipboard);
+        imagingEngine->setWindowCapture(captureWindow);
+        imagingEngine->setWindowHandle(int64_t(window->engineView().winId()));
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        return window;
+    };
 }
 
 } // namespace qv::workspace

@@ -2,14 +2,16 @@
 // the photo being converted. It carries the imaging engine every run works on.
 #pragma once
 
-#include "imagingview.h"
-#include "progress.h"
+#include "host/progress.h"
+#include "host/scripthost.h"
+#include "workspace/imagingview.h"
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace qv::workspace {
 
@@ -39,18 +41,21 @@ public:
 
     QLabel& label1() const { return *m_label; }
     ImagingView& engineView() const { return *m_view; }
-    // Twips per pixel at the screen's logical resolution (15 at 96 dpi).
-    double twipsPerPixel() const;
 
 private:
-    int toPixels(int twips) const;
-    int toTwips(int pixels) const;
-
     QString m_labelCaption;
     QLabel* m_label;
     ImagingView* m_view;
     std::function<vbs::Object()> m_engineObjectFactory;
     vbs::Object m_engineObject;
 };
+
+// The script host's progress factory of the window program: a ConvProgressWindow on imagingEngine for
+// each run, which puts in its engine object (made by engineObject) over the console defaults, lets the
+// engine capture windows and, when given, use clipboard, and shows without taking the keyboard from
+// the main window (every run shows it, previews too, while the user types in the editor).
+engine::ScriptHost::ProgressFactory
+progressWindowFactory(std::shared_ptr<imaging::ImagingEngine> imagingEngine,
+                      std::function<vbs::Object()> engineObject, imaging::ClipboardPort* clipboard = nullptr);
 
 } // namespace qv::workspace

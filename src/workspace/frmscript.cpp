@@ -1,12 +1,12 @@
 // The main window: window load, screens, menus, preferences, runs, web links and the close sequence.
-#include "frmscript.h"
+#include "workspace/frmscript.h"
 
-#include "automationprefs.h"
-#include "filehelpers.h"
-#include "paths.h"
-#include "settingsstore.h"
-#include "shell.h"
-#include "windowplacement.h"
+#include "support/automationprefs.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "support/settingsstore.h"
+#include "support/shell.h"
+#include "workspace/windowplacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -3,11 +3,11 @@
 // owner every screen and pane calls back through, and the window side of the dispatcher's requests.
 #pragma once
 
-#include "instancelock.h"
-#include "runengine.h"
-#include "srccommandline.h"
-#include "srcscripting.h"
-#include "workspaceowner.h"
+#include "support/instancelock.h"
+#include "workspace/runengine.h"
+#include "workspace/srccommandline.h"
+#include "workspace/srcscripting.h"
+#include "workspace/workspaceowner.h"
 
 #include <QAction>
 #include <QMainWindow>

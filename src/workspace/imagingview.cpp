@@ -1,5 +1,5 @@
 // The imaging view: fetches the engine's picture on demand and paints it scaled to fit.
-#include "imagingview.h"
+#include "workspace/imagingview.h"
 
 #include <QPainter>
 

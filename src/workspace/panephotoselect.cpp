@@ -1,12 +1,12 @@
 // panePhotoSelect: adding, removing and filtering photos, the display names and the layout in twips.
-#include "panephotoselect.h"
+#include "workspace/panephotoselect.h"
 
-#include "filehelpers.h"
-#include "paths.h"
-#include "photoview.h"
-#include "settingsstore.h"
-#include "twips.h"
-#include "ucaptionbar.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "support/settingsstore.h"
+#include "workspace/photoview.h"
+#include "workspace/twips.h"
+#include "workspace/ucaptionbar.h"
 
 #include <QCursor>
 #include <QDropEvent>

@@ -5,7 +5,7 @@
 // shown in the preview column.
 #pragma once
 
-#include "workspaceowner.h"
+#include "workspace/workspaceowner.h"
 
 #include <QHash>
 #include <QSet>

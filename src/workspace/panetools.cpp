@@ -1,10 +1,10 @@
 // paneTools: the splitter layout in twips, the live drag and the enlarge/restore toggles.
-#include "panetools.h"
+#include "workspace/panetools.h"
 
-#include "settingsstore.h"
-#include "twips.h"
-#include "upreview.h"
-#include "ureference.h"
+#include "support/settingsstore.h"
+#include "workspace/twips.h"
+#include "workspace/upreview.h"
+#include "workspace/ureference.h"
 
 #include <QMouseEvent>
 

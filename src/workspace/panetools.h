@@ -3,7 +3,7 @@
 // on either pane's caption gives that pane almost all the room, and a second one gives it back.
 #pragma once
 
-#include "workspaceowner.h"
+#include "workspace/workspaceowner.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 // photo in a small pane costs a fraction of a full decode; the file itself is never changed.
 #pragma once
 
-#include "imagingview.h"
+#include "workspace/imagingview.h"
 
 #include <QSize>
 #include <QString>

@@ -1,8 +1,8 @@
 // Qt forms of the message box, the file and folder dialogs and the input box.
-#include "qtuserinterface.h"
+#include "workspace/qtuserinterface.h"
 
-#include "paths.h"
-#include "shell.h"
+#include "support/paths.h"
+#include "support/shell.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -108,18 +108,17 @@ QString QtUserInterface::browseForFolder(const QString& title, const QString& st
 }
 
 void QtUserInterface::showMainWindow() {
-    m_mainWindowRequested = true;
+    RecordingUserInterface::showMainWindow();
     if (m_requests.showMainWindow) m_requests.showMainWindow();
 }
 
 void QtUserInterface::showCommandLineScreen(const QString& text) {
-    m_mainWindowRequested = true;
-    m_commandLineScreenText = text;
+    RecordingUserInterface::showCommandLineScreen(text);
     if (m_requests.showCommandLineScreen) m_requests.showCommandLineScreen(text);
 }
 
 void QtUserInterface::endProgram() {
-    m_endRequested = true;
+    RecordingUserInterface::endProgram();
     if (m_requests.endProgram) m_requests.endProgram();
 }
 

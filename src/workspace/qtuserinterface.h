@@ -1,7 +1,7 @@
 // The user interface of the windowed program: Qt message boxes, file and folder dialogs, input box.
 #pragma once
 
-#include "userinterface.h"
+#include "support/userinterface.h"
 
 #include <functional>
 
@@ -12,7 +12,7 @@ namespace qv::workspace {
 // Boxes and dialogs are modal and parented to the owner window (the main window) when one is set.
 // The window requests go to the handlers the program sets (the main window's own operations); they
 // are recorded as well, for a program that acts on them after the dispatch.
-class QtUserInterface : public support::UserInterface {
+class QtUserInterface : public support::RecordingUserInterface {
 public:
     struct WindowRequests {
         std::function<void()> showMainWindow;
@@ -38,16 +38,9 @@ public:
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
 
-    bool mainWindowRequested() const { return m_mainWindowRequested; }
-    bool endRequested() const { return m_endRequested; }
-    const QString& commandLineScreenText() const { return m_commandLineScreenText; }
-
 private:
     QWidget* m_owner;
     WindowRequests m_requests;
-    bool m_mainWindowRequested = false;
-    bool m_endRequested = false;
-    QString m_commandLineScreenText;
 };
 
 // "Images|*.jpg;*.png|All Files|*.*" in the Qt form "Images (*.jpg *.png);;All Files (*.*)".

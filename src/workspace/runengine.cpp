@@ -1,9 +1,9 @@
 // The program's run engine: the dispatcher, with the check run's full file access on the host.
-#include "runengine.h"
+#include "workspace/runengine.h"
 
-#include "dispatcher.h"
-#include "progress.h"
-#include "scripthost.h"
+#include "engine/dispatcher.h"
+#include "host/progress.h"
+#include "host/scripthost.h"
 
 namespace qv::workspace {
 

@@ -1,8 +1,8 @@
 // The command-line screen: its fixed panel, Run, Convert and the example.
-#include "srccommandline.h"
+#include "workspace/srccommandline.h"
 
-#include "shell.h"
-#include "twips.h"
+#include "support/shell.h"
+#include "workspace/twips.h"
 
 #include <QEvent>
 #include <QFontDatabase>

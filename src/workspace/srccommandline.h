@@ -2,8 +2,8 @@
 // user types a CommandLine to run at once or to turn into a script.
 #pragma once
 
-#include "ucaptionbar.h"
-#include "workspaceowner.h"
+#include "workspace/ucaptionbar.h"
+#include "workspace/workspaceowner.h"
 
 #include <QLabel>
 #include <QLineEdit>

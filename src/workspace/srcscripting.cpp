@@ -1,11 +1,11 @@
 // The scripting screen: layout in twips, the splitter, and the workflow from step 1 (script) through
 // the check run on the example photo to step 2 (photos) and the batch run.
-#include "srcscripting.h"
+#include "workspace/srcscripting.h"
 
-#include "filehelpers.h"
-#include "paths.h"
-#include "settingsstore.h"
-#include "twips.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "support/settingsstore.h"
+#include "workspace/twips.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,14 +3,14 @@
 // the two-step workflow from a script to a batch run.
 #pragma once
 
-#include "panephotoselect.h"
-#include "panetools.h"
-#include "ucaptionbar.h"
-#include "udialog.h"
-#include "upreview.h"
-#include "ureference.h"
-#include "uscriptingwindow.h"
-#include "workspaceowner.h"
+#include "workspace/panephotoselect.h"
+#include "workspace/panetools.h"
+#include "workspace/ucaptionbar.h"
+#include "workspace/udialog.h"
+#include "workspace/upreview.h"
+#include "workspace/ureference.h"
+#include "workspace/uscriptingwindow.h"
+#include "workspace/workspaceowner.h"
 
 #include <QFrame>
 #include <QPushButton>

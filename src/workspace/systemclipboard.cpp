@@ -1,5 +1,5 @@
 // Conversions between the engine's RGBA pictures and QImage for the clipboard and window capture.
-#include "systemclipboard.h"
+#include "workspace/systemclipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // The rich-text box on a QTextEdit, and the one-window redraw lock.
-#include "texteditbox.h"
+#include "workspace/texteditbox.h"
 
 #include <QPointer>
 #include <QTextEdit>

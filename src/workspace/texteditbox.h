@@ -2,7 +2,7 @@
 // view's caret is the box's selection, and a colouring pass freezes the view's drawing.
 #pragma once
 
-#include "richtextbox.h"
+#include "editor/richtextbox.h"
 
 class QTextEdit;
 class QWidget;

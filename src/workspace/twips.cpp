@@ -1,5 +1,5 @@
 // Twips conversions at the screen's logical dpi, shared by every window and pane.
-#include "twips.h"
+#include "workspace/twips.h"
 
 #include <QWidget>
 

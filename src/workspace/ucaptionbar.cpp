@@ -1,7 +1,7 @@
 // uCaptionBar: layout on resize, painting of the background strip, and the double-click event.
-#include "ucaptionbar.h"
+#include "workspace/ucaptionbar.h"
 
-#include "twips.h"
+#include "workspace/twips.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -73,6 +73,16 @@ void uCaptionBar::resizeEvent(QResizeEvent*) {
 void uCaptionBar::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
     emit CaptionDblClick();
+}
+
+bool isCollapsedPane(const QWidget& pane, const uCaptionBar& bar) {
+    return 3 * bar.height() > pane.height();
+}
+
+QString collapsedPaneHint(const QWidget& pane, const uCaptionBar& bar, const QString& name) {
+    return isCollapsedPane(pane, bar)
+               ? QStringLiteral("(Double-Click Caption to Maximize %1 Pane.)").arg(name)
+               : QString();
 }
 
 } // namespace qv::workspace

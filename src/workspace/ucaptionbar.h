@@ -40,4 +40,10 @@ private:
     QLabel* m_lblStat;
 };
 
+// A pane with a caption bar is collapsed when it is less than three bars high.
+bool isCollapsedPane(const QWidget& pane, const uCaptionBar& bar);
+// What the hint line of a collapsed pane says, "(Double-Click Caption to Maximize <name> Pane.)"; empty
+// while the pane is not collapsed.
+QString collapsedPaneHint(const QWidget& pane, const uCaptionBar& bar, const QString& name);
+
 } // namespace qv::workspace

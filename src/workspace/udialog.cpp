@@ -1,7 +1,7 @@
 // uDialog: layout of the header text in twips and painting of the background bitmap.
-#include "udialog.h"
+#include "workspace/udialog.h"
 
-#include "twips.h"
+#include "workspace/twips.h"
 
 #include <QPainter>
 

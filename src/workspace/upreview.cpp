@@ -1,13 +1,13 @@
 // uPreview: the example photo, the preview run with the save statements switched off, the messages
 // printed in place of the processed view, the pop-up menu, the hint strips and the layout in twips.
-#include "upreview.h"
+#include "workspace/upreview.h"
 
-#include "filehelpers.h"
-#include "paths.h"
-#include "photoview.h"
-#include "settingsstore.h"
-#include "twips.h"
-#include "ucaptionbar.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "support/settingsstore.h"
+#include "workspace/photoview.h"
+#include "workspace/twips.h"
+#include "workspace/ucaptionbar.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -164,12 +164,11 @@ QString uPreview::examplePath() const {
 }
 
 bool uPreview::isCollapsed() const {
-    return 3 * m_uCap->height() > height();
+    return isCollapsedPane(*this, *m_uCap);
 }
 
 void uPreview::SetPaneCaption() {
-    m_lblInfo->setText(isCollapsed() ? QStringLiteral("(Double-Click Caption to Maximize Preview Pane.)")
-                                     : QString());
+    m_lblInfo->setText(collapsedPaneHint(*this, *m_uCap, QStringLiteral("Preview")));
 }
 
 void uPreview::SetPreviewImage(QString& sImage) {

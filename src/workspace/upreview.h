@@ -5,7 +5,7 @@
 // place when the script fails.
 #pragma once
 
-#include "workspaceowner.h"
+#include "workspace/workspaceowner.h"
 
 #include <QFrame>
 #include <QString>

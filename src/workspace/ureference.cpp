@@ -1,12 +1,12 @@
 // The reference pane: its controls, layout in twips, dynamic help and the document's loading.
-#include "ureference.h"
+#include "workspace/ureference.h"
 
-#include "automationprefs.h"
-#include "filehelpers.h"
-#include "paths.h"
-#include "referencefind.h"
-#include "twips.h"
-#include "ucaptionbar.h"
+#include "editor/referencefind.h"
+#include "support/automationprefs.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "workspace/twips.h"
+#include "workspace/ucaptionbar.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -53,9 +53,7 @@ void uReference::AutoFind(const QString& word) {
 }
 
 void uReference::SetPaneCaption() {
-    m_lblInfo->setText(3 * m_uCap->height() > height()
-                           ? QStringLiteral("(Double-Click Caption to Maximize Reference Pane.)")
-                           : QString());
+    m_lblInfo->setText(collapsedPaneHint(*this, *m_uCap, QStringLiteral("Reference")));
     // The hint line lies over the document's top margin; an empty one must not cover it.
     m_lblInfo->setVisible(!m_lblInfo->text().isEmpty());
 }

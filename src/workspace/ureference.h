@@ -3,7 +3,7 @@
 // the Index button that reloads the document.
 #pragma once
 
-#include "texteditbox.h"
+#include "workspace/texteditbox.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
 // The script editor pane: its controls, layout in twips, context menu and the forwarding of the script
 // box's events to the editor logic.
-#include "uscriptingwindow.h"
+#include "workspace/uscriptingwindow.h"
 
-#include "automationprefs.h"
-#include "paths.h"
-#include "twips.h"
-#include "ucaptionbar.h"
-#include "ureference.h"
-#include "workspaceowner.h"
+#include "support/automationprefs.h"
+#include "support/paths.h"
+#include "workspace/twips.h"
+#include "workspace/ucaptionbar.h"
+#include "workspace/ureference.h"
+#include "workspace/workspaceowner.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>

@@ -3,8 +3,8 @@
 // box; this widget attaches the view and forwards the box's events to it.
 #pragma once
 
-#include "scripteditor.h"
-#include "texteditbox.h"
+#include "editor/scripteditor.h"
+#include "workspace/texteditbox.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 // Window placement through the settings store.
-#include "windowplacement.h"
+#include "workspace/windowplacement.h"
 
-#include "settingsstore.h"
-#include "twips.h"
+#include "support/settingsstore.h"
+#include "workspace/twips.h"
 
 #include <QWidget>
 

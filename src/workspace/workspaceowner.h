@@ -3,7 +3,7 @@
 // two conversions between the screens, and the status line.
 #pragma once
 
-#include "userinterface.h"
+#include "support/userinterface.h"
 
 #include <QString>
 

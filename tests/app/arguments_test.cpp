@@ -1,7 +1,7 @@
 // Tests of the quorvex argument parser.
-#include "arguments.h"
-#include "paths.h"
-#include "terminalpaths.h"
+#include "app/quorvex/arguments.h"
+#include "app/quorvex/terminalpaths.h"
+#include "support/paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // End-to-end batch runs of quorvex on small real photos in temporary folders: --out-dir, --if-exists,
 // --keep-going with --log, --shard and --jobs against one plain run, --plan, and the run front end.
-#include "batchoptions.h"
-#include "paths.h"
+#include "app/quorvex/batchoptions.h"
+#include "support/paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 // End-to-end runs of quorvex in console mode on small real photos in temporary folders: batches by
 // file list, folder, include and script file, the sample scripts, failures, Ctrl+C and exit codes.
-#include "paths.h"
+#include "support/paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Runs the quorvex program: translations, dry runs on real photos, version, help and argument errors.
-#include "paths.h"
+#include "support/paths.h"
 
 #include <QDir>
 #include <QFile>

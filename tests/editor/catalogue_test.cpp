@@ -1,5 +1,5 @@
 // Reading the command catalogue and the error patterns, with their quirks.
-#include "catalogue.h"
+#include "editor/catalogue.h"
 
 #include "qstringprinter.h"
 

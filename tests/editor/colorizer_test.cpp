@@ -1,13 +1,13 @@
 // The one-pass colouring: the rules' edge cases, and agreement with the literal step-by-step colouring
 // on generated scripts.
-#include "colorizer.h"
+#include "editor/colorizer.h"
 
-#include "catalogue.h"
-#include "filehelpers.h"
+#include "editor/catalogue.h"
+#include "editor/richtextbox.h"
 #include "literalcolorizer.h"
-#include "paths.h"
 #include "qstringprinter.h"
-#include "richtextbox.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
 
 #include <QRandomGenerator>
 #include <QTextDocument>

@@ -2,7 +2,7 @@
 // on the way, in the order of expiry.
 #pragma once
 
-#include "editortimer.h"
+#include "editor/editortimer.h"
 
 #include <algorithm>
 #include <functional>

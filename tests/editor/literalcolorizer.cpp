@@ -2,7 +2,7 @@
 // Find per line, each formatting the selection it leaves.
 #include "literalcolorizer.h"
 
-#include "colorizer.h"
+#include "editor/colorizer.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -2,7 +2,7 @@
 // as the reference the one-pass colouring is compared with (tests and the colouring benchmark).
 #pragma once
 
-#include "richtextbox.h"
+#include "editor/richtextbox.h"
 
 #include <QColor>
 #include <QStringList>

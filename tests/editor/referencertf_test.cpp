@@ -1,13 +1,13 @@
 // The generated reference document: every command of the catalogue has an entry that starts with its
 // name, and dynamic help's search lands on that entry.
-#include "referencertf.h"
+#include "editor/referencertf.h"
 
-#include "automationprefs.h"
-#include "catalogue.h"
-#include "paths.h"
+#include "editor/catalogue.h"
+#include "editor/referencefind.h"
+#include "editor/richtextbox.h"
 #include "qstringprinter.h"
-#include "referencefind.h"
-#include "richtextbox.h"
+#include "support/automationprefs.h"
+#include "support/paths.h"
 
 #include <QFile>
 #include <QTextBlock>

@@ -1,9 +1,9 @@
 // The rich-text box without a view: text and line breaks, selection, Find, formats, caret line facts.
-#include "richtextbox.h"
+#include "editor/richtextbox.h"
 
-#include "automationprefs.h"
+#include "editor/referencefind.h"
 #include "qstringprinter.h"
-#include "referencefind.h"
+#include "support/automationprefs.h"
 
 #include <QTemporaryDir>
 #include <QTextDocument>

@@ -1,6 +1,6 @@
 // The RTF reader on documents of real writers (the shared corpus), on constructed texts for each
 // feature, and on damaged texts and the fuzzer's saved cases.
-#include "rtfreader.h"
+#include "editor/rtfreader.h"
 
 #include "qstringprinter.h"
 
@@ -87,6 +87,9 @@ TEST(RtfReader, FeaturesOfTheFormat) {
         {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt shown}}}", "shown"},
         {"{\\rtf1 a\\bin3 {}}b}", "ab"},
         {"{\\rtf1 text}trailing garbage", "text"},
+        {"{\\rtf1 \\bullet\\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote "
+         "a\\emspace\\enspace\\qmspace b}",
+         "\u2022\u2014\u2013\u2018\u2019\u201c\u201da   b"},
     };
     for (const auto& c : cases) {
         bool ok = false;

@@ -1,15 +1,15 @@
 // The script editor's logic without a view: the script document and files, conversions, preview
 // requests, the command menu, completion keys, the timers on a fake clock, colouring triggers, undo.
-#include "scripteditor.h"
+#include "editor/scripteditor.h"
 
-#include "automationprefs.h"
-#include "colorizer.h"
+#include "editor/colorizer.h"
 #include "fakeclock.h"
 #include "literalcolorizer.h"
-#include "paths.h"
 #include "qstringprinter.h"
-#include "scripteduserinterface.h"
-#include "settingsstore.h"
+#include "support/automationprefs.h"
+#include "support/paths.h"
+#include "support/scripteduserinterface.h"
+#include "support/settingsstore.h"
 
 #include <QDir>
 #include <QFile>

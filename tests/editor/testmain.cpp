@@ -1,6 +1,6 @@
 // The entry point of the editor tests: a QGuiApplication on the offscreen platform (text layout needs
 // fonts, no window is shown) and settings in a temporary folder.
-#include "settingsstore.h"
+#include "support/settingsstore.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

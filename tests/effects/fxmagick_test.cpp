@@ -1,8 +1,8 @@
 // The forwarding members of FX on small images made in code, through MagickEngine: each operation
 // changes the image as it promises.
+#include "effects/inprocessclipboard.h"
 #include "fxtestsupport.h"
 #include "imaging/magickengine.h"
-#include "inprocessclipboard.h"
 
 #include <QDir>
 
@@ -184,6 +184,24 @@ TEST(FxMagickTest, EngineErrorsReachTheScriptWithSourceFx) {
     EXPECT_TRUE(load.number() == 53 || load.number() == 76) << load.number();
     EXPECT_NE(vbs::toUtf8(load.description()).find("\\no\\such\\photo.jpg"), std::string::npos);
     EXPECT_EQ(fx.image().width, 16); // the image stays
+}
+
+TEST(FxMagickTest, ARefusedSettingLeavesTheWholeSettingAsItWas) {
+    MagickFx fx;
+    fx.call(u"Font", {text(u"Verdana"), num(20), num(-1)});
+    EXPECT_EQ(fx.errorOf([&] { fx.call(u"Font", {text(u"Courier New"), num(5000)}); }).number(), 5);
+    EXPECT_EQ(fx.engine->font(), (imaging::TextFont{"Verdana", 20, false, true, false, false}));
+
+    fx.call(u"Area", {Variant::fromBool(false), num(1), num(2), num(3), num(4)});
+    EXPECT_EQ(fx.errorOf([&] {
+                    fx.call(u"Area", {Variant::fromBool(true), num(9), num(9), num(-1)});
+                }).number(),
+              5);
+    EXPECT_EQ(fx.engine->processingArea(), (imaging::ProcessingArea{false, 1, 2, 3, 4}));
+    EXPECT_EQ(fx.get(u"IPAreaX").int16Value(), 1);
+
+    EXPECT_EQ(fx.errorOf([&] { fx.let(u"SaveLJPPrediction", num(9)); }).number(), 5);
+    EXPECT_EQ(fx.get(u"SaveLJPPrediction").int16Value(), 1);
 }
 
 } // namespace

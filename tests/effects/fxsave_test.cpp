@@ -1,5 +1,5 @@
-// Saving through FX: the atomic replace keeps the original when a write fails, errors carry the
-// script's numbers, and every writable type round-trips through SaveFile and filename.
+// Saving through FX: a failed write's error carries the script's numbers, and every writable type
+// round-trips through SaveFile and filename.
 #include "fxtestsupport.h"
 #include "imaging/magickengine.h"
 #include "recordingengine.h"
@@ -58,7 +58,9 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-TEST(FxSaveTest, AFailedWriteLeavesTheOriginalAndNoTemporaryFile) {
+// A write that fails part-way (the file-size limit, as a full disk) is error 61 from FX naming the file;
+// that the old file stays whole and no temporary is left is the atomic replace's own test.
+TEST(FxSaveTest, AFailedWriteIsError61NamingTheFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString photo = dir.filePath(QStringLiteral("photo.bmp"));
@@ -67,8 +69,7 @@ TEST(FxSaveTest, AFailedWriteLeavesTheOriginalAndNoTemporaryFile) {
     fx.let(u"SaveFileType", num(imaging::FormatBmp));
     fx.let(u"SaveFileName", Variant::fromString(systemForm(photo)));
     fx.call(u"SaveFile");
-    const QByteArray original = readAll(photo);
-    ASSERT_FALSE(original.isEmpty());
+    ASSERT_FALSE(readAll(photo).isEmpty());
 
     fx.let(u"filename", Variant::fromString(systemForm(photo)));
     fx.call(u"Resize", {num(200), num(200)}); // the new file is far beyond the limit below
@@ -80,9 +81,6 @@ TEST(FxSaveTest, AFailedWriteLeavesTheOriginalAndNoTemporaryFile) {
     EXPECT_EQ(e.number(), 61);
     EXPECT_EQ(e.source(), u"FX");
     EXPECT_NE(e.description().find(systemForm(photo)), vbs::String::npos);
-    EXPECT_EQ(readAll(photo), original);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("photo.bmp")});
     EXPECT_NE(fx.get(u"ImagError").int16Value(), 0);
 }
 
@@ -115,7 +113,7 @@ TEST(FxSaveTest, EveryWritableTypeRoundTripsThroughSaveFileAndFilename) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     FxOn<MagickEngine> fx;
-    for (const imaging::FormatInfo& type : fx.engine->formatTable()) {
+    for (const imaging::FormatInfo& type : imaging::formatTable()) {
         if (!type.canRead || !type.canWrite) continue;
         SCOPED_TRACE(type.extension);
         fx.engine->importRgba8(noisyImage(24, 20));

@@ -1,9 +1,9 @@
 // Shared helpers of the FX tests: an FX object bound to an engine, and calls by member name.
 #pragma once
 
-#include "clsqveffects.h"
-#include "engineobject.h"
-#include "errors.h"
+#include "effects/clsqveffects.h"
+#include "effects/engineobject.h"
+#include "vbscript/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The batch run's save rules (output folder, if-exists, plan) and the metadata removal on a built
 // JPEG and PNG whose EXIF holds a GPS directory, an owner and serial numbers.
-#include "metadatastrip.h"
-#include "runcontext.h"
+#include "effects/metadatastrip.h"
+#include "effects/runcontext.h"
 
 #include <QDir>
 #include <QFile>

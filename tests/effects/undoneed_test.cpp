@@ -1,5 +1,5 @@
 // Which run scripts can reach Undo, judged from their text.
-#include "undoneed.h"
+#include "effects/undoneed.h"
 
 #include <gtest/gtest.h>
 

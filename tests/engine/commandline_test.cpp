@@ -1,5 +1,5 @@
 // Tests of the CommandLine translations and switch values.
-#include "commandline.h"
+#include "engine/commandline.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 // Tests of the dispatcher: quotes, includes and their bound, the window and the processing branch.
-#include "dispatcher.h"
-#include "paths.h"
-#include "scripteduserinterface.h"
+#include "engine/dispatcher.h"
+#include "support/paths.h"
+#include "support/scripteduserinterface.h"
 
 #include <QDir>
 #include <QFile>

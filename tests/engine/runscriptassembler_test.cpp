@@ -1,8 +1,8 @@
 // Tests of run-script assembly: templates, file lists, folders, the save question and escaping.
-#include "commandline.h"
-#include "paths.h"
-#include "runscriptassembler.h"
-#include "scripteduserinterface.h"
+#include "engine/commandline.h"
+#include "engine/runscriptassembler.h"
+#include "support/paths.h"
+#include "support/scripteduserinterface.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 // Helpers of the imaging tests: small images made in code, temporary folders, pixel reads.
 #pragma once
 
+#include "imaging/jpegwriter.h"
 #include "imaging/magickengine.h"
 
 #include <gtest/gtest.h>
@@ -100,5 +101,24 @@ inline void writeBytes(const std::string& path, const std::vector<uint8_t>& byte
 }
 
 inline const std::string kShared = QV_SHARED_DIR;
+
+// An EXIF block (with its "Exif" header) holding only the Orientation tag.
+inline std::vector<uint8_t> orientationExif(int orientation) {
+    return {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01,
+            3,   0,   1,   0,   0, 0, uint8_t(orientation), 0, 0, 0, 0, 0, 0, 0};
+}
+
+// A photo-like colour JPEG: the textured pattern with its green samples XORed with shade, stored
+// with an EXIF orientation when one is given.
+inline std::vector<uint8_t> colourJpeg(int w, int h, int orientation = 0, uint8_t shade = 0) {
+    const Rgba8Image img = textured(w, h);
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i < img.pixels.size(); i += 4)
+        rgb.insert(rgb.end(), {img.pixels[i], uint8_t(img.pixels[i + 1] ^ shade), img.pixels[i + 2]});
+    const std::vector<uint8_t> exif = orientation ? orientationExif(orientation) : std::vector<uint8_t>();
+    JpegWriteOptions o;
+    o.exif = exif;
+    return encodeJpeg(rgb, w, h, 3, o);
+}
 
 } // namespace qv::imaging::test

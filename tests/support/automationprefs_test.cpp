@@ -1,7 +1,7 @@
 // Tests of the automation preferences: defaults, the stored form, and the reload flag around the
 // re-application that keeps controls from toggling a preference back.
-#include "automationprefs.h"
-#include "settingsstore.h"
+#include "support/automationprefs.h"
+#include "support/settingsstore.h"
 
 #include <QTemporaryDir>
 

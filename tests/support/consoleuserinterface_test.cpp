@@ -1,5 +1,5 @@
 // Tests of the console user interface: questions on a terminal, and without one.
-#include "consoleuserinterface.h"
+#include "support/consoleuserinterface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Tests of the file, path and dialog helpers on the system's "\" paths.
-#include "atomicfile.h"
-#include "filehelpers.h"
-#include "paths.h"
-#include "scripteduserinterface.h"
+#include "files/atomicfile.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "support/scripteduserinterface.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,7 +193,7 @@ TEST_F(FileFixture, WriteTextFileReplacesAtomically) {
 
     // A failure reaches the caller and the old file stays.
     QDir(m_dir.path()).mkdir(QStringLiteral("dir.qv3"));
-    EXPECT_THROW(WriteTextFile(sys(QStringLiteral("dir.qv3")), QStringLiteral("x")), AtomicWriteError);
+    EXPECT_THROW(WriteTextFile(sys(QStringLiteral("dir.qv3")), QStringLiteral("x")), qv::files::AtomicWriteError);
     EXPECT_TRUE(QFileInfo(native("dir.qv3")).isDir());
 }
 

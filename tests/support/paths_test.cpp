@@ -1,5 +1,5 @@
 // Tests of the path form conversion and the case-insensitive lookup of the program's data files.
-#include "paths.h"
+#include "support/paths.h"
 
 #include <QDir>
 #include <QFile>

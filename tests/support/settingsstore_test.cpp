@@ -1,6 +1,6 @@
 // Tests of the settings store: kinds, defaults, the machine-wide read and write failures.
-#include "paths.h"
-#include "settingsstore.h"
+#include "support/paths.h"
+#include "support/settingsstore.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,10 +1,10 @@
 // Tests of shell open, the web addresses, the week stamp and the update check (with a fake clock, a
 // fake connection state and a fake update program that records its arguments), and of the per-user
 // instance lock.
-#include "shell.h"
+#include "support/shell.h"
 
-#include "instancelock.h"
-#include "settingsstore.h"
+#include "support/instancelock.h"
+#include "support/settingsstore.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,10 +1,10 @@
 // Tables of built-in function calls with their expected results (subtype and text) or error numbers.
-#include "builtins.h"
-#include "builtinsupport.h"
-#include "datetime.h"
-#include "engine.h"
-#include "errors.h"
-#include "numformat.h"
+#include "vbscript/builtins.h"
+#include "vbscript/builtinsupport.h"
+#include "vbscript/datetime.h"
+#include "vbscript/engine.h"
+#include "vbscript/errors.h"
+#include "vbscript/numformat.h"
 
 #include <gtest/gtest.h>
 
@@ -467,19 +467,17 @@ TEST(BuiltinArrays, BuildSplitJoinFilter) {
     EXPECT_EQ(call(engine, "Join", {nullArr}), "err 13");
 }
 
-TEST(BuiltinInfo, TypeTestsRgbAndHostCallbacks) {
+TEST(BuiltinHost, IsNumericRgbAndHostCallbacks) {
     runCases({
-        {"IsEmpty", {Variant()}, "Boolean:True"},
-        {"IsNull", {N()}, "Boolean:True"},
         {"IsNumeric", {S(u"1e3")}, "Boolean:True"},
-        {"IsObject", {Variant::nothing()}, "Boolean:True"},
-        {"IsArray", {builtin::stringArray({})}, "Boolean:True"},
         {"RGB", {I(1), I(2), I(300)}, "Long:16712193"},
         {"RGB", {I(-1), I(0), I(0)}, "err 5"},
         {"ScriptEngine", {}, "String:VBScript"},
         {"ScriptEngineMajorVersion", {}, "Long:5"},
         {"GetLocale", {}, "Long:1033"},
         {"LoadPicture", {S(u"a.bmp")}, "err 5"},
+        {"MsgBox", {S(u"Go on?")}, "err 5"},
+        {"InputBox", {S(u"Size")}, "err 5"},
         {"GetObject", {M(), S(u"Excel.Application")}, "err 429"},
     });
     Engine engine;

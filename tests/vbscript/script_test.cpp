@@ -1,7 +1,7 @@
 // Runs every tests/vbscript/scripts/<name>.vbs through the engine and compares what it echoes (and
 // the uncaught error, if any) with <name>.out.
-#include "engine.h"
-#include "errors.h"
+#include "vbscript/engine.h"
+#include "vbscript/errors.h"
 
 #include <gtest/gtest.h>
 

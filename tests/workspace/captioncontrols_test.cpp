@@ -1,7 +1,7 @@
 // Tests of the caption bar and the dialog header: their properties, the fixed bar height and the one
 // double-click event wherever the bar is clicked.
-#include "ucaptionbar.h"
-#include "udialog.h"
+#include "workspace/ucaptionbar.h"
+#include "workspace/udialog.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,12 +1,13 @@
 // Tests of the progress window: its design layout in twips, visibility and geometry as scripts see
 // them, the one-shot event pass, and the view showing the engine's current photo.
-#include "convprogresswindow.h"
+#include "workspace/convprogresswindow.h"
 
-#include "progressobject.h"
-#include "qtuserinterface.h"
+#include "host/progressobject.h"
+#include "workspace/qtuserinterface.h"
+#include "workspace/twips.h"
 
-#include "engine.h"
 #include "imaging/magickengine.h"
+#include "vbscript/engine.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using qv::workspace::ConvProgressWindow;
+using qv::workspace::twipsPerPixel;
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -47,7 +49,7 @@ TEST_F(WindowFixture, HasTheDesignCaptionLabelAndViewAtTheirTwipSizes) {
     EXPECT_EQ(window.labelCaption(), QStringLiteral("Now Converting:"));
     EXPECT_EQ(window.label1().objectName(), QStringLiteral("Label1"));
     EXPECT_EQ(window.engineView().objectName(), QStringLiteral("engine_IX"));
-    const double tpp = window.twipsPerPixel();
+    const double tpp = twipsPerPixel(&window);
     const auto px = [tpp](int twips) { return int(std::lround(twips / tpp)); };
     EXPECT_EQ(window.size(), QSize(px(3660), px(2685)));
     EXPECT_EQ(window.label1().geometry(), QRect(px(120), px(120), px(2535), px(255)));

@@ -1,16 +1,16 @@
 // The editor pane and the reference pane in a window on the offscreen platform: typing a command
 // colours it, completion proposes the rest, the reference follows, the script is saved and loaded.
-#include "ureference.h"
-#include "uscriptingwindow.h"
+#include "workspace/ureference.h"
+#include "workspace/uscriptingwindow.h"
 
-#include "automationprefs.h"
-#include "colorizer.h"
+#include "editor/colorizer.h"
 #include "fakeclock.h"
-#include "paths.h"
-#include "scripteduserinterface.h"
-#include "settingsstore.h"
-#include "ucaptionbar.h"
-#include "workspaceowner.h"
+#include "support/automationprefs.h"
+#include "support/paths.h"
+#include "support/scripteduserinterface.h"
+#include "support/settingsstore.h"
+#include "workspace/ucaptionbar.h"
+#include "workspace/workspaceowner.h"
 
 #include <QAction>
 #include <QCheckBox>

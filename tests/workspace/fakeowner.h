@@ -4,11 +4,11 @@
 // and the instance lock at temporary folders.
 #pragma once
 
-#include "automationprefs.h"
-#include "instancelock.h"
-#include "scripteduserinterface.h"
-#include "settingsstore.h"
-#include "workspaceowner.h"
+#include "support/automationprefs.h"
+#include "support/instancelock.h"
+#include "support/scripteduserinterface.h"
+#include "support/settingsstore.h"
+#include "workspace/workspaceowner.h"
 
 #include <QQueue>
 #include <QStringList>

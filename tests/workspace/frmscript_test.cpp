@@ -2,15 +2,15 @@
 // preferences with PrefsReloading, placement round trips, runs (no second run inside one, closing
 // during a run), the dispatcher's window requests, web links and the accessible names; and one
 // smoke test of the whole window on the offscreen platform.
-#include "frmscript.h"
+#include "workspace/frmscript.h"
 
-#include "dispatcher.h"
+#include "engine/dispatcher.h"
 #include "fakeowner.h"
-#include "qtuserinterface.h"
-#include "shell.h"
-#include "twips.h"
+#include "support/shell.h"
+#include "workspace/qtuserinterface.h"
+#include "workspace/twips.h"
 
-#include "paths.h"
+#include "support/paths.h"
 #include <QAbstractButton>
 
 #include <QAccessible>

@@ -2,11 +2,11 @@
 // filters; folder adds with and without subfolders; display names and tooltips; the file array handed
 // to a run; the preview column.
 #include "fakeowner.h"
-#include "panephotoselect.h"
-#include "paths.h"
-#include "photoview.h"
-#include "settingsstore.h"
-#include "ucaptionbar.h"
+#include "support/paths.h"
+#include "support/settingsstore.h"
+#include "workspace/panephotoselect.h"
+#include "workspace/photoview.h"
+#include "workspace/ucaptionbar.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,17 +4,17 @@
 //   qv_panes_demo preview [script]       the preview pane running the CommandLine-form script
 //   qv_panes_demo tools [script]         the tools pane: the reference pane over the preview
 // Built with the tests, not run by them.
-#include "clsqveffects.h"
-#include "convprogresswindow.h"
-#include "dispatcher.h"
-#include "engineobject.h"
+#include "effects/clsqveffects.h"
+#include "effects/engineobject.h"
+#include "engine/dispatcher.h"
+#include "host/scripthost.h"
 #include "imaging/magickengine.h"
-#include "panephotoselect.h"
-#include "panetools.h"
-#include "paths.h"
-#include "qtuserinterface.h"
-#include "scripthost.h"
-#include "upreview.h"
+#include "support/paths.h"
+#include "workspace/convprogresswindow.h"
+#include "workspace/panephotoselect.h"
+#include "workspace/panetools.h"
+#include "workspace/qtuserinterface.h"
+#include "workspace/upreview.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -61,12 +61,8 @@ int main(int argc, char** argv) {
     auto imagingEngine = std::make_shared<imaging::MagickEngine>();
     engine::ScriptHost host(
         ui,
-        [imagingEngine] {
-            auto window = std::make_unique<workspace::ConvProgressWindow>(
-                imagingEngine, [imagingEngine] { return effects::makeEngineObject(imagingEngine); });
-            window->engineObject();
-            return window;
-        },
+        workspace::progressWindowFactory(
+            imagingEngine, [imagingEngine] { return effects::makeEngineObject(imagingEngine); }),
         [&ui] { return vbs::Object(new effects::clsQVEffects(&ui)); });
     engine::Dispatcher dispatcher(ui, host);
 

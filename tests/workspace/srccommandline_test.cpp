@@ -1,8 +1,8 @@
 // Tests of the command-line screen: its panel and texts, Run, Convert with its notice, the example.
-#include "srccommandline.h"
+#include "workspace/srccommandline.h"
 
 #include "fakeowner.h"
-#include "twips.h"
+#include "workspace/twips.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
 // Tests of the scripting screen: texts and layout, the splitter and its limits, and the two-step
 // workflow with the save question, the check run, the confirmation and the batch run, the test
 // double answering the questions.
-#include "srcscripting.h"
+#include "workspace/srcscripting.h"
 
 #include "fakeowner.h"
-#include "filehelpers.h"
-#include "paths.h"
-#include "twips.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "workspace/twips.h"
 
 #include <QFile>
 #include <QTest>

@@ -2,21 +2,21 @@
 // (the script's own saves switched off, failures shown as text, "none" and a collapsed pane running
 // nothing), the example photo and its menu, the layout threshold; the splitter's limits, drag and the
 // enlarge/restore toggles.
-#include "clsqveffects.h"
-#include "consoleprogress.h"
-#include "dispatcher.h"
-#include "engineobject.h"
+#include "effects/clsqveffects.h"
+#include "effects/engineobject.h"
+#include "engine/dispatcher.h"
 #include "fakeowner.h"
-#include "filehelpers.h"
+#include "host/consoleprogress.h"
+#include "host/scripthost.h"
 #include "imaging/magickengine.h"
-#include "panetools.h"
-#include "paths.h"
-#include "photoview.h"
-#include "scripthost.h"
-#include "settingsstore.h"
-#include "ucaptionbar.h"
-#include "upreview.h"
-#include "ureference.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "support/settingsstore.h"
+#include "workspace/panetools.h"
+#include "workspace/photoview.h"
+#include "workspace/ucaptionbar.h"
+#include "workspace/upreview.h"
+#include "workspace/ureference.h"
 
 #include <QAction>
 #include <QFile>
@@ -97,8 +97,8 @@ TEST_F(PreviewPane, RunsTheScriptOnTheExampleIntoItsOwnOutputFile) {
     EXPECT_EQ(m_pane->message(), QString());
     // The processed photo is the negative of the original: compare one pixel of each.
     imaging::MagickEngine original, processed;
-    original.setFileName(support::toNativePath(m_pane->examplePath()).toStdString());
-    processed.setFileName(support::toNativePath(output).toStdString());
+    original.load(support::toNativePath(m_pane->examplePath()).toStdString());
+    processed.load(support::toNativePath(output).toStdString());
     const auto a = original.exportRgba8(), b = processed.exportRgba8();
     ASSERT_EQ(a.width, b.width);
     const size_t at = (size_t(a.height / 2) * a.width + a.width / 2) * 4;

@@ -1,7 +1,7 @@
 // Parsing of the quorvex program's arguments into options and the CommandLine.
-#include "arguments.h"
+#include "app/quorvex/arguments.h"
 
-#include "paths.h"
+#include "support/paths.h"
 
 #include <QFileInfo>
 
@@ -24,6 +24,21 @@ const QList<OptionSpec>& knownOptions() {
     return options;
 }
 
+QString readOption(const QStringList& arguments, qsizetype& i, const QList<OptionSpec>& known,
+                   QMap<QString, QString>& options) {
+    const QString body = arguments[i].mid(2);
+    const qsizetype eq = body.indexOf(QLatin1Char('='));
+    const QString name = eq < 0 ? body : body.left(eq);
+    const auto spec =
+        std::find_if(known.begin(), known.end(), [&](const OptionSpec& s) { return s.name == name; });
+    if (spec == known.end()) return QStringLiteral("unknown option --%1").arg(name);
+    if (!spec->takesValue && eq >= 0) return QStringLiteral("option --%1 takes no value").arg(name);
+    if (spec->takesValue && eq < 0 && i + 1 >= arguments.size())
+        return QStringLiteral("option --%1 needs a value (--%1=VALUE or --%1 VALUE)").arg(name);
+    options.insert(name, !spec->takesValue ? QString() : eq >= 0 ? body.mid(eq + 1) : arguments[++i]);
+    return {};
+}
+
 ParsedArguments parseArguments(const QStringList& arguments, const QList<OptionSpec>& known) {
     ParsedArguments parsed;
     qsizetype i = 0;
@@ -34,27 +49,8 @@ ParsedArguments parseArguments(const QStringList& arguments, const QList<OptionS
             ++i;
             break;
         }
-        const QString body = arg.mid(2);
-        const qsizetype eq = body.indexOf(QLatin1Char('='));
-        const QString name = eq < 0 ? body : body.left(eq);
-        QString value = eq < 0 ? QString() : body.mid(eq + 1);
-        const auto spec =
-            std::find_if(known.begin(), known.end(), [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == known.end()) {
-            parsed.error = QStringLiteral("unknown option --%1").arg(name);
-            return parsed;
-        }
-        // An option with a value may also be written "--name value".
-        if (spec->takesValue && eq < 0 && i + 1 < arguments.size()) {
-            parsed.options.insert(name, arguments[++i]);
-            continue;
-        }
-        if (spec->takesValue != (eq >= 0)) {
-            parsed.error = spec->takesValue ? QStringLiteral("option --%1 needs a value (--%1=...)").arg(name)
-                                            : QStringLiteral("option --%1 takes no value").arg(name);
-            return parsed;
-        }
-        parsed.options.insert(name, value);
+        parsed.error = readOption(arguments, i, known, parsed.options);
+        if (!parsed.error.isEmpty()) return parsed;
     }
     const bool afterSeparator = i > 0 && arguments[i - 1] == QLatin1String("--");
     const QStringList rest = arguments.mid(i);

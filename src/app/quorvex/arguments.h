@@ -42,6 +42,11 @@ struct ParsedArguments {
 // CommandLine. arguments excludes the program name.
 ParsedArguments parseArguments(const QStringList& arguments, const QList<OptionSpec>& known = knownOptions());
 
+// Reads the option at arguments[i], written "--name", "--name=value" or, for an option with a value,
+// "--name value" (i then moves to the value), into options. Returns the error, empty when it is valid.
+QString readOption(const QStringList& arguments, qsizetype& i, const QList<OptionSpec>& known,
+                   QMap<QString, QString>& options);
+
 // The text of --help, listing the given options: the argument rule and the short form of the
 // CommandLine syntax, pointing to docs/commandline.md and quorvex(1) for the whole.
 QString helpText(const QList<OptionSpec>& options = knownOptions());

@@ -1,5 +1,5 @@
 // Reading and checking the batch options, and the slices of the photo list that --shard and --jobs give.
-#include "batchoptions.h"
+#include "app/quorvex/batchoptions.h"
 
 #include <QDir>
 #include <QFileInfo>

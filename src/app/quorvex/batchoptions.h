@@ -2,9 +2,9 @@
 // --strip-metadata) read from the parsed arguments and checked.
 #pragma once
 
-#include "arguments.h"
+#include "app/quorvex/arguments.h"
 
-#include "runcontext.h"
+#include "effects/runcontext.h"
 
 #include <QString>
 

@@ -1,10 +1,11 @@
 // The per-photo hooks of a quorvex run: photo facts for FX, failure lines, CSV log rows, the plan, and
 // the worker processes of --jobs.
-#include "batchrun.h"
+#include "app/quorvex/batchrun.h"
 
-#include "clsqveffects.h"
-#include "filehelpers.h"
-#include "paths.h"
+#include "effects/clsqveffects.h"
+#include "support/consoleuserinterface.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,12 +18,6 @@
 namespace qv::app {
 
 namespace {
-
-void write(std::FILE* to, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
-    std::fflush(to);
-}
 
 QString cleaned(const QString& nativePath) {
     return QDir::cleanPath(QFileInfo(nativePath).absoluteFilePath());
@@ -114,13 +109,14 @@ bool BatchRun::photoFinished(const engine::PhotoEnd& end) {
     logRow(end, status);
     const bool goOn = m_options.keepGoing || m_options.rules.plan;
     if (end.failure && goOn)
-        write(m_err, support::terminalSafeLines(
-                         QStringLiteral("quorvex: failed %1: error %2: %3%4\n")
-                             .arg(source)
-                             .arg(end.failure->number)
-                             .arg(end.failure->description,
-                                  end.statement.isEmpty() ? QString()
-                                                          : QStringLiteral(" (in %1)").arg(end.statement))));
+        support::writeUtf8(
+            m_err, support::terminalSafeLines(QStringLiteral("quorvex: failed %1: error %2: %3%4\n")
+                                                  .arg(source)
+                                                  .arg(end.failure->number)
+                                                  .arg(end.failure->description,
+                                                       end.statement.isEmpty()
+                                                           ? QString()
+                                                           : QStringLiteral(" (in %1)").arg(end.statement))));
     if (m_options.rules.plan) {
         QString text = source + QLatin1Char('\n');
         if (end.failure) text += QStringLiteral("  (failed: the targets after the error are not known)\n");
@@ -145,7 +141,7 @@ bool BatchRun::photoFinished(const engine::PhotoEnd& end) {
                                            ? QString()
                                            : QStringLiteral("   [%1]").arg(flags.join(QStringLiteral("; "))));
         }
-        write(m_out, support::terminalSafeLines(text));
+        support::writeUtf8(m_out, support::terminalSafeLines(text));
     }
     return goOn;
 }
@@ -154,12 +150,13 @@ bool BatchRun::finishPlan() {
     int shared = 0;
     for (auto it = m_writers.cbegin(); it != m_writers.cend(); ++it)
         shared += it.value().size() > 1 ? 1 : 0;
-    write(m_out, QStringLiteral("plan: %1 saves, %2 overwrite a source photo, %3 targets written by several "
-                                "photos, %4 photos failed\n")
-                     .arg(m_planned)
-                     .arg(m_sourceOverwrites)
-                     .arg(shared)
-                     .arg(m_failed));
+    support::writeUtf8(
+        m_out, QStringLiteral("plan: %1 saves, %2 overwrite a source photo, %3 targets written by several "
+                              "photos, %4 photos failed\n")
+                   .arg(m_planned)
+                   .arg(m_sourceOverwrites)
+                   .arg(shared)
+                   .arg(m_failed));
     return m_sourceOverwrites == 0 && shared == 0 && m_failed == 0;
 }
 
@@ -167,8 +164,8 @@ int runWorkers(const QStringList& programArguments, const BatchOptions& options)
     if (!options.logFile.isEmpty()) {
         QFile log(options.logFile);
         if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            write(stderr, QStringLiteral("quorvex: cannot write the log %1: %2\n")
-                              .arg(options.logFile, log.errorString()));
+            support::writeUtf8(stderr, QStringLiteral("quorvex: cannot write the log %1: %2\n")
+                                           .arg(options.logFile, log.errorString()));
             return 2;
         }
         log.write(LogHeader);

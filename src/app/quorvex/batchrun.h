@@ -2,8 +2,8 @@
 // the --keep-going report, the --log rows and the --plan listing; and --jobs as worker processes.
 #pragma once
 
-#include "batchoptions.h"
-#include "photohooks.h"
+#include "app/quorvex/batchoptions.h"
+#include "host/photohooks.h"
 
 #include <QFile>
 #include <QStringList>

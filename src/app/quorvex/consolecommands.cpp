@@ -1,11 +1,11 @@
 // The display-free options of quorvex: translations, the dry run, version and help; console runs.
-#include "consolecommands.h"
+#include "app/quorvex/consolecommands.h"
 
-#include "commandline.h"
-#include "consoleuserinterface.h"
-#include "dispatcher.h"
-#include "filehelpers.h"
-#include "paths.h"
+#include "engine/commandline.h"
+#include "engine/dispatcher.h"
+#include "support/consoleuserinterface.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
 
 #include <QFileInfo>
 
@@ -15,12 +15,6 @@ using namespace qv::engine;
 using namespace qv::support;
 
 namespace {
-
-void write(std::FILE* to, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
-    std::fflush(to);
-}
 
 // A runner that runs nothing: the dry run stops before the script host.
 class NoRunner : public ScriptRunner {
@@ -34,16 +28,16 @@ int dryRun(const ParsedArguments& arguments, std::FILE* out, std::FILE* err) {
     ScopedUserInterface scoped(ui);
     NoRunner runner;
     AssemblyOptions options;
-    options.note = [err](const QString& note) { write(err, note + QLatin1Char('\n')); };
+    options.note = [err](const QString& note) { writeUtf8(err, note + QLatin1Char('\n')); };
     const Dispatcher dispatcher(ui, runner, options);
     const PreparedCommandLine prepared = dispatcher.prepare(arguments.commandLine);
     if (prepared.branch == Branch::Nothing) return 0;
     if (prepared.branch == Branch::Window) {
-        write(err, QStringLiteral(
-                       "quorvex: this CommandLine opens the main window; no run script is assembled\n"));
+        writeUtf8(err, QStringLiteral(
+                           "quorvex: this CommandLine opens the main window; no run script is assembled\n"));
         return 0;
     }
-    write(out, AssembleRunScript(prepared.text, ui, options).script);
+    writeUtf8(out, AssembleRunScript(prepared.text, ui, options).script);
     return 0;
 }
 
@@ -51,14 +45,14 @@ int toCommandLine(const QString& file, std::FILE* out, std::FILE* err) {
     // The file may be named natively or in the system's "\" form.
     const QString path = QFileInfo::exists(file) ? toSystemPath(file) : file;
     if (!FileExists(path)) {
-        write(err, QStringLiteral("quorvex: no such file: %1\n").arg(terminalSafe(file)));
+        writeUtf8(err, QStringLiteral("quorvex: no such file: %1\n").arg(terminalSafe(file)));
         return 1;
     }
     const QString script = ReadScriptFile(path);
     for (const InactiveLine& line : inactiveScriptLines(script))
-        write(err,
-              QStringLiteral("quorvex: ") + inactiveLineNote(displayPath(path), line) + QLatin1Char('\n'));
-    write(out, ScriptToCommandLine(script) + QLatin1Char('\n'));
+        writeUtf8(err, QStringLiteral("quorvex: ") + inactiveLineNote(displayPath(path), line) +
+                           QLatin1Char('\n'));
+    writeUtf8(out, ScriptToCommandLine(script) + QLatin1Char('\n'));
     return 0;
 }
 
@@ -67,7 +61,7 @@ int toCommandLine(const QString& file, std::FILE* out, std::FILE* err) {
 std::optional<int> runConsoleOption(const ParsedArguments& arguments, std::FILE* out, std::FILE* err,
                                     const QList<OptionSpec>& options) {
     if (!arguments.error.isEmpty()) {
-        write(err, QStringLiteral("quorvex: %1 (see quorvex --help)\n").arg(arguments.error));
+        writeUtf8(err, QStringLiteral("quorvex: %1 (see quorvex --help)\n").arg(arguments.error));
         return 2;
     }
     const QStringList modes = {QStringLiteral("help"), QStringLiteral("version"), QStringLiteral("to-script"),
@@ -76,23 +70,24 @@ std::optional<int> runConsoleOption(const ParsedArguments& arguments, std::FILE*
     for (const QString& m : modes)
         if (arguments.has(m)) given << QStringLiteral("--") + m;
     if (given.size() > 1) {
-        write(err, QStringLiteral("quorvex: %1 cannot be combined\n").arg(given.join(QStringLiteral(", "))));
+        writeUtf8(err,
+                  QStringLiteral("quorvex: %1 cannot be combined\n").arg(given.join(QStringLiteral(", "))));
         return 2;
     }
     if (arguments.has(QStringLiteral("yes")) && !arguments.has(QStringLiteral("dry-run"))) {
-        write(err, QStringLiteral("quorvex: --yes only goes with --dry-run\n"));
+        writeUtf8(err, QStringLiteral("quorvex: --yes only goes with --dry-run\n"));
         return 2;
     }
     if (arguments.has(QStringLiteral("help"))) {
-        write(out, helpText(options));
+        writeUtf8(out, helpText(options));
         return 0;
     }
     if (arguments.has(QStringLiteral("version"))) {
-        write(out, applicationTitle() + QLatin1Char(' ') + AppVersionText() + QLatin1Char('\n'));
+        writeUtf8(out, applicationTitle() + QLatin1Char(' ') + AppVersionText() + QLatin1Char('\n'));
         return 0;
     }
     if (arguments.has(QStringLiteral("to-script"))) {
-        write(out, CommandLineToScript(arguments.commandLine) + QLatin1Char('\n'));
+        writeUtf8(out, CommandLineToScript(arguments.commandLine) + QLatin1Char('\n'));
         return 0;
     }
     if (arguments.has(QStringLiteral("to-commandline")))
@@ -107,7 +102,7 @@ int runConsoleCommandLine(const QString& commandLine, ScriptRunner& runner, std:
     Dispatcher dispatcher(ui, runner);
     const DispatchOutcome outcome = dispatcher.startUp(commandLine);
     if (outcome.branch == Branch::Window || outcome.branch == Branch::Assembled) {
-        write(err, QStringLiteral("quorvex: no display is available\n"));
+        writeUtf8(err, QStringLiteral("quorvex: no display is available\n"));
         return 2;
     }
     return 0;

@@ -1,8 +1,8 @@
 // The quorvex options that need no display, and a plain CommandLine run without windows.
 #pragma once
 
-#include "arguments.h"
-#include "scriptrunner.h"
+#include "app/quorvex/arguments.h"
+#include "engine/scriptrunner.h"
 
 #include <cstdio>
 #include <optional>

@@ -1,5 +1,5 @@
 // The signal watcher thread: sigwait on blocked SIGINT and SIGTERM, plus a private wake-up to end it.
-#include "interruptwatcher.h"
+#include "app/quorvex/interruptwatcher.h"
 
 #include <csignal>
 #include <pthread.h>

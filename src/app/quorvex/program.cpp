@@ -1,50 +1,44 @@
 // The program's run: picks console or windowed mode, sets up the user interface, the progress window,
 // the script host and Ctrl+C, dispatches the CommandLine and turns the outcome into the exit status.
-#include "program.h"
+#include "app/quorvex/program.h"
 
-#include "batchrun.h"
-#include "consolecommands.h"
-#include "interruptwatcher.h"
-#include "runfrontend.h"
-#include "terminalpaths.h"
+#include "app/quorvex/batchrun.h"
+#include "app/quorvex/consolecommands.h"
+#include "app/quorvex/displayprobe.h"
+#include "app/quorvex/interruptwatcher.h"
+#include "app/quorvex/runfrontend.h"
+#include "app/quorvex/terminalpaths.h"
 
-#include "clsqveffects.h"
-#include "commandline.h"
-#include "consoleprogress.h"
-#include "consoleuserinterface.h"
-#include "convprogresswindow.h"
-#include "dispatcher.h"
-#include "engineobject.h"
-#include "filehelpers.h"
-#include "frmscript.h"
+#include "effects/clsqveffects.h"
+#include "effects/engineobject.h"
+#include "effects/undoneed.h"
+#include "engine/commandline.h"
+#include "engine/dispatcher.h"
+#include "host/consoleprogress.h"
+#include "host/scripthost.h"
 #include "imaging/magickengine.h"
-#include "paths.h"
-#include "qtuserinterface.h"
-#include "runengine.h"
-#include "scripthost.h"
-#include "systemclipboard.h"
-#include "undoneed.h"
+#include "support/consoleuserinterface.h"
+#include "support/filehelpers.h"
+#include "support/paths.h"
+#include "workspace/convprogresswindow.h"
+#include "workspace/frmscript.h"
+#include "workspace/qtuserinterface.h"
+#include "workspace/runengine.h"
+#include "workspace/systemclipboard.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLibraryInfo>
 
 #include <atomic>
 #include <chrono>
 #include <clocale>
 #include <csignal>
-#include <cstddef>
 #include <cstdio>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
-
-#include <netdb.h>
 
 namespace qv::app {
 
@@ -93,48 +87,6 @@ void onSignal(int signal) {
     exitInterrupted(signal);
 }
 
-bool connects(int family, const sockaddr* address, socklen_t length) {
-    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool ok = ::connect(fd, address, length) == 0;
-    ::close(fd);
-    return ok;
-}
-
-bool unixSocketAccepts(const QByteArray& path, bool abstract) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const size_t offset = abstract ? 1 : 0;
-    if (path.isEmpty() || size_t(path.size()) + offset >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path + offset, path.constData(), size_t(path.size()));
-    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + size_t(path.size()));
-    return connects(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), length);
-}
-
-bool x11DisplayAccepts(const QByteArray& display) {
-    // [host]:number[.screen]; an empty host or "unix" means the local socket.
-    const qsizetype colon = display.lastIndexOf(':');
-    if (colon < 0) return false;
-    const QByteArray host = display.left(colon);
-    bool ok = false;
-    const int number = display.mid(colon + 1).split('.').value(0).toInt(&ok);
-    if (!ok) return false;
-    if (host.isEmpty() || host == "unix") {
-        const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
-        return unixSocketAccepts(path, true) || unixSocketAccepts(path, false);
-    }
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host.constData(), QByteArray::number(6000 + number).constData(), &hints, &found) != 0)
-        return false;
-    bool accepted = false;
-    for (addrinfo* a = found; a && !accepted; a = a->ai_next)
-        accepted = connects(a->ai_family, a->ai_addr, a->ai_addrlen);
-    ::freeaddrinfo(found);
-    return accepted;
-}
-
 // Qt's names of the program: the settings store files its values under them.
 void nameTheApplication() {
     QCoreApplication::setApplicationName(support::applicationTitle());
@@ -150,8 +102,7 @@ QStringList argumentList(int argc, char* argv[]) {
 }
 
 int listFormats(std::FILE* out) {
-    imaging::MagickEngine engine;
-    for (const imaging::FormatInfo& f : engine.formatTable()) {
+    for (const imaging::FormatInfo& f : imaging::formatTable()) {
         write(out,
               QString::asprintf("%3d  %-5s  read %-3s  write %-3s  %s\n", f.code, f.extension.c_str(),
                                 f.canRead ? "yes" : "no", f.canWrite ? "yes" : "no", f.description.c_str()));
@@ -270,19 +221,8 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
     auto imagingEngine = std::make_shared<imaging::MagickEngine>();
     ScriptHost host(
         ui,
-        [imagingEngine, &clipboard] {
-            auto window = std::make_unique<workspace::ConvProgressWindow>(
-                imagingEngine, [imagingEngine] { return effects::makeEngineObject(imagingEngine); });
-            // The engine object sets console defaults; the window program then puts in its own.
-            window->engineObject();
-            imagingEngine->setClipboard(&clipboard);
-            imagingEngine->setWindowCapture(workspace::captureWindow);
-            imagingEngine->setWindowHandle(int64_t(window->engineView().winId()));
-            // Every run shows the window, previews too, while the user types in the editor: it must
-            // not take the keyboard from the main window.
-            window->setAttribute(Qt::WA_ShowWithoutActivating);
-            return window;
-        },
+        workspace::progressWindowFactory(
+            imagingEngine, [imagingEngine] { return effects::makeEngineObject(imagingEngine); }, &clipboard),
         fxFactory(ui, batch));
     host.setPhotoHooks(&batch);
     keepUndoOnlyWhenNamed(host, *imagingEngine);
@@ -381,24 +321,6 @@ const QList<OptionSpec>& programOptions() {
         return list;
     }();
     return options;
-}
-
-bool displayAvailable() {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
-    // Qt ends the process when it cannot open its platform, so both the display and Qt's plugin for it
-    // are checked first: without either, the run goes to console mode instead.
-    const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
-    const auto hasPlugin = [&plugins](const QString& pattern) {
-        return !plugins.entryList({pattern}, QDir::Files).isEmpty();
-    };
-    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-    if (!wayland.isEmpty() && hasPlugin(QStringLiteral("libqwayland*"))) {
-        const QByteArray path =
-            wayland.startsWith('/') ? wayland : qgetenv("XDG_RUNTIME_DIR") + '/' + wayland;
-        if (unixSocketAccepts(path, false)) return true;
-    }
-    const QByteArray x11 = qgetenv("DISPLAY");
-    return !x11.isEmpty() && hasPlugin(QStringLiteral("libqxcb*")) && x11DisplayAccepts(x11);
 }
 
 int runProgram(int argc, char* argv[]) {

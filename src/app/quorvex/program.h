@@ -1,7 +1,7 @@
 // The whole quorvex program: options, console or windowed mode, the script host and the exit status.
 #pragma once
 
-#include "arguments.h"
+#include "app/quorvex/arguments.h"
 
 #include <QList>
 
@@ -9,10 +9,6 @@ namespace qv::app {
 
 // The parser's options plus those of the running program (--console, --list-formats).
 const QList<OptionSpec>& programOptions();
-
-// True when a window can be shown: QT_QPA_PLATFORM names a platform, or the Wayland or X11 display
-// named by WAYLAND_DISPLAY or DISPLAY accepts a connection and Qt has its platform plugin.
-bool displayAvailable();
 
 // Exit status: 0 when the run finished (or nothing was to be done, or the main window was closed), 1
 // when a script error was reported, 2 for unusable arguments, a CommandLine whose photos all matched

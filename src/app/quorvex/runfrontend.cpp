@@ -1,12 +1,10 @@
 // "quorvex run": script, photos and folders as ordinary arguments, translated into a CommandLine.
-#include "runfrontend.h"
+#include "app/quorvex/runfrontend.h"
 
-#include "paths.h"
+#include "support/paths.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <algorithm>
 
 namespace qv::app {
 
@@ -28,26 +26,8 @@ bool translateFrontEnd(ParsedArguments& arguments, const QList<OptionSpec>& know
             items << arg;
             continue;
         }
-        const QString body = arg.mid(2);
-        const qsizetype eq = body.indexOf(QLatin1Char('='));
-        const QString name = eq < 0 ? body : body.left(eq);
-        const auto spec =
-            std::find_if(known.begin(), known.end(), [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == known.end()) {
-            error = QStringLiteral("unknown option --%1").arg(name);
-            return false;
-        }
-        if (!spec->takesValue && eq >= 0) {
-            error = QStringLiteral("option --%1 takes no value").arg(name);
-            return false;
-        }
-        if (spec->takesValue && eq < 0 && i + 1 >= rest.size()) {
-            error = QStringLiteral("option --%1 needs a value").arg(name);
-            return false;
-        }
-        arguments.options.insert(name, !spec->takesValue ? QString()
-                                       : eq >= 0         ? body.mid(eq + 1)
-                                                         : rest[++i]);
+        error = readOption(rest, i, known, arguments.options);
+        if (!error.isEmpty()) return false;
     }
     if (items.isEmpty() || !items.front().endsWith(QLatin1String(".qv3"), Qt::CaseInsensitive)) {
         error = QStringLiteral("usage: quorvex run SCRIPT.qv3 FILE|FOLDER... [--out-dir DIR] [--keep-going] "

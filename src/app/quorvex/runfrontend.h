@@ -2,7 +2,7 @@
 // and options of an ordinary run.
 #pragma once
 
-#include "arguments.h"
+#include "app/quorvex/arguments.h"
 
 namespace qv::app {
 

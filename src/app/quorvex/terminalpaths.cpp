@@ -1,7 +1,7 @@
 // Making the relative paths of a CommandLine typed at the terminal absolute (terminalpaths.h).
-#include "terminalpaths.h"
+#include "app/quorvex/terminalpaths.h"
 
-#include "paths.h"
+#include "support/paths.h"
 
 #include <QDir>
 #include <QFileInfo>

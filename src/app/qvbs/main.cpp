@@ -1,8 +1,8 @@
 // qvbs: runs plain VBScript files in one engine, each as its own compile unit sharing one global
 // name space, with the WScript object; reports uncaught errors as FILE(LINE, COLUMN) lines.
-#include "engine.h"
-#include "errors.h"
-#include "wscript.h"
+#include "app/qvbs/wscript.h"
+#include "vbscript/engine.h"
+#include "vbscript/errors.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,7 +1,8 @@
 // qv_refgen: writes the reference document (RTF) from its Markdown source; run by the build.
 //   qv_refgen <reference.md> <index.rtf>
-#include "atomicfile.h"
-#include "referencertf.h"
+#include "editor/referencertf.h"
+#include "files/atomicfile.h"
+#include "support/filehelpers.h"
 
 #include <QFile>
 #include <QString>
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     const QByteArray rtf = qv::editor::referenceRtf(QString::fromUtf8(source.readAll()));
     try {
         qv::support::writeFileAtomically(QString::fromLocal8Bit(argv[2]), QByteArrayView(rtf));
-    } catch (const qv::support::AtomicWriteError& error) {
+    } catch (const qv::files::AtomicWriteError& error) {
         std::fprintf(stderr, "qv_refgen: %s\n", error.what());
         return 1;
     }

@@ -1,7 +1,7 @@
 // Processing-area helpers and drawing-mode raster operations.
-#include "area.h"
+#include "imaging/codecs/area.h"
 
-#include "codecutil.h"
+#include "imaging/codecs/codecutil.h"
 
 #include <algorithm>
 #include <stdexcept>

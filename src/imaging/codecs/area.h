@@ -2,7 +2,7 @@
 // drawing modes (combine a drawn shape's pen colour with the pixels under it).
 #pragma once
 
-#include "pixelbuffer.h"
+#include "imaging/codecs/pixelbuffer.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Windows bitmap writers: packed DIBs and BMP files, uncompressed, RLE8 and RLE4.
-#include "bmpwriter.h"
+#include "imaging/codecs/bmpwriter.h"
 
-#include "codecutil.h"
+#include "imaging/codecs/codecutil.h"
 
 #include <algorithm>
 #include <string>
@@ -39,74 +39,46 @@ int equalRun(const uint8_t* row, int width, int i) {
     return n;
 }
 
-// RLE8 of one row: runs of two or more equal indices as (count, index); stretches of three or more
-// mixed indices in absolute mode (0, n, indices, padded to a 16-bit boundary).
-void rle8Row(std::vector<uint8_t>& out, const uint8_t* row, int width) {
+// RLE8 or RLE4 of one row. Runs of one repeated index (two or more in RLE8, three or more in RLE4)
+// become (count, index), the index twice in a byte for RLE4; mixed stretches of three or more indices
+// go in absolute mode (0, n, indices one or two a byte, padded to a 16-bit boundary), shorter ones as
+// runs of one. A stretch ends where a run long enough to be worth its own pair starts.
+void rleRow(std::vector<uint8_t>& out, const uint8_t* row, int width, bool rle4) {
+    const int minRun = rle4 ? 3 : 2;
+    const int longestStretch = rle4 ? 252 : 255;
+    const auto packed = [&](uint8_t first, uint8_t second) {
+        return rle4 ? static_cast<uint8_t>((first << 4) | second) : first;
+    };
     int x = 0;
-    auto runAt = [&](int i) { return equalRun(row, width, i); };
     while (x < width) {
-        const int run = runAt(x);
-        if (run >= 2) {
+        const int run = equalRun(row, width, x);
+        if (run >= minRun) {
             out.push_back(static_cast<uint8_t>(run));
-            out.push_back(row[x]);
+            out.push_back(packed(row[x], row[x]));
             x += run;
             continue;
         }
         int end = x + 1;
-        while (end < width && end - x < 255 && runAt(end) < 3)
+        while (end < width && end - x < longestStretch && equalRun(row, width, end) <= minRun)
             ++end;
         const int n = end - x;
         if (n < 3) {
             for (int i = x; i < end; ++i) {
                 out.push_back(1);
-                out.push_back(row[i]);
-            }
-        } else {
-            out.push_back(0);
-            out.push_back(static_cast<uint8_t>(n));
-            out.insert(out.end(), row + x, row + end);
-            if (n & 1) out.push_back(0);
-        }
-        x = end;
-    }
-    out.push_back(0);
-    out.push_back(0); // end of line
-}
-
-// RLE4 of one row: runs of one repeated index as (count, index|index<<4); mixed stretches in absolute
-// mode with two indices a byte, padded to a 16-bit boundary.
-void rle4Row(std::vector<uint8_t>& out, const uint8_t* row, int width) {
-    int x = 0;
-    auto runAt = [&](int i) { return equalRun(row, width, i); };
-    while (x < width) {
-        const int run = runAt(x);
-        if (run >= 3) {
-            out.push_back(static_cast<uint8_t>(run));
-            out.push_back(static_cast<uint8_t>((row[x] << 4) | row[x]));
-            x += run;
-            continue;
-        }
-        int end = x + 1;
-        while (end < width && end - x < 252 && runAt(end) < 4)
-            ++end;
-        const int n = end - x;
-        if (n < 3) {
-            for (int i = x; i < end; ++i) {
-                out.push_back(1);
-                out.push_back(static_cast<uint8_t>(row[i] << 4));
+                out.push_back(packed(row[i], 0));
             }
         } else {
             out.push_back(0);
             out.push_back(static_cast<uint8_t>(n));
             const size_t start = out.size();
-            for (int i = x; i < end; i += 2)
-                out.push_back(static_cast<uint8_t>((row[i] << 4) | (i + 1 < end ? row[i + 1] : 0)));
+            for (int i = x; i < end; i += rle4 ? 2 : 1)
+                out.push_back(packed(row[i], rle4 && i + 1 < end ? row[i + 1] : 0));
             if ((out.size() - start) & 1) out.push_back(0);
         }
         x = end;
     }
     out.push_back(0);
-    out.push_back(0);
+    out.push_back(0); // end of line
 }
 
 } // namespace
@@ -150,10 +122,8 @@ std::vector<uint8_t> makeIndexedDib(const IndexedImage& image, BmpCompression co
     const int w = image.width;
     for (int y = image.height - 1; y >= 0; --y) {
         const uint8_t* row = image.indices.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        if (compression == BmpCompression::Rle8) {
-            rle8Row(bits, row, w);
-        } else if (compression == BmpCompression::Rle4) {
-            rle4Row(bits, row, w);
+        if (compression != BmpCompression::None) {
+            rleRow(bits, row, w, compression == BmpCompression::Rle4);
         } else {
             const size_t start = bits.size();
             bits.resize(start + rowBytes(w, bitCount), 0);

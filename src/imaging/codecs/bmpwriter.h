@@ -2,8 +2,8 @@
 // uncompressed or run-length encoded (RLE8, RLE4) for palette images.
 #pragma once
 
-#include "indexedimage.h"
-#include "pixelbuffer.h"
+#include "imaging/codecs/indexedimage.h"
+#include "imaging/codecs/pixelbuffer.h"
 
 #include <cstdint>
 #include <vector>

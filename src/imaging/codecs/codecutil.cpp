@@ -1,5 +1,5 @@
 // Helpers shared by the codecs: shape validation, 8-bit pixel access and byte writing.
-#include "codecutil.h"
+#include "imaging/codecs/codecutil.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // Helpers shared by the codecs: shape validation, 8-bit sample access and little/big-endian byte writing.
 #pragma once
 
-#include "indexedimage.h"
-#include "pixelbuffer.h"
+#include "imaging/codecs/indexedimage.h"
+#include "imaging/codecs/pixelbuffer.h"
 
 #include <cstdint>
 #include <vector>

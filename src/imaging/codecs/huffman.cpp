@@ -1,7 +1,7 @@
 // Huffman code construction for the lossless JPEG codec (length-limited optimal codes, canonical codes).
-#include "huffman.h"
+#include "imaging/codecs/huffman.h"
 
-#include "pixelbuffer.h"
+#include "imaging/codecs/pixelbuffer.h"
 
 #include <algorithm>
 #include <numeric>

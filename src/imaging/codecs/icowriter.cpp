@@ -1,9 +1,9 @@
 // Windows icon writer: ICONDIR, one ICONDIRENTRY, and a PNG or DIB payload.
-#include "icowriter.h"
+#include "imaging/codecs/icowriter.h"
 
-#include "bmpwriter.h"
-#include "codecutil.h"
-#include "pngwriter.h"
+#include "imaging/codecs/bmpwriter.h"
+#include "imaging/codecs/codecutil.h"
+#include "imaging/codecs/pngwriter.h"
 
 #include <string>
 

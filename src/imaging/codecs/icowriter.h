@@ -1,7 +1,7 @@
 // Windows icon writer: one image per file, PNG-compressed at 256 pixels, a 32-bit DIB with mask otherwise.
 #pragma once
 
-#include "pixelbuffer.h"
+#include "imaging/codecs/pixelbuffer.h"
 
 #include <cstdint>
 #include <vector>

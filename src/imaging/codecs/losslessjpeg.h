@@ -1,7 +1,7 @@
 // Lossless JPEG (sequential lossless process with Huffman coding, SOF3): decoder and encoder.
 #pragma once
 
-#include "pixelbuffer.h"
+#include "imaging/codecs/pixelbuffer.h"
 
 #include <cstddef>
 #include <cstdint>

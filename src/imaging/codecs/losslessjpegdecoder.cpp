@@ -1,6 +1,6 @@
 // Lossless JPEG decoder: marker parsing, Huffman entropy decoding and the seven predictors.
-#include "huffman.h"
-#include "losslessjpeg.h"
+#include "imaging/codecs/huffman.h"
+#include "imaging/codecs/losslessjpeg.h"
 
 #include <algorithm>
 #include <array>

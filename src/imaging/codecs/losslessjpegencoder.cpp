@@ -1,7 +1,7 @@
 // Lossless JPEG encoder: one interleaved scan, a chosen predictor, standard or optimal Huffman tables.
-#include "codecutil.h"
-#include "huffman.h"
-#include "losslessjpeg.h"
+#include "imaging/codecs/codecutil.h"
+#include "imaging/codecs/huffman.h"
+#include "imaging/codecs/losslessjpeg.h"
 
 #include <algorithm>
 #include <array>

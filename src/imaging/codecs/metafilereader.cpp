@@ -1,5 +1,5 @@
 // Reader for bitmap-only Windows Metafiles and uncompressed packed DIBs.
-#include "metafilereader.h"
+#include "imaging/codecs/metafilereader.h"
 
 #include <array>
 #include <string>

@@ -2,8 +2,8 @@
 // exactly, where a metafile renderer would resample them.
 #pragma once
 
-#include "losslessjpeg.h"
-#include "pixelbuffer.h"
+#include "imaging/codecs/losslessjpeg.h"
+#include "imaging/codecs/pixelbuffer.h"
 
 #include <cstdint>
 #include <span>

@@ -1,8 +1,8 @@
 // Windows Metafile and WordPerfect Graphics writers that wrap one bitmap.
-#include "metafilewriter.h"
+#include "imaging/codecs/metafilewriter.h"
 
-#include "bmpwriter.h"
-#include "codecutil.h"
+#include "imaging/codecs/bmpwriter.h"
+#include "imaging/codecs/codecutil.h"
 
 #include <algorithm>
 #include <string>

@@ -2,8 +2,8 @@
 // Graphics.
 #pragma once
 
-#include "indexedimage.h"
-#include "pixelbuffer.h"
+#include "imaging/codecs/indexedimage.h"
+#include "imaging/codecs/pixelbuffer.h"
 
 #include <cstdint>
 #include <vector>

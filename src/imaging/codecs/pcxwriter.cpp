@@ -1,8 +1,8 @@
 // PCX: 128-byte header, each scan line's planes run-length encoded (a count byte 0xC0 | n before a
 // repeated value; values of 0xC0 and above always go through a count), padded to an even length.
-#include "pcxwriter.h"
+#include "imaging/codecs/pcxwriter.h"
 
-#include "codecutil.h"
+#include "imaging/codecs/codecutil.h"
 
 #include <algorithm>
 

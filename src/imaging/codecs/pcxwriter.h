@@ -2,8 +2,8 @@
 // BytesPerLine; 8-bit palette images with the 256-colour palette at the end, RGB as three planes.
 #pragma once
 
-#include "indexedimage.h"
-#include "pixelbuffer.h"
+#include "imaging/codecs/indexedimage.h"
+#include "imaging/codecs/pixelbuffer.h"
 
 #include <cstdint>
 #include <vector>

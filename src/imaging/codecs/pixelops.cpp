@@ -1,7 +1,7 @@
 // Pixel operations on PixelBuffer: morphology, tone curves, mosaic, noise, exact 3x3 convolution.
-#include "pixelops.h"
+#include "imaging/codecs/pixelops.h"
 
-#include "codecutil.h"
+#include "imaging/codecs/codecutil.h"
 
 #include <algorithm>
 #include <cmath>

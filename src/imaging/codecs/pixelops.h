@@ -3,7 +3,7 @@
 // alone unless it says otherwise. Arguments outside their documented range raise std::invalid_argument.
 #pragma once
 
-#include "pixelbuffer.h"
+#include "imaging/codecs/pixelbuffer.h"
 
 #include <array>
 #include <cstdint>

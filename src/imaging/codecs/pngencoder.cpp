@@ -1,10 +1,10 @@
 // The PNG encoder. The filtered scanlines are cut into pieces of about a megabyte that threads deflate
 // independently, each primed with the 32 KiB before it as its dictionary; the pieces end on a sync
 // flush, so their concatenation is one valid zlib stream whose Adler-32 is combined from theirs.
-#include "pngencoder.h"
+#include "imaging/codecs/pngencoder.h"
 
-#include "codecutil.h"
-#include "pixelbuffer.h"
+#include "imaging/codecs/codecutil.h"
+#include "imaging/codecs/pixelbuffer.h"
 
 #include <zlib.h>
 

@@ -2,7 +2,7 @@
 // the CPUs as independent pieces of one zlib stream.
 #pragma once
 
-#include "indexedimage.h"
+#include "imaging/codecs/indexedimage.h"
 
 #include <cstdint>
 #include <span>

@@ -1,8 +1,8 @@
 // The icon PNG writer: the buffer at 8 bits per sample, encoded by the PNG encoder.
-#include "pngwriter.h"
+#include "imaging/codecs/pngwriter.h"
 
-#include "codecutil.h"
-#include "pngencoder.h"
+#include "imaging/codecs/codecutil.h"
+#include "imaging/codecs/pngencoder.h"
 
 namespace qv::imaging::codecs {
 

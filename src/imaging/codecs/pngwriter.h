@@ -1,7 +1,7 @@
 // The PNG writer for the PNG payload of 256-pixel icons (8-bit RGB or RGBA).
 #pragma once
 
-#include "pixelbuffer.h"
+#include "imaging/codecs/pixelbuffer.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // Median-cut colour quantizer, palette mapping with Floyd-Steinberg dithering, distinct-colour count.
-#include "quantizer.h"
+#include "imaging/codecs/quantizer.h"
 
-#include "codecutil.h"
+#include "imaging/codecs/codecutil.h"
 
 #include <algorithm>
 #include <array>

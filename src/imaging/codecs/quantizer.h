@@ -2,8 +2,8 @@
 // Floyd-Steinberg dithering, and a fast count of distinct colours.
 #pragma once
 
-#include "indexedimage.h"
-#include "pixelbuffer.h"
+#include "imaging/codecs/indexedimage.h"
+#include "imaging/codecs/pixelbuffer.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,7 +1,7 @@
 // Grey Targa: 18-byte header (no ID, no colour map, type 3, depth 8, top-left origin), then the rows.
-#include "tgawriter.h"
+#include "imaging/codecs/tgawriter.h"
 
-#include "codecutil.h"
+#include "imaging/codecs/codecutil.h"
 
 namespace qv::imaging::codecs {
 

@@ -2,7 +2,7 @@
 // GraphicsMagick writes 1-bit images with a depth of 1, which other readers refuse.
 #pragma once
 
-#include "pixelbuffer.h"
+#include "imaging/codecs/pixelbuffer.h"
 
 #include <cstdint>
 #include <vector>

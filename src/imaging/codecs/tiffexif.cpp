@@ -1,6 +1,6 @@
 // EXIF into TIFF: the file's first directory is written again at the end with the added entries
 // (sorted by tag, as TIFF requires), the sub-directories before it; the old directory stays unused.
-#include "tiffexif.h"
+#include "imaging/codecs/tiffexif.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Projective warp: homography from four point pairs, inverse mapping, bilinear sampling.
-#include "warp.h"
+#include "imaging/codecs/warp.h"
 
-#include "codecutil.h"
+#include "imaging/codecs/codecutil.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Four-corner (projective) warp with bilinear sampling, and the corner sets of a one-edge perspective.
 #pragma once
 
-#include "pixelbuffer.h"
+#include "imaging/codecs/pixelbuffer.h"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 
 Writes every type from tiny synthetic images made with Pillow and reads the results with Pillow,
 tifffile, djxl, dwebp, exiftool, pngcheck, tiffinfo, wmf2gd and wpg2svg; reads orientation samples
-and the shared reader suites with our engine and compares with Pillow. Prints one line per failed
-check and a summary; exits 1 on a failure, 77 (skip) when python3 lacks Pillow or numpy.
+and the shared reader suites with our engine and compares with Pillow (with a reference decoder for
+the RLE bitmaps Pillow misreads). Prints one line per failed check and a summary; exits 1 on a failure, 77 (skip) when python3 lacks Pillow or numpy.
 """
 import argparse
 import glob
@@ -465,14 +465,62 @@ def check_gif_transparency(engine, tmp):
         check((got[:10, :10, 3] == 0).all(), "the named colour of a photo becomes transparent in GIF")
 
 
-# Files where Pillow 9.4 is known to read differently: RLE4 and RLE8 with deltas (skipped pixels),
-# compared with ImageMagick instead when it is installed.
-PILLOW_DIFFERS = {"pal4rle.rle", "pal4rletrns.rle", "pal8rletrns.rle"}
+# Files Pillow 9.4 misreads, checked against bmp_rle_reference instead: its RLE decoder reads two bytes too
+# many after a delta escape (pal4rletrns, pal8rletrns) and drops the last byte of an RLE4 literal run of
+# odd length, which shifts the rest of the stream (pal4rle, pal4rletrns).
+PILLOW_MISREADS = {"pal4rle.rle", "pal4rletrns.rle", "pal8rletrns.rle"}
 # Pillow ignores the fourth byte of a 32-bit DIB with bit fields; we take it as alpha when it is not all
 # zero (the documented rule), so only the colours are compared.
 RGB_ONLY = {"clipboard.dib"}
 # Not valid as their format describes it, so readers may differ: a sample above maxval.
 NOT_COMPARED = {"pgmb.pgm"}
+
+
+def bmp_rle_reference(path, got):
+    """RGBA of a bottom-up BI_RLE8 or BI_RLE4 BMP decoded by the format's escapes: 0 0 ends a line, 0 1
+    the bitmap, 0 2 dx dy moves right and up, 0 n (n >= 3) starts a literal run padded to 16 bits.
+    Pixels a delta or an early end skips are undefined; there any opaque colour (RLE has no alpha)
+    matches, so they take the colour of `got` when it has the right shape."""
+    b = open(path, "rb").read()
+    offset = struct.unpack_from("<I", b, 10)[0]
+    header, w, h, _, bits, _ = struct.unpack_from("<IiiHHI", b, 14)
+    colours = struct.unpack_from("<I", b, 46)[0] or 1 << bits
+    palette = [(b[14 + header + 4 * i + 2], b[14 + header + 4 * i + 1], b[14 + header + 4 * i], 255)
+               for i in range(colours)]
+    index = np.full((h, w), -1, int)
+    x = y = 0
+    p = offset
+
+    def put(values):
+        nonlocal x
+        for v in values:
+            if x < w and y < h:
+                index[y, x] = v
+            x += 1
+
+    def nibbles(data, n):
+        return [(data[i // 2] >> 4) if i % 2 == 0 else data[i // 2] & 15 for i in range(n)]
+
+    while p + 1 < len(b):
+        n, c = b[p], b[p + 1]
+        p += 2
+        if n:
+            put([c] * n if bits == 8 else nibbles(bytes([c]) * n, n))
+        elif c == 0:
+            x, y = 0, y + 1
+        elif c == 1:
+            break
+        elif c == 2:
+            x, y, p = x + b[p], y + b[p + 1], p + 2
+        else:
+            size = c if bits == 8 else (c + 1) // 2
+            put(b[p:p + size] if bits == 8 else nibbles(b[p:p + size], c))
+            p += size + size % 2
+    want = np.array([[palette[v] if 0 <= v < colours else (0, 0, 0, 255) for v in row] for row in index])
+    undefined = index < 0
+    if got is not None and got.shape == want.shape:
+        want[undefined, :3] = got[::-1][undefined, :3]
+    return want[::-1]
 
 
 def check_corpus(engine, shared):
@@ -490,6 +538,13 @@ def check_corpus(engine, shared):
         ext = f.rsplit(".", 1)[-1].lower()
         if os.path.basename(f) in NOT_COMPARED:
             continue
+        base = os.path.basename(f)
+        if base in PILLOW_MISREADS:
+            got, err = engine.read(f)
+            ok, detail = compare(got, bmp_rle_reference(f, got), 0)
+            check(ok, "corpus %s reads as the RLE reference decodes it: %s %s" % (
+                os.path.relpath(f, shared), detail, err))
+            continue
         try:
             im = Image.open(f)
             im.load()
@@ -498,23 +553,10 @@ def check_corpus(engine, shared):
             continue  # Pillow cannot read it: no reference
         got, err = engine.read(f)
         tol = (40, 3) if ext == "jpg" else (2, None)
-        base = os.path.basename(f)
         if base in RGB_ONLY and got is not None and got.shape == want.shape:
             got, want = got.copy(), want.copy()
             got[..., 3] = want[..., 3] = 255
         ok, detail = compare(got, want, *tol)
-        if not ok and base in PILLOW_DIFFERS and have("convert"):
-            # Pillow 9.4 reads these bmpsuite files differently from the format's description; ImageMagick
-            # is the second reference.
-            raw = os.path.join(os.path.dirname(engine.tmp + "/"), "im.rgba")
-            r = subprocess.run(["convert", f + "[0]", "-depth", "8", "rgba:" + raw], capture_output=True,
-                               timeout=60)
-            if r.returncode == 0 and got is not None and os.path.getsize(raw) == got.size:
-                im_ref = np.frombuffer(open(raw, "rb").read(), np.uint8).reshape(got.shape).astype(int)
-                ok, detail = compare(got, im_ref, *tol)
-                detail = "ImageMagick: " + detail
-        elif not ok and base in PILLOW_DIFFERS:
-            continue  # no second reader installed
         check(ok, "corpus %s reads as Pillow reads it: %s %s" % (os.path.relpath(f, shared), detail, err))
 
 

@@ -58,7 +58,7 @@ cases = Array("Err.Raise &h8007000E&", "Err.Raise &h800A0035", "Err.Raise &h8007
     "Call UBound(Nothing)", "Call UBound(Null)", "Call LBound(New E)", "Call UBound(5)", _
     "Set x = New HasField : x = x.p(0)", "Set x = New HasField : x = x.p()", "x = Array(42) : x(0)(0) = 5", "x = Array(Array(1)) : x(0)(0) = 5", _
     "Set x = Nothing : x.Prop = 1", "Set x = Nothing : Call x.M()", "x = 42 : n = x()", "x = Empty : n = x(1)", _
-    "Set x = New E : x = New E")
+    "Set x = New E : x = New E", "Err.Raise", "x = Mid(""abcd"", Null)", "x = Left(""abcd"", Null)")
 On Error Resume Next
 For i = 0 To UBound(cases)
     Err.Clear
@@ -115,3 +115,17 @@ Err.Clear
 ExecuteGlobal "Dim wasPlain" : ExecuteGlobal "Dim wasPlain(3)"
 Row "Dim of an array over a plain variable", Err.Number & " " & UBound(wasPlain)
 On Error GoTo 0
+' A later text's Dim over a constant makes a new, empty variable.
+Const earlierConst = 26
+ExecuteGlobal "Dim earlierConst"
+ExecuteGlobal "Row ""Dim over an earlier text's Const"", TypeName(earlierConst)"
+' Option Explicit holds in the text that states it: for Erase and New of an undeclared name, and
+' not for a variable that Execute declares in the running procedure.
+ExecuteGlobal "Option Explicit" & vbCrLf & _
+    "Sub StrictRows" & vbCrLf & _
+    "    On Error Resume Next" & vbCrLf & _
+    "    Erase undeclaredName : Row ""Option Explicit: Erase undeclaredName"", Err.Number : Err.Clear" & vbCrLf & _
+    "    Set undeclaredName = New E : Row ""Option Explicit: Set undeclaredName = New E"", Err.Number : Err.Clear" & vbCrLf & _
+    "    Execute ""Dim v : v = 20"" : Row ""Option Explicit: Execute Dim in a procedure"", v & "" "" & Err.Number" & vbCrLf & _
+    "End Sub"
+StrictRows

@@ -31,3 +31,18 @@ For Each row In dateCases
   WScript.Echo shown & " #3/5/2026# is " & Month(#3/5/2026#) & "/" & Day(#3/5/2026#)
 Next
 SetLocale 1033
+' Month and weekday names, full and abbreviated, and the long date follow the locale; CDate reads the
+' abbreviated names back.
+Dim nameIds : nameIds = Array(1033, 1031, 1036, 1041, 3082, 1040, 1043, 2057)
+For Each id In nameIds
+  SetLocale id
+  WScript.Echo id & ": " & MonthName(3) & " " & MonthName(3, True) & " " & MonthName(12, True) & " | " & _
+    WeekdayName(1) & " " & WeekdayName(5, True) & " " & WeekdayName(1, True, vbMonday) & " | " & _
+    FormatDateTime(d, vbLongDate) & " | " & MonthRead("5 " & MonthName(3, True) & " 2026") & " " & _
+    MonthRead("5 " & MonthName(12, True) & " 2026")
+Next
+SetLocale 1033
+Function MonthRead(text)
+  MonthRead = "-"
+  If IsDate(text) Then MonthRead = Month(CDate(text))
+End Function
