@@ -290,8 +290,9 @@ const Variant* Engine::Impl::evalFastOther(Expr& e, Frame& f, Num& n, Variant& t
 
 namespace {
 
-// Appends an operand's text: numbers straight from the numeric path, strings without a copy.
-void appendText(String& out, const Variant* v, const Num& n) {
+// Appends an operand's text: numbers straight from the numeric path, strings without a copy. A byte
+// string of odd length is left to appendOddText: false, with nothing appended.
+bool appendText(String& out, const Variant* v, const Num& n) {
     if (!v) {
         if (n.kind == Num::Double) {
             out += formatDouble(n.d);
@@ -303,6 +304,8 @@ void appendText(String& out, const Variant* v, const Num& n) {
             out.append(buf, r.ptr);
         }
     } else if (v->isString()) {
+        if (v->hasOddBytes()) [[unlikely]]
+            return false;
         out += v->stringValue();
     } else if (v->isObject()) {
         out += toStringLoose(letValue(*v));
@@ -310,10 +313,11 @@ void appendText(String& out, const Variant* v, const Num& n) {
         out += toStringLoose(*v);
     }
     if (out.size() > maxStringLength()) throwStringTooLong();
+    return true;
 }
 
-// The same where the text so far ends in half a character, or the operand does (byte strings):
-// what follows moves by a byte.
+// Appends an operand's text where the text so far ends in half a character, or the operand does
+// (byte strings): what follows moves by a byte.
 [[gnu::noinline]] void appendOddText(String& out, bool& odd, const Variant* v, const Num& n) {
     if (v && v->isString()) {
         appendBytes(out, odd, v->stringValue(), v->hasOddBytes());
@@ -326,10 +330,8 @@ void appendText(String& out, const Variant* v, const Num& n) {
 }
 
 inline void appendOperand(String& out, bool& odd, const Variant* v, const Num& n) {
-    if (odd || (v && v->hasOddBytes())) [[unlikely]]
+    if (odd || !appendText(out, v, n)) [[unlikely]]
         appendOddText(out, odd, v, n);
-    else
-        appendText(out, v, n);
 }
 
 } // namespace
