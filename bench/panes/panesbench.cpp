@@ -122,7 +122,7 @@ void benchPhotoList(const QTemporaryDir& dir) {
         fullView.show();
         waitExposed(fullView);
         cameraFullMs = medianMs(5, [&] {
-            fullEngine->setFileName(camera.toStdString());
+            fullEngine->load(camera.toStdString());
             fullView.imageChanged();
             fullView.repaint();
         });
@@ -178,8 +178,7 @@ void benchPreview(const QTemporaryDir& dir) {
     fullView.show();
     waitExposed(fullView);
     const double fullMs = medianMs(runs, [&] {
-        fullEngine->setFileName(
-            support::toNativePath(workspace::uPreview::previewOutputPath()).toStdString());
+        fullEngine->load(support::toNativePath(workspace::uPreview::previewOutputPath()).toStdString());
         fullView.imageChanged();
         fullView.repaint();
     });

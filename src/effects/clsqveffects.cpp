@@ -1,6 +1,7 @@
 // The FX object: life cycle, loading and naming, saving and its options, information, printer values,
 // clipboard, undo and the message box. Image operations and drawing are bound in their own files.
 #include "effects/clsqveffects.h"
+#include "effects/fxmembers.h"
 #include "effects/metadatastrip.h"
 #include "effects/runcontext.h"
 
@@ -16,11 +17,14 @@
 
 namespace qv::effects {
 
-using imaging::ImagingEngine;
-using vbs::BoundCall;
-using vbs::param;
-using vbs::ParamType;
-using vbs::Variant;
+using imaging::AdjustValues;
+using imaging::field;
+using imaging::ImageFacts;
+using imaging::LoadOptions;
+using imaging::PrinterValues;
+using imaging::ProcessingArea;
+using imaging::SaveOptions;
+using imaging::setField;
 
 std::string nativePath(const vbs::String& systemPath) {
     return support::toNativeBytes(QString::fromStdU16String(systemPath));
@@ -84,7 +88,7 @@ Variant clsQVEffects::invoke(vbs::DispId id, vbs::InvokeKind kind, vbs::DispArgs
         return result;
     } catch (...) {
         try {
-            rethrowAsScriptError(m_engine ? m_engine->fileName() : std::string());
+            rethrowAsScriptError(m_engine ? m_engine->facts().fileName : std::string());
         } catch (const vbs::ScriptError& e) {
             if (m_engine) m_engine->setLastError(e.number());
             throw;
@@ -133,7 +137,6 @@ void clsQVEffects::installFileWriter() {
 }
 
 std::vector<clsQVEffects::Member> clsQVEffects::stateMembers() {
-    using enum vbs::MemberKind;
     return {
         // ---- Life cycle and the engine ----
         {u"Init",
@@ -157,8 +160,9 @@ std::vector<clsQVEffects::Member> clsQVEffects::stateMembers() {
              ImagingEngine& e = fx.eng();
              e.setInitSetting(imaging::InitSetting::ViewUpdates, true);
              auto* holder = EngineObject::from(fx.m_engineObject);
+             const imaging::ImageFacts facts = e.facts();
              return Variant::fromObject(vbs::Object(
-                 new PictureObject(holder->sharedEngine(), e.width(), e.height(), e.imageHandle())));
+                 new PictureObject(holder->sharedEngine(), facts.width, facts.height, e.imageHandle())));
          },
          ParamType::Object},
 
@@ -166,7 +170,9 @@ std::vector<clsQVEffects::Member> clsQVEffects::stateMembers() {
         {u"filename",
          Get,
          {},
-         [](clsQVEffects& fx, BoundCall&) { return Variant::fromString(systemPath(fx.eng().fileName())); },
+         [](clsQVEffects& fx, BoundCall&) {
+             return Variant::fromString(systemPath(field<&ImageFacts::fileName>(fx.eng())));
+         },
          ParamType::String},
         {u"filename",
          Let,
@@ -174,22 +180,22 @@ std::vector<clsQVEffects::Member> clsQVEffects::stateMembers() {
          [](clsQVEffects& fx, BoundCall& c) {
              const std::string path = nativePath(c.string(0));
              ImagingEngine& e = fx.eng();
-             e.setFileName(path);     // loads; on failure the save name stays as it was
-             e.setSaveFileName(path); // a load makes the photo its own save target
+             e.load(path);                              // on failure the save name stays as it was
+             setField<&SaveOptions::fileName>(e, path); // a load makes the photo its own save target
              return Variant();
          }},
         {u"SaveFileName",
          Get,
          {},
          [](clsQVEffects& fx, BoundCall&) {
-             return Variant::fromString(systemPath(fx.eng().saveFileName()));
+             return Variant::fromString(systemPath(field<&SaveOptions::fileName>(fx.eng())));
          },
          ParamType::String},
         {u"SaveFileName",
          Let,
          {param(ParamType::String, u"sPath")},
          [](clsQVEffects& fx, BoundCall& c) {
-             fx.eng().setSaveFileName(nativePath(c.string(0)));
+             setField<&SaveOptions::fileName>(fx.eng(), nativePath(c.string(0)));
              return Variant();
          }},
         {u"SaveFileNameAddPrefix",
@@ -197,9 +203,9 @@ std::vector<clsQVEffects::Member> clsQVEffects::stateMembers() {
          {param(ParamType::String, u"sPrefix")},
          [](clsQVEffects& fx, BoundCall& c) {
              ImagingEngine& e = fx.eng();
-             const QString name = QString::fromStdU16String(systemPath(e.saveFileName()));
+             const QString name = QString::fromStdU16String(systemPath(field<&SaveOptions::fileName>(e)));
              const QString next = saveNameWithPrefix(name, QString::fromStdU16String(c.string(0)));
-             e.setSaveFileName(nativePath(next.toStdU16String()));
+             setField<&SaveOptions::fileName>(e, nativePath(next.toStdU16String()));
              return Variant();
          }},
         {u"SaveFileNameExtension",
@@ -207,7 +213,7 @@ std::vector<clsQVEffects::Member> clsQVEffects::stateMembers() {
          {param(ParamType::String, u"sExtension")},
          [](clsQVEffects& fx, BoundCall& c) {
              ImagingEngine& e = fx.eng();
-             const QString name = QString::fromStdU16String(systemPath(e.saveFileName()));
+             const QString name = QString::fromStdU16String(systemPath(field<&SaveOptions::fileName>(e)));
              const std::optional<QString> next =
                  saveNameWithExtension(name, QString::fromStdU16String(c.string(0)));
              if (!next)
@@ -215,14 +221,11 @@ std::vector<clsQVEffects::Member> clsQVEffects::stateMembers() {
                                         u"Invalid procedure call or argument: the save name " +
                                             name.toStdU16String() + u" has no room for an extension",
                                         kErrorSource);
-             e.setSaveFileName(nativePath(next->toStdU16String()));
+             setField<&SaveOptions::fileName>(e, nativePath(next->toStdU16String()));
              return Variant();
          }},
-        {u"SaveFileType", Get, {}, engineGet<&ImagingEngine::saveFileType>, ParamType::Integer},
-        {u"SaveFileType",
-         Let,
-         {param(ParamType::Integer, u"intType")},
-         engineLet<&ImagingEngine::setSaveFileType>},
+        {u"SaveFileType", Get, {}, fieldGet<&SaveOptions::fileType>, ParamType::Integer},
+        {u"SaveFileType", Let, {param(ParamType::Integer, u"intType")}, fieldLet<&SaveOptions::fileType>},
         {u"SaveFile",
          Method,
          {},
@@ -272,29 +275,23 @@ std::vector<clsQVEffects::Member> clsQVEffects::stateMembers() {
          Method,
          {param(ParamType::String, u"strPass")},
          [](clsQVEffects& fx, BoundCall& c) {
-             fx.eng().setPicPassword(vbs::toUtf8(c.string(0)));
+             setField<&LoadOptions::password>(fx.eng(), vbs::toUtf8(c.string(0)));
              return Variant();
          }},
 
         // ---- Printer and page values, background colour ----
-        {u"PrinterLeft", Get, {}, engineGet<&ImagingEngine::printerLeft>, ParamType::Long},
-        {u"PrinterLeft", Let, {param(ParamType::Long, u"lValue")}, engineLet<&ImagingEngine::setPrinterLeft>},
-        {u"PrinterTop", Get, {}, engineGet<&ImagingEngine::printerTop>, ParamType::Long},
-        {u"PrinterTop", Let, {param(ParamType::Long, u"lValue")}, engineLet<&ImagingEngine::setPrinterTop>},
-        {u"PrinterWidth", Get, {}, engineGet<&ImagingEngine::printerWidth>, ParamType::Long},
-        {u"PrinterWidth",
-         Let,
-         {param(ParamType::Long, u"lValue")},
-         engineLet<&ImagingEngine::setPrinterWidth>},
-        {u"PrinterHeight", Get, {}, engineGet<&ImagingEngine::printerHeight>, ParamType::Long},
-        {u"PrinterHeight",
-         Let,
-         {param(ParamType::Long, u"lValue")},
-         engineLet<&ImagingEngine::setPrinterHeight>},
-        {u"PrinterhDC", Get, {}, engineGet<&ImagingEngine::printerHdc>, ParamType::Long},
-        {u"PrinterhDC", Let, {param(ParamType::Long, u"lValue")}, engineLet<&ImagingEngine::setPrinterHdc>},
-        {u"PageNbr", Get, {}, engineGet<&ImagingEngine::pageNbr>, ParamType::Integer},
-        {u"PageNbr", Let, {param(ParamType::Integer, u"intPage")}, engineLet<&ImagingEngine::setPageNbr>},
+        {u"PrinterLeft", Get, {}, fieldGet<&PrinterValues::left>, ParamType::Long},
+        {u"PrinterLeft", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&PrinterValues::left>},
+        {u"PrinterTop", Get, {}, fieldGet<&PrinterValues::top>, ParamType::Long},
+        {u"PrinterTop", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&PrinterValues::top>},
+        {u"PrinterWidth", Get, {}, fieldGet<&PrinterValues::width>, ParamType::Long},
+        {u"PrinterWidth", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&PrinterValues::width>},
+        {u"PrinterHeight", Get, {}, fieldGet<&PrinterValues::height>, ParamType::Long},
+        {u"PrinterHeight", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&PrinterValues::height>},
+        {u"PrinterhDC", Get, {}, fieldGet<&PrinterValues::hdc>, ParamType::Long},
+        {u"PrinterhDC", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&PrinterValues::hdc>},
+        {u"PageNbr", Get, {}, fieldGet<&LoadOptions::page>, ParamType::Integer},
+        {u"PageNbr", Let, {param(ParamType::Integer, u"intPage")}, fieldLet<&LoadOptions::page>},
         {u"BackColor", Get, {}, engineGet<&ImagingEngine::backColor>, ParamType::Long},
         {u"BackColor", Let, {param(ParamType::Long, u"lColor")}, engineLet<&ImagingEngine::setBackColor>},
 
@@ -315,122 +312,111 @@ std::vector<clsQVEffects::Member> clsQVEffects::stateMembers() {
 }
 
 std::vector<clsQVEffects::Member> clsQVEffects::saveOptionMembers() {
-    using enum vbs::MemberKind;
     return {
-        {u"SaveJPGProgressive", Get, {}, engineGet<&ImagingEngine::saveJpgProgressive>, ParamType::Boolean},
+        {u"SaveJPGProgressive", Get, {}, fieldGet<&SaveOptions::jpgProgressive>, ParamType::Boolean},
         {u"SaveJPGProgressive",
          Let,
          {param(ParamType::Boolean, u"bValue")},
-         engineLet<&ImagingEngine::setSaveJpgProgressive>},
-        {u"SaveJPGGrayscale", Get, {}, engineGet<&ImagingEngine::saveJpgGrayscale>, ParamType::Boolean},
+         fieldLet<&SaveOptions::jpgProgressive>},
+        {u"SaveJPGGrayscale", Get, {}, fieldGet<&SaveOptions::jpgGrayscale>, ParamType::Boolean},
         {u"SaveJPGGrayscale",
          Let,
          {param(ParamType::Boolean, u"bValue")},
-         engineLet<&ImagingEngine::setSaveJpgGrayscale>},
-        {u"SaveJPGLumFactor", Get, {}, engineGet<&ImagingEngine::saveJpgLumFactor>, ParamType::Integer},
+         fieldLet<&SaveOptions::jpgGrayscale>},
+        {u"SaveJPGLumFactor", Get, {}, fieldGet<&SaveOptions::jpgLumFactor>, ParamType::Integer},
         {u"SaveJPGLumFactor",
          Let,
          {param(ParamType::Integer, u"intValue")},
-         engineLet<&ImagingEngine::setSaveJpgLumFactor>},
-        {u"SaveJPGChromFactor", Get, {}, engineGet<&ImagingEngine::saveJpgChromFactor>, ParamType::Integer},
+         fieldLet<&SaveOptions::jpgLumFactor>},
+        {u"SaveJPGChromFactor", Get, {}, fieldGet<&SaveOptions::jpgChromFactor>, ParamType::Integer},
         {u"SaveJPGChromFactor",
          Let,
          {param(ParamType::Integer, u"intValue")},
-         engineLet<&ImagingEngine::setSaveJpgChromFactor>},
-        {u"SaveJPGSubSampling", Get, {}, engineGet<&ImagingEngine::saveJpgSubSampling>, ParamType::Long},
+         fieldLet<&SaveOptions::jpgChromFactor>},
+        {u"SaveJPGSubSampling", Get, {}, fieldGet<&SaveOptions::jpgSubSampling>, ParamType::Long},
         {u"SaveJPGSubSampling",
          Let,
          {param(ParamType::Long, u"lValue")},
-         engineLet<&ImagingEngine::setSaveJpgSubSampling>},
-        {u"SaveLJPCompMethod", Get, {}, engineGet<&ImagingEngine::saveLjpCompMethod>, ParamType::Long},
+         fieldLet<&SaveOptions::jpgSubSampling>},
+        {u"SaveLJPCompMethod", Get, {}, fieldGet<&SaveOptions::ljpCompMethod>, ParamType::Long},
         {u"SaveLJPCompMethod",
          Let,
          {param(ParamType::Long, u"lValue")},
-         engineLet<&ImagingEngine::setSaveLjpCompMethod>},
-        {u"SaveLJPCompType", Get, {}, engineGet<&ImagingEngine::saveLjpCompType>, ParamType::Long},
-        {u"SaveLJPCompType",
-         Let,
-         {param(ParamType::Long, u"lValue")},
-         engineLet<&ImagingEngine::setSaveLjpCompType>},
-        {u"SaveLJPPrediction", Get, {}, engineGet<&ImagingEngine::saveLjpPrediction>, ParamType::Integer},
+         fieldLet<&SaveOptions::ljpCompMethod>},
+        {u"SaveLJPCompType", Get, {}, fieldGet<&SaveOptions::ljpCompType>, ParamType::Long},
+        {u"SaveLJPCompType", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&SaveOptions::ljpCompType>},
+        {u"SaveLJPPrediction", Get, {}, fieldGet<&SaveOptions::ljpPrediction>, ParamType::Integer},
         {u"SaveLJPPrediction",
          Let,
          {param(ParamType::Integer, u"intValue")},
-         engineLet<&ImagingEngine::setSaveLjpPrediction>},
-        {u"SavePNGInterlaced", Get, {}, engineGet<&ImagingEngine::savePngInterlaced>, ParamType::Boolean},
+         fieldLet<&SaveOptions::ljpPrediction>},
+        {u"SavePNGInterlaced", Get, {}, fieldGet<&SaveOptions::pngInterlaced>, ParamType::Boolean},
         {u"SavePNGInterlaced",
          Let,
          {param(ParamType::Boolean, u"bValue")},
-         engineLet<&ImagingEngine::setSavePngInterlaced>},
-        {u"SaveGIFInterlaced", Get, {}, engineGet<&ImagingEngine::saveGifInterlaced>, ParamType::Boolean},
+         fieldLet<&SaveOptions::pngInterlaced>},
+        {u"SaveGIFInterlaced", Get, {}, fieldGet<&SaveOptions::gifInterlaced>, ParamType::Boolean},
         {u"SaveGIFInterlaced",
          Let,
          {param(ParamType::Boolean, u"bValue")},
-         engineLet<&ImagingEngine::setSaveGifInterlaced>},
-        {u"SaveGIFType", Get, {}, engineGet<&ImagingEngine::saveGifType>, ParamType::Long},
-        {u"SaveGIFType", Let, {param(ParamType::Long, u"lValue")}, engineLet<&ImagingEngine::setSaveGifType>},
-        {u"SaveGIFTColor", Get, {}, engineGet<&ImagingEngine::saveGifTColor>, ParamType::Long},
-        {u"SaveGIFTColor",
-         Let,
-         {param(ParamType::Long, u"lColor")},
-         engineLet<&ImagingEngine::setSaveGifTColor>},
+         fieldLet<&SaveOptions::gifInterlaced>},
+        {u"SaveGIFType", Get, {}, fieldGet<&SaveOptions::gifType>, ParamType::Long},
+        {u"SaveGIFType", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&SaveOptions::gifType>},
+        {u"SaveGIFTColor", Get, {}, fieldGet<&SaveOptions::gifTColor>, ParamType::Long},
+        {u"SaveGIFTColor", Let, {param(ParamType::Long, u"lColor")}, fieldLet<&SaveOptions::gifTColor>},
         // A Boolean carried as text: written as "True", "False" or a number, read back as "True" or "False".
         {u"SaveGIFTransparent",
          Get,
          {},
          [](clsQVEffects& fx, BoundCall&) {
-             return Variant::fromString(fx.eng().saveGifTransparent() ? u"True" : u"False");
+             return Variant::fromString(field<&SaveOptions::gifTransparent>(fx.eng()) ? u"True" : u"False");
          },
          ParamType::String},
         {u"SaveGIFTransparent",
          Let,
          {param(ParamType::String, u"sValue")},
          [](clsQVEffects& fx, BoundCall& c) {
-             fx.eng().setSaveGifTransparent(vbs::toBool(c[0]));
+             setField<&SaveOptions::gifTransparent>(fx.eng(), vbs::toBool(c[0]));
              return Variant();
          }},
-        {u"SaveTIFCompression", Get, {}, engineGet<&ImagingEngine::saveTifCompression>, ParamType::Long},
+        {u"SaveTIFCompression", Get, {}, fieldGet<&SaveOptions::tifCompression>, ParamType::Long},
         {u"SaveTIFCompression",
          Let,
          {param(ParamType::Long, u"lValue")},
-         engineLet<&ImagingEngine::setSaveTifCompression>},
-        {u"SaveMultiPage", Get, {}, engineGet<&ImagingEngine::saveMultiPage>, ParamType::Boolean},
-        {u"SaveMultiPage",
-         Let,
-         {param(ParamType::Boolean, u"bValue")},
-         engineLet<&ImagingEngine::setSaveMultiPage>},
-        {u"SavePBMType", Get, {}, engineGet<&ImagingEngine::savePbmType>, ParamType::Long},
-        {u"SavePBMType", Let, {param(ParamType::Long, u"lValue")}, engineLet<&ImagingEngine::setSavePbmType>},
-        {u"SavePGMType", Get, {}, engineGet<&ImagingEngine::savePgmType>, ParamType::Long},
-        {u"SavePGMType", Let, {param(ParamType::Long, u"lValue")}, engineLet<&ImagingEngine::setSavePgmType>},
-        {u"SavePPMType", Get, {}, engineGet<&ImagingEngine::savePpmType>, ParamType::Long},
-        {u"SavePPMType", Let, {param(ParamType::Long, u"lValue")}, engineLet<&ImagingEngine::setSavePpmType>},
+         fieldLet<&SaveOptions::tifCompression>},
+        {u"SaveMultiPage", Get, {}, fieldGet<&SaveOptions::multiPage>, ParamType::Boolean},
+        {u"SaveMultiPage", Let, {param(ParamType::Boolean, u"bValue")}, fieldLet<&SaveOptions::multiPage>},
+        {u"SavePBMType", Get, {}, fieldGet<&SaveOptions::pbmType>, ParamType::Long},
+        {u"SavePBMType", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&SaveOptions::pbmType>},
+        {u"SavePGMType", Get, {}, fieldGet<&SaveOptions::pgmType>, ParamType::Long},
+        {u"SavePGMType", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&SaveOptions::pgmType>},
+        {u"SavePPMType", Get, {}, fieldGet<&SaveOptions::ppmType>, ParamType::Long},
+        {u"SavePPMType", Let, {param(ParamType::Long, u"lValue")}, fieldLet<&SaveOptions::ppmType>},
     };
 }
 
 std::vector<clsQVEffects::Member> clsQVEffects::informationMembers() {
-    using enum vbs::MemberKind;
     return {
-        {u"IHeight", Get, {}, engineGet<&ImagingEngine::height>, ParamType::Integer},
-        {u"IBPP", Get, {}, engineGet<&ImagingEngine::bitsPerPixel>, ParamType::Integer},
-        {u"IFileSize", Get, {}, engineGet<&ImagingEngine::fileSize>, ParamType::Long},
-        {u"IFormat", Get, {}, engineGet<&ImagingEngine::fileFormat>, ParamType::Integer},
+        {u"IHeight", Get, {}, fieldGet<&ImageFacts::height>, ParamType::Integer},
+        {u"IBPP", Get, {}, fieldGet<&ImageFacts::bitsPerPixel>, ParamType::Integer},
+        {u"IFileSize", Get, {}, fieldGet<&ImageFacts::fileSize>, ParamType::Long},
+        {u"IFormat", Get, {}, fieldGet<&ImageFacts::format>, ParamType::Integer},
         {u"ImagError", Get, {}, engineGet<&ImagingEngine::lastError>, ParamType::Integer},
-        {u"ImagWidth", Get, {}, engineGet<&ImagingEngine::imagWidth>, ParamType::Long},
-        {u"ImagHeight", Get, {}, engineGet<&ImagingEngine::imagHeight>, ParamType::Long},
+        {u"ImagWidth", Get, {}, fieldGet<&ImageFacts::width>, ParamType::Long},
+        {u"ImagHeight", Get, {}, fieldGet<&ImageFacts::height>, ParamType::Long},
         {u"UniqueColors", Get, {}, engineGet<&ImagingEngine::uniqueColors>, ParamType::Long},
-        {u"IPArea", Get, {}, engineGet<&ImagingEngine::ipArea>, ParamType::Boolean},
-        {u"IPAreaX", Get, {}, engineGet<&ImagingEngine::ipAreaX>, ParamType::Integer},
-        {u"IPAreaY", Get, {}, engineGet<&ImagingEngine::ipAreaY>, ParamType::Integer},
-        {u"IPAreaWidth", Get, {}, engineGet<&ImagingEngine::ipAreaWidth>, ParamType::Integer},
-        {u"IPAreaHeight", Get, {}, engineGet<&ImagingEngine::ipAreaHeight>, ParamType::Integer},
-        {u"IPAdjustRed", Get, {}, engineGet<&ImagingEngine::ipAdjustRed>, ParamType::Integer},
-        {u"IPAdjustGreen", Get, {}, engineGet<&ImagingEngine::ipAdjustGreen>, ParamType::Integer},
-        {u"IPAdjustBlue", Get, {}, engineGet<&ImagingEngine::ipAdjustBlue>, ParamType::Integer},
-        {u"IPAdjustHue", Get, {}, engineGet<&ImagingEngine::ipAdjustHue>, ParamType::Integer},
-        {u"IPAdjustSat", Get, {}, engineGet<&ImagingEngine::ipAdjustSat>, ParamType::Integer},
-        {u"IPAdjustLum", Get, {}, engineGet<&ImagingEngine::ipAdjustLum>, ParamType::Integer},
-        {u"IPAdjustType", Get, {}, engineGet<&ImagingEngine::ipAdjustType>, ParamType::Integer},
+        {u"IPArea", Get, {}, fieldGet<&ProcessingArea::on>, ParamType::Boolean},
+        {u"IPAreaX", Get, {}, fieldGet<&ProcessingArea::x>, ParamType::Integer},
+        {u"IPAreaY", Get, {}, fieldGet<&ProcessingArea::y>, ParamType::Integer},
+        {u"IPAreaWidth", Get, {}, fieldGet<&ProcessingArea::width>, ParamType::Integer},
+        {u"IPAreaHeight", Get, {}, fieldGet<&ProcessingArea::height>, ParamType::Integer},
+        {u"IPAdjustRed", Get, {}, fieldGet<&AdjustValues::red>, ParamType::Integer},
+        {u"IPAdjustGreen", Get, {}, fieldGet<&AdjustValues::green>, ParamType::Integer},
+        {u"IPAdjustBlue", Get, {}, fieldGet<&AdjustValues::blue>, ParamType::Integer},
+        {u"IPAdjustHue", Get, {}, fieldGet<&AdjustValues::hue>, ParamType::Integer},
+        {u"IPAdjustSat", Get, {}, fieldGet<&AdjustValues::sat>, ParamType::Integer},
+        {u"IPAdjustLum", Get, {}, fieldGet<&AdjustValues::lum>, ParamType::Integer},
+        {u"IPAdjustType", Get, {}, fieldGet<&AdjustValues::type>, ParamType::Integer},
     };
 }
 

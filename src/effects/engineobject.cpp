@@ -41,32 +41,82 @@ void installConsoleDefaults(imaging::ImagingEngine& engine) {
     });
 }
 
+const vbs::MemberTable& EngineObject::table() {
+    using enum vbs::MemberKind;
+    using Self = EngineObject;
+    static const vbs::MemberTable members(
+        nullptr,
+        std::vector<vbs::Member<Self>>{
+            {u"FileName",
+             Get,
+             {},
+             [](Self& o, BoundCall&) { return Variant::fromString(systemPath(o.engine().facts().fileName)); },
+             ParamType::String},
+            {u"Width",
+             Get,
+             {},
+             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().facts().width); },
+             ParamType::Long},
+            {u"Height",
+             Get,
+             {},
+             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().facts().height); },
+             ParamType::Long},
+            {u"BPP",
+             Get,
+             {},
+             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().facts().bitsPerPixel); },
+             ParamType::Integer},
+            {u"FileSize",
+             Get,
+             {},
+             [](Self& o, BoundCall&) {
+                 return Variant::fromDouble(static_cast<double>(o.engine().facts().fileSize));
+             },
+             ParamType::Long},
+            {u"IFormat",
+             Get,
+             {},
+             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().facts().format); },
+             ParamType::Integer},
+            {u"ImagError",
+             Get,
+             {},
+             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().lastError()); },
+             ParamType::Integer},
+            {u"SaveFileName",
+             Get,
+             {},
+             [](Self& o, BoundCall&) {
+                 return Variant::fromString(systemPath(o.engine().saveOptions().fileName));
+             },
+             ParamType::String},
+            {u"SaveFileType",
+             Get,
+             {},
+             [](Self& o, BoundCall&) { return Variant::fromInt32(o.engine().saveOptions().fileType); },
+             ParamType::Integer},
+            {u"hWnd",
+             Get,
+             {},
+             [](Self& o, BoundCall&) {
+                 return Variant::fromInt32(windowHandleAsLong(o.engine().windowHandle()));
+             },
+             ParamType::Long},
+        });
+    return members;
+}
+
 EngineObject::EngineObject(std::shared_ptr<imaging::ImagingEngine> engine)
-    : vbs::BoundObject(u"ImagingEngine"), m_engine(std::move(engine)) {
+    : vbs::BoundObject(u"ImagingEngine", table()), m_engine(std::move(engine)) {
     installConsoleDefaults(*m_engine);
-    imaging::ImagingEngine& e = *m_engine;
-    property(u"FileName", ParamType::String, [&e](BoundCall&) { return Variant::fromString(systemPath(e.fileName())); });
-    property(u"Width", ParamType::Long, [&e](BoundCall&) { return Variant::fromInt32(e.width()); });
-    property(u"Height", ParamType::Long, [&e](BoundCall&) { return Variant::fromInt32(e.height()); });
-    property(u"BPP", ParamType::Integer, [&e](BoundCall&) { return Variant::fromInt32(e.bitsPerPixel()); });
-    property(u"FileSize", ParamType::Long,
-             [&e](BoundCall&) { return Variant::fromDouble(static_cast<double>(e.fileSize())); });
-    property(u"IFormat", ParamType::Integer, [&e](BoundCall&) { return Variant::fromInt32(e.fileFormat()); });
-    property(u"ImagError", ParamType::Integer,
-             [&e](BoundCall&) { return Variant::fromInt32(e.lastError()); });
-    property(u"SaveFileName", ParamType::String,
-             [&e](BoundCall&) { return Variant::fromString(systemPath(e.saveFileName())); });
-    property(u"SaveFileType", ParamType::Integer,
-             [&e](BoundCall&) { return Variant::fromInt32(e.saveFileType()); });
-    property(u"hWnd", ParamType::Long,
-             [&e](BoundCall&) { return Variant::fromInt32(windowHandleAsLong(e.windowHandle())); });
 }
 
 Variant EngineObject::invoke(vbs::DispId id, vbs::InvokeKind kind, vbs::DispArgs args) {
     try {
         return BoundObject::invoke(id, kind, args);
     } catch (...) {
-        rethrowAsScriptError(m_engine->fileName());
+        rethrowAsScriptError(m_engine->facts().fileName);
     }
 }
 

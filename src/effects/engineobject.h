@@ -31,6 +31,8 @@ public:
     static EngineObject* from(const vbs::Object& object);
 
 private:
+    static const vbs::MemberTable& table();
+
     std::shared_ptr<imaging::ImagingEngine> m_engine;
 };
 

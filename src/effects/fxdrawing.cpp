@@ -1,19 +1,13 @@
 // Drawing and text members of FX: shapes, drawing attributes, the text font, the processing area and
 // window capture. Every attribute lives in the engine and holds until it is set again.
-#include "effects/clsqveffects.h"
+#include "effects/fxmembers.h"
 
 namespace qv::effects {
 
-using imaging::ImagingEngine;
-using vbs::BoundCall;
-using vbs::optional;
-using vbs::param;
-using vbs::ParamType;
-using vbs::Variant;
+using imaging::DrawAttributes;
+using imaging::setField;
 
 namespace {
-
-using enum vbs::MemberKind;
 
 // The shapes' parameters: intA, intB, ... then the optional varoA, varoB, ...
 std::vector<vbs::Param> integersThenOptionals(size_t count, size_t optionals) {
@@ -35,10 +29,10 @@ template <auto Fn> clsQVEffects::Member sixAndColour(const char16_t* name) {
             }};
 }
 
-// The attribute methods, each writing one engine setting.
-template <auto Fn> clsQVEffects::Member attribute(const char16_t* name) {
+// The attribute methods, each writing one field of the drawing attributes.
+template <auto Field> clsQVEffects::Member attribute(const char16_t* name) {
     return {name, Method, {param(ParamType::Integer, u"intA")}, [](clsQVEffects& fx, BoundCall& c) {
-                (fx.eng().*Fn)(c.integer(0));
+                setField<Field>(fx.eng(), c.integer(0));
                 return Variant();
             }};
 }
@@ -94,15 +88,15 @@ std::vector<clsQVEffects::Member> clsQVEffects::drawingMembers() {
          }},
 
         // ---- Attributes: methods that write one engine property each ----
-        attribute<&ImagingEngine::setDrawMode>(u"DrawMode"),
-        attribute<&ImagingEngine::setDrawStyle>(u"DrawStyle"),
-        attribute<&ImagingEngine::setDrawWidth>(u"DrawWidth"),
-        attribute<&ImagingEngine::setDrawFillStyle>(u"DrawFillStyle"),
+        attribute<&DrawAttributes::mode>(u"DrawMode"),
+        attribute<&DrawAttributes::style>(u"DrawStyle"),
+        attribute<&DrawAttributes::width>(u"DrawWidth"),
+        attribute<&DrawAttributes::fillStyle>(u"DrawFillStyle"),
         {u"DrawFillColor",
          Method,
          {param(ParamType::Variant, u"varA")},
          [](clsQVEffects& fx, BoundCall& c) {
-             fx.eng().setDrawFillColor(vbs::toInt32(c[0]));
+             setField<&DrawAttributes::fillColor>(fx.eng(), vbs::toInt32(c[0]));
              return Variant();
          }},
 
@@ -116,13 +110,14 @@ std::vector<clsQVEffects::Member> clsQVEffects::drawingMembers() {
           optional(ParamType::Boolean, Variant::fromBool(false), u"bUnder"),
           optional(ParamType::Boolean, Variant::fromBool(false), u"bStri")},
          [](clsQVEffects& fx, BoundCall& c) {
-             ImagingEngine& e = fx.eng();
-             e.setFontName(vbs::toUtf8(c.string(0)));
-             e.setFontItalic(c.boolean(2));
-             e.setFontBold(c.boolean(3));
-             e.setFontSize(c.longValue(1));
-             e.setFontStrikethrough(c.boolean(5));
-             e.setFontUnderline(c.boolean(4));
+             imaging::TextFont font;
+             font.name = vbs::toUtf8(c.string(0));
+             font.size = c.longValue(1);
+             font.italic = c.boolean(2);
+             font.bold = c.boolean(3);
+             font.underline = c.boolean(4);
+             font.strikethrough = c.boolean(5);
+             fx.eng().setFont(font);
              return Variant();
          }},
 
@@ -133,11 +128,14 @@ std::vector<clsQVEffects::Member> clsQVEffects::drawingMembers() {
           optional(ParamType::Variant, Variant::missing(), u"varoC"),
           optional(ParamType::Variant, Variant::missing(), u"varoD")},
          [](clsQVEffects& fx, BoundCall& c) {
-             const std::optional<int32_t> x = optionalLong(c, 1);
-             const std::optional<int32_t> y = optionalLong(c, 2);
-             const std::optional<int32_t> w = optionalLong(c, 3);
-             const std::optional<int32_t> h = optionalLong(c, 4);
-             fx.eng().area(c.boolean(0), x, y, w, h);
+             // A value left out keeps the one set before.
+             imaging::ProcessingArea area = fx.eng().processingArea();
+             area.on = c.boolean(0);
+             area.x = optionalLong(c, 1).value_or(area.x);
+             area.y = optionalLong(c, 2).value_or(area.y);
+             area.width = optionalLong(c, 3).value_or(area.width);
+             area.height = optionalLong(c, 4).value_or(area.height);
+             fx.eng().setProcessingArea(area);
              return Variant();
          }},
         {u"CaptureWindow",

@@ -1,6 +1,6 @@
 // The image operations of FX: the forwarding members, the converting ones and the five with logic of
 // their own (Colorize, ResizePercent, ResizeAspect, ColorSeparation, Matrix).
-#include "effects/clsqveffects.h"
+#include "effects/fxmembers.h"
 
 #include "effects/fxerrors.h"
 #include "vbscript/errors.h"
@@ -9,19 +9,12 @@
 
 namespace qv::effects {
 
-using imaging::ImagingEngine;
-using vbs::BoundCall;
-using vbs::optional;
-using vbs::param;
-using vbs::ParamType;
-using vbs::Variant;
-
 namespace {
 
 // The image's width and height as the 16-bit Integers the fitting arithmetic works on.
 std::pair<int16_t, int16_t> imageSize(const ImagingEngine& engine) {
-    return {vbs::toInt16(Variant::fromInt32(engine.width())),
-            vbs::toInt16(Variant::fromInt32(engine.height()))};
+    const imaging::ImageFacts facts = engine.facts();
+    return {vbs::toInt16(Variant::fromInt32(facts.width)), vbs::toInt16(Variant::fromInt32(facts.height))};
 }
 
 double nearest(double x) {
@@ -98,7 +91,6 @@ void clsQVEffects::colorSeparation(int16_t type) {
 }
 
 std::vector<clsQVEffects::Member> clsQVEffects::imageOperationMembers() {
-    using enum vbs::MemberKind;
     const auto opt = [](const char16_t* name) {
         return optional(ParamType::Variant, Variant::missing(), name);
     };

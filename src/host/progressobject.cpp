@@ -34,78 +34,151 @@ namespace {
 // Label1 as scripts see it: Caption, which is also its default member (Progress.Label1 = "...").
 class LabelObject : public vbs::BoundObject {
 public:
-    explicit LabelObject(Progress& progress) : BoundObject(u"Label") {
-        property(
-            u"Caption", ParamType::String,
-            [&progress](BoundCall&) { return Variant::fromString(toVbsString(progress.labelCaption())); },
-            [&progress](BoundCall&, const Variant& v) {
-                progress.setLabelCaption(toQString(v.stringValue()));
-            });
-        setDefaultMember(u"Caption");
+    explicit LabelObject(Progress& progress) : BoundObject(u"Label", table()), m_progress(progress) {}
+
+private:
+    static const vbs::MemberTable& table() {
+        using enum vbs::MemberKind;
+        static const vbs::MemberTable members(
+            u"Caption", std::vector<vbs::Member<LabelObject>>{
+                            {u"Caption",
+                             Get,
+                             {},
+                             [](LabelObject& l, BoundCall&) {
+                                 return Variant::fromString(toVbsString(l.m_progress.labelCaption()));
+                             },
+                             ParamType::String},
+                            {u"Caption",
+                             Let,
+                             {vbs::param(ParamType::String, u"sText")},
+                             [](LabelObject& l, BoundCall& c) {
+                                 l.m_progress.setLabelCaption(toQString(c.string(0)));
+                                 return Variant();
+                             }},
+                        });
+        return members;
     }
+
+    Progress& m_progress;
 };
+
+// The sides of the window's rectangle as properties: Left, Top, Width and Height.
+template <int Edge> vbs::Variant edgeOf(ProgressObject& p, BoundCall&) {
+    const QRect r = p.progress().geometryTwips();
+    const int values[] = {r.left(), r.top(), r.width(), r.height()};
+    return Variant::fromInt32(values[Edge]);
+}
+template <int Edge> vbs::Variant setEdgeOf(ProgressObject& p, BoundCall& c) {
+    std::array<std::optional<int32_t>, 4> edges;
+    edges[Edge] = c.longValue(0);
+    p.progress().setGeometryTwips(placed(p.progress().geometryTwips(), edges));
+    return Variant();
+}
 
 } // namespace
 
-ProgressObject::ProgressObject(Progress& progress)
-    : BoundObject(u"frmConvProgress"), m_progress(progress), m_label(new LabelObject(progress)) {
-    // Show takes the form's optional modal and owner arguments; a progress window is never modal.
-    method(u"Show", {vbs::optional(ParamType::Variant), vbs::optional(ParamType::Variant)},
-           [this](BoundCall&) {
-               m_progress.show();
-               return Variant();
-           });
-    method(u"Hide", {}, [this](BoundCall&) {
-        m_progress.hide();
-        return Variant();
-    });
-    method(u"DoXEvents", {}, [this](BoundCall&) {
-        m_progress.doEvents();
-        return Variant();
-    });
-    method(u"Move",
-           {vbs::param(ParamType::Long), vbs::optional(ParamType::Long), vbs::optional(ParamType::Long),
-            vbs::optional(ParamType::Long)},
-           [this](BoundCall& c) {
-               std::array<std::optional<int32_t>, 4> edges{c.longValue(0)};
-               for (size_t i = 1; i < 4; ++i)
-                   if (!c.isMissing(i)) edges[i] = c.longValue(i);
-               m_progress.setGeometryTwips(placed(m_progress.geometryTwips(), edges));
-               return Variant();
-           });
-    property(
-        u"Caption", ParamType::String,
-        [this](BoundCall&) { return Variant::fromString(toVbsString(m_progress.caption())); },
-        [this](BoundCall&, const Variant& v) { m_progress.setCaption(toQString(v.stringValue())); });
-    property(
-        u"Visible", ParamType::Boolean,
-        [this](BoundCall&) { return Variant::fromBool(m_progress.isVisible()); },
-        [this](BoundCall&, const Variant& v) { v.boolValue() ? m_progress.show() : m_progress.hide(); });
-    const char16_t* edges[] = {u"Left", u"Top", u"Width", u"Height"};
-    for (int i = 0; i < 4; ++i) {
-        property(
-            edges[i], ParamType::Long,
-            [this, i](BoundCall&) {
-                const QRect r = m_progress.geometryTwips();
-                const int values[] = {r.left(), r.top(), r.width(), r.height()};
-                return Variant::fromInt32(values[i]);
-            },
-            [this, i](BoundCall&, const Variant& v) { setEdge(i, v.int32Value()); });
-    }
-    // Assigning to the label itself sets its default member, as "Progress.Label1 = ..." does in a form.
-    property(
-        u"Label1", ParamType::Variant, [this](BoundCall&) { return Variant::fromObject(m_label); },
-        [this](BoundCall&, const Variant& v) {
-            m_progress.setLabelCaption(toQString(vbs::toStringValue(v)));
-        });
-    property(u"engine_IX", ParamType::Object,
-             [this](BoundCall&) { return Variant::fromObject(m_progress.engineObject()); });
+const vbs::MemberTable& ProgressObject::table() {
+    using enum vbs::MemberKind;
+    using Self = ProgressObject;
+    const auto edge = vbs::param(ParamType::Long, u"lTwips");
+    static const vbs::MemberTable
+        members(nullptr, std::vector<vbs::Member<Self>>{
+                             // Show takes the form's optional modal and owner arguments; a progress window is
+                             // never modal.
+                             {u"Show",
+                              Method,
+                              {vbs::optional(ParamType::Variant, Variant::missing(), u"Modal"),
+                               vbs::optional(ParamType::Variant, Variant::missing(), u"OwnerForm")},
+                              [](Self& p, BoundCall&) {
+                                  p.m_progress.show();
+                                  return Variant();
+                              }},
+                             {u"Hide",
+                              Method,
+                              {},
+                              [](Self& p, BoundCall&) {
+                                  p.m_progress.hide();
+                                  return Variant();
+                              }},
+                             {u"DoXEvents",
+                              Method,
+                              {},
+                              [](Self& p, BoundCall&) {
+                                  p.m_progress.doEvents();
+                                  return Variant();
+                              }},
+                             {u"Move",
+                              Method,
+                              {vbs::param(ParamType::Long, u"Left"),
+                               vbs::optional(ParamType::Long, Variant::missing(), u"Top"),
+                               vbs::optional(ParamType::Long, Variant::missing(), u"Width"),
+                               vbs::optional(ParamType::Long, Variant::missing(), u"Height")},
+                              [](Self& p, BoundCall& c) {
+                                  std::array<std::optional<int32_t>, 4> edges{c.longValue(0)};
+                                  for (size_t i = 1; i < 4; ++i)
+                                      if (!c.isMissing(i)) edges[i] = c.longValue(i);
+                                  p.m_progress.setGeometryTwips(placed(p.m_progress.geometryTwips(), edges));
+                                  return Variant();
+                              }},
+                             {u"Caption",
+                              Get,
+                              {},
+                              [](Self& p, BoundCall&) {
+                                  return Variant::fromString(toVbsString(p.m_progress.caption()));
+                              },
+                              ParamType::String},
+                             {u"Caption",
+                              Let,
+                              {vbs::param(ParamType::String, u"sText")},
+                              [](Self& p, BoundCall& c) {
+                                  p.m_progress.setCaption(toQString(c.string(0)));
+                                  return Variant();
+                              }},
+                             {u"Visible",
+                              Get,
+                              {},
+                              [](Self& p, BoundCall&) { return Variant::fromBool(p.m_progress.isVisible()); },
+                              ParamType::Boolean},
+                             {u"Visible",
+                              Let,
+                              {vbs::param(ParamType::Boolean, u"bValue")},
+                              [](Self& p, BoundCall& c) {
+                                  c.boolean(0) ? p.m_progress.show() : p.m_progress.hide();
+                                  return Variant();
+                              }},
+                             {u"Left", Get, {}, edgeOf<0>, ParamType::Long},
+                             {u"Left", Let, {edge}, setEdgeOf<0>},
+                             {u"Top", Get, {}, edgeOf<1>, ParamType::Long},
+                             {u"Top", Let, {edge}, setEdgeOf<1>},
+                             {u"Width", Get, {}, edgeOf<2>, ParamType::Long},
+                             {u"Width", Let, {edge}, setEdgeOf<2>},
+                             {u"Height", Get, {}, edgeOf<3>, ParamType::Long},
+                             {u"Height", Let, {edge}, setEdgeOf<3>},
+                             // Assigning to the label itself sets its default member, as "Progress.Label1 =
+                             // ..." does in a form.
+                             {u"Label1",
+                              Get,
+                              {},
+                              [](Self& p, BoundCall&) { return Variant::fromObject(p.m_label); },
+                              ParamType::Variant},
+                             {u"Label1",
+                              Let,
+                              {vbs::param(ParamType::Variant, u"sText")},
+                              [](Self& p, BoundCall& c) {
+                                  p.m_progress.setLabelCaption(toQString(vbs::toStringValue(c[0])));
+                                  return Variant();
+                              }},
+                             {u"engine_IX",
+                              Get,
+                              {},
+                              [](Self& p,
+                                 BoundCall&) { return Variant::fromObject(p.m_progress.engineObject()); },
+                              ParamType::Object},
+                         });
+    return members;
 }
 
-void ProgressObject::setEdge(int which, int32_t value) {
-    std::array<std::optional<int32_t>, 4> edges;
-    edges[size_t(std::clamp(which, 0, 3))] = value;
-    m_progress.setGeometryTwips(placed(m_progress.geometryTwips(), edges));
-}
+ProgressObject::ProgressObject(Progress& progress)
+    : BoundObject(u"frmConvProgress", table()), m_progress(progress), m_label(new LabelObject(progress)) {}
 
 } // namespace qv::engine

@@ -14,9 +14,11 @@ class ProgressObject : public vbs::BoundObject {
 public:
     explicit ProgressObject(Progress& progress);
 
-private:
-    void setEdge(int which, int32_t value);
+    Progress& progress() const { return m_progress; }
+    // Every member of Progress, described once.
+    static const vbs::MemberTable& table();
 
+private:
     Progress& m_progress;
     vbs::Object m_label;
 };

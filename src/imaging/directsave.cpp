@@ -99,7 +99,7 @@ JpegWriteOptions jpegWriteOptions(const SaveOptions& o) {
 }
 
 bool canDefer(const EngineState& s) {
-    return plainPendingJpeg(s) && !s.keepUndo && !s.areaOn;
+    return plainPendingJpeg(s) && !s.keepUndo && !s.area.on;
 }
 
 void defer(EngineState& s, DeferredOp op) {

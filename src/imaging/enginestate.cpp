@@ -1,133 +1,17 @@
-// EngineState helpers: decoding, guarded modification with undo and area, error translation, file I/O.
+// EngineState: the limits checked before a load or an operation allocates, the decode of pending bytes
+// (orientation, a recorded crop), and the guarded modification with undo and processing area.
 #include "imaging/enginestate.h"
 
-#include "imaging/codecs/pixelbuffer.h"
 #include "imaging/exiforientation.h"
 #include "imaging/fileio.h"
 #include "imaging/formatdetect.h"
-#include "imaging/interrupt.h"
 #include "imaging/pixelbridge.h"
 #include "imaging/readerfixes.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <clocale>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <list>
-#include <locale.h>
-#include <new>
-#include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qv::imaging {
-
-NumericLocaleGuard::NumericLocaleGuard() {
-    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    if (cLocale) m_previous = uselocale(cLocale);
-}
-
-NumericLocaleGuard::~NumericLocaleGuard() {
-    if (m_previous) uselocale(static_cast<locale_t>(m_previous));
-}
-
-std::string cleanMagickMessage(const std::string& text) {
-    std::string_view v = text;
-    if (v.starts_with("Magick: ")) v.remove_prefix(8);
-    if (const auto pos = v.find(" reported by "); pos != std::string_view::npos) v = v.substr(0, pos);
-    std::string s;
-    if (const auto pos = v.find(" ()"); pos != std::string_view::npos) {
-        s.append(v.substr(0, pos));
-        s.append(v.substr(pos + 3));
-    } else {
-        s.assign(v);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '.'))
-        s.pop_back();
-    return s.empty() ? std::string("unknown imaging error") : s;
-}
-
-void throwIfInterrupted(const std::string& file) {
-    if (interruptRequested())
-        throw ImagingError(ErrorCategory::Interrupted, file, "the operation was interrupted");
-}
-
-void rethrowAsImagingError(const std::string& file, ErrorCategory fallback) {
-    // An operation the progress monitor stopped fails with whatever GM makes of it: report the reason.
-    throwIfInterrupted(file);
-    try {
-        throw;
-    } catch (const ImagingError&) {
-        throw;
-    } catch (const Magick::ErrorResourceLimit& e) {
-        // GM's limits (pixels, width, height) guard hostile headers: report them as a refused image.
-        throw ImagingError(
-            fallback == ErrorCategory::InvalidFormat ? ErrorCategory::InvalidFormat
-                                                     : ErrorCategory::OutOfMemory,
-            file, "the image is too large or needs too much memory (" + cleanMagickMessage(e.what()) + ")");
-    } catch (const Magick::WarningResourceLimit& e) {
-        throw ImagingError(ErrorCategory::OutOfMemory, file, cleanMagickMessage(e.what()));
-    } catch (const Magick::ErrorMissingDelegate& e) {
-        throw ImagingError(ErrorCategory::InvalidFormat, file,
-                           "unsupported image format (" + cleanMagickMessage(e.what()) + ")");
-    } catch (const Magick::ErrorCorruptImage& e) {
-        throw ImagingError(ErrorCategory::InvalidFormat, file, cleanMagickMessage(e.what()));
-    } catch (const Magick::WarningCorruptImage& e) {
-        throw ImagingError(ErrorCategory::InvalidFormat, file, cleanMagickMessage(e.what()));
-    } catch (const Magick::Exception& e) {
-        // Some coders (PNG) report GM's limits as their own error rather than as a resource limit.
-        if (std::string_view(e.what()).find("exceeds resource limit") != std::string_view::npos)
-            throw ImagingError(fallback == ErrorCategory::InvalidFormat ? ErrorCategory::InvalidFormat
-                                                                        : ErrorCategory::OutOfMemory,
-                               file,
-                               "the image is too large or needs too much memory (" +
-                                   cleanMagickMessage(e.what()) + ")");
-        throw ImagingError(fallback, file, cleanMagickMessage(e.what()));
-    } catch (const CodecError& e) {
-        throw ImagingError(fallback, file, e.what());
-    } catch (const std::bad_alloc&) {
-        throw ImagingError(ErrorCategory::OutOfMemory, file, "not enough memory for the image");
-    } catch (const std::exception& e) {
-        throw ImagingError(fallback, file, e.what());
-    } catch (...) {
-        throw ImagingError(fallback, file, "unknown imaging error");
-    }
-}
-
-int bitsPerPixelOfImage(const Magick::Image& image, int previousBpp) {
-    const MagickLib::Image* raw = image.constImage();
-    const bool alpha = raw->matte != 0;
-    const int depth = raw->depth > 8 ? 16 : 8;
-    if (raw->storage_class == MagickLib::PseudoClass && raw->colors > 0 && raw->colors <= 256)
-        return raw->colors <= 2 ? 1 : raw->colors <= 16 ? 4 : 8;
-    const int greyBpp = alpha ? 2 * depth : depth;
-    if (previousBpp <= 8 || previousBpp == greyBpp) {
-        // GM's check stops at the first pixel that is not grey, or trusts its flag for images known
-        // to be grey.
-        MagickLib::ExceptionInfo exception;
-        MagickLib::GetExceptionInfo(&exception);
-        const bool grey = MagickLib::IsGrayImage(raw, &exception) != 0;
-        MagickLib::DestroyExceptionInfo(&exception);
-        if (grey) return greyBpp;
-    }
-    return (alpha ? 4 : 3) * depth;
-}
-
-void updateExifForPixels(Magick::Image& image) {
-    const std::span<const uint8_t> exif = profileOf(image, "EXIF");
-    if (exif.empty()) return;
-    const auto fixed = exifForEditedImage(exif, uint32_t(image.columns()), uint32_t(image.rows()));
-    image.modifyImage();
-    MagickLib::SetImageProfile(image.image(), "EXIF", fixed.data(), fixed.size());
-}
-
-Magick::Color colorFromLong(int32_t bgr) {
-    const auto q = [](int v) { return Magick::Quantum(v * 257); };
-    return Magick::Color(q(redOf(bgr)), q(greenOf(bgr)), q(blueOf(bgr)));
-}
 
 void EngineState::requireImage(const char* operation) {
     if (!hasImage) refuse(std::string(operation) + ": no image is loaded");
@@ -317,10 +201,10 @@ void EngineState::modify(const char* operation, const std::function<void(Magick:
     if (keepUndo) before = image;
     try {
         const int32_t iw = int32_t(image.columns()), ih = int32_t(image.rows());
-        const int32_t x0 = std::clamp(areaX, 0, iw), y0 = std::clamp(areaY, 0, ih);
-        const int32_t x1 = std::clamp(areaX + std::max(areaW, 0), 0, iw);
-        const int32_t y1 = std::clamp(areaY + std::max(areaH, 0), 0, ih);
-        const bool partial = areaAware && areaOn && !(x0 == 0 && y0 == 0 && x1 == iw && y1 == ih);
+        const int32_t x0 = std::clamp(area.x, 0, iw), y0 = std::clamp(area.y, 0, ih);
+        const int32_t x1 = std::clamp(area.x + std::max(area.width, 0), 0, iw);
+        const int32_t y1 = std::clamp(area.y + std::max(area.height, 0), 0, ih);
+        const bool partial = areaAware && area.on && !(x0 == 0 && y0 == 0 && x1 == iw && y1 == ih);
         if (partial) {
             if (x1 <= x0 || y1 <= y0) return; // the area lies outside the image: nothing to change
             Magick::Image sub = image;
@@ -378,17 +262,6 @@ void EngineState::replaceImage(Magick::Image next) {
     pending.clear();
     lastError = 0;
     changed();
-}
-
-void copyMetadata(const Magick::Image& from, Magick::Image& to) {
-    for (const char* name : {"ICM", "EXIF", "XMP", "IPTC", "8BIM"}) {
-        if (const std::span<const uint8_t> data = profileOf(from, name); !data.empty()) {
-            to.modifyImage();
-            MagickLib::SetImageProfile(to.image(), name, data.data(), data.size());
-        }
-    }
-    to.density(from.density());
-    to.resolutionUnits(from.resolutionUnits());
 }
 
 } // namespace qv::imaging

@@ -3,6 +3,7 @@
 
 #include "imaging/deferredops.h"
 #include "imaging/imagingengine.h"
+#include "imaging/magickglue.h"
 #include "imaging/readahead.h"
 
 #include <Magick++.h>
@@ -15,67 +16,17 @@
 
 namespace qv::imaging {
 
-// Switches the calling thread to the C numeric locale for the guard's lifetime: GraphicsMagick builds
-// numeric strings with printf, and a decimal-comma locale corrupts them.
-class NumericLocaleGuard {
-public:
-    NumericLocaleGuard();
-    ~NumericLocaleGuard();
-    NumericLocaleGuard(const NumericLocaleGuard&) = delete;
-    NumericLocaleGuard& operator=(const NumericLocaleGuard&) = delete;
-
-private:
-    void* m_previous = nullptr;
-};
-
-struct SaveOptions {
-    bool jpgProgressive = false;
-    bool jpgGrayscale = false;
-    int jpgLumFactor = 90;
-    int jpgChromFactor = 90;
-    int32_t jpgSubSampling = 2;
-    int32_t ljpCompMethod = 0;
-    int32_t ljpCompType = 0;
-    int ljpPrediction = 1;
-    bool pngInterlaced = false;
-    bool gifInterlaced = false;
-    int32_t gifType = 1;
-    int32_t gifTColor = 0;
-    bool gifTransparent = false;
-    int32_t tifCompression = 2;
-    bool multiPage = false;
-    int32_t pbmType = 0;
-    int32_t pgmType = 0;
-    int32_t ppmType = 0;
-    int32_t background = 0xFFFFFF; // BackColor at the time of the save: what types without alpha show
-};
-
-struct DrawSettings {
-    int32_t mode = 13; // copy pen
-    int32_t style = 0; // solid
-    int width = 1;
-    int32_t fillStyle = 1; // transparent
-    int32_t fillColor = 0;
-    int32_t penColor = 0; // last colour passed to a drawing call
-    std::string fontName = "Arial";
-    int32_t fontSize = 12;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikethrough = false;
-};
-
 struct EngineState {
     // Names and settings.
     std::string fileName;
-    std::string saveFileName;
-    int saveFileType = FormatJpeg;
     int pageNbr = 0;
     std::string picPassword;
     int64_t pixelLimit = 200'000'000;
     int64_t memoryBudget = int64_t(2) << 30;
     SaveOptions save;
-    DrawSettings draw;
+    DrawAttributes draw;
+    TextFont font;
+    int32_t penColor = 0; // the last colour passed to a drawing call
     std::array<bool, 3> init = {false, true, false};
 
     // Facts of the loaded file (valid before the pixels are decoded).
@@ -86,12 +37,9 @@ struct EngineState {
     int format = FormatUnknown;
     int lastError = 0;
 
-    // Processing area and adjustment values.
-    bool areaOn = false;
-    int32_t areaX = 0, areaY = 0, areaW = 0, areaH = 0;
-    int adjRed = 0, adjGreen = 0, adjBlue = 0, adjHue = 0, adjSat = 0, adjLum = 0, adjType = 0;
-
-    int32_t printer[5] = {0, 0, 0, 0, 0}; // left, top, width, height, hDC
+    ProcessingArea area;
+    AdjustValues adjust;
+    PrinterValues printer;
     int32_t backColor = 0xFFFFFF;
     int64_t windowHandle = 0;
 
@@ -160,49 +108,15 @@ struct EngineState {
     void refreshFacts();
 };
 
-// Bits per pixel of an image after an operation, given the value before it: 1/4/8 for a palette of up
-// to 2/16/256 entries; 8 or 16 for grey (twice that with alpha); else 24 or 48 (32 or 64 with alpha) by
-// the sample depth. An image counts as grey only when it was grey or a palette image before and all
-// its pixels still are: an operation does not make a colour image "grey" (ColorDepth and colour
-// separation are the conversions to grey), and one that adds colour makes it colour.
-int bitsPerPixelOfImage(const Magick::Image& image, int previousBpp);
-
-// Translates the exception being handled into ImagingError. fallback is the category of errors that
-// are not resource, file or format errors (InvalidFormat while loading, InvalidArgument for operations).
-[[noreturn]] void rethrowAsImagingError(const std::string& file, ErrorCategory fallback);
-// Throws Interrupted when an interrupt was requested: GM calls the progress monitor stopped return an
-// empty or partial result without an error of their own.
-void throwIfInterrupted(const std::string& file);
-// A GraphicsMagick message without its "Magick:" prefix and "reported by" tail.
-std::string cleanMagickMessage(const std::string& text);
-
 // Turns decoded pixels upright by the EXIF orientation (1..8), marking the image and its EXIF block
 // upright.
 void turnUpright(Magick::Image& img, int orientation);
 
-// Copies the colour profile, EXIF, XMP and IPTC blocks and the resolution to an image made afresh
-// from pixels (our own operations), so that a later save keeps them.
-void copyMetadata(const Magick::Image& from, Magick::Image& to);
-
-// After the pixels changed: the image's EXIF block gets the new pixel dimensions and loses its
-// thumbnail of the old picture (see exifForEditedImage).
-void updateExifForPixels(Magick::Image& image);
-
-// 0x00BBGGRR to a Magick colour, and the 8-bit components.
-Magick::Color colorFromLong(int32_t bgr);
-inline int redOf(int32_t c) {
-    return c & 0xFF;
-}
-inline int greenOf(int32_t c) {
-    return (c >> 8) & 0xFF;
-}
-inline int blueOf(int32_t c) {
-    return (c >> 16) & 0xFF;
-}
-
-// Encodes the image in the given format with the options; existing holds the bytes of the file to add a
-// page to (empty unless SaveMultiPage applies).
+// Encodes the image in the given format with the options; types without alpha show the image on the
+// background colour. existing holds the bytes of the file to add a page to (empty unless SaveMultiPage
+// applies).
 std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const SaveOptions& options,
-                                 const std::vector<uint8_t>& existing, const std::string& fileName);
+                                 int32_t background, const std::vector<uint8_t>& existing,
+                                 const std::string& fileName);
 
 } // namespace qv::imaging

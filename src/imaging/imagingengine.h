@@ -48,27 +48,128 @@ enum class InitSetting : int {
 inline constexpr int64_t kMinimumMemoryBudget = int64_t(64) << 20;
 
 // Colours are Long values laid out 0x00BBGGRR throughout.
+
+// What is known of the current image, right after a load and before its pixels are decoded.
+struct ImageFacts {
+    std::string fileName; // native path of the loaded file, "" when none
+    int32_t width = 0;
+    int32_t height = 0;
+    int bitsPerPixel = 0;
+    int64_t fileSize = 0;       // bytes of the loaded file
+    int format = FormatUnknown; // FormatCode of the loaded file
+
+    bool operator==(const ImageFacts&) const = default;
+};
+
+// Where and how saveFile writes. A load makes the loaded type the save type.
+struct SaveOptions {
+    std::string fileName;      // native path of the target
+    int fileType = FormatJpeg; // a FormatCode
+    bool jpgProgressive = false;
+    bool jpgGrayscale = false;
+    int jpgLumFactor = 90;      // quality 1..100 of the luminance tables
+    int jpgChromFactor = 90;    // quality 1..100 of the chrominance tables
+    int32_t jpgSubSampling = 2; // 0 = 4:4:4, 1 = 4:2:2, 2 = 4:2:0
+    int32_t ljpCompMethod = 0;  // 0 = optimal Huffman tables, 1 = the standard ones
+    int32_t ljpCompType = 0;    // 0 = grey when the image is grey, else RGB; 1 = grey; 2 = RGB
+    int ljpPrediction = 1;      // predictor 1..7
+    bool pngInterlaced = false;
+    bool gifInterlaced = false;
+    int32_t gifType = 1;   // 0 = GIF87a, 1 = GIF89a
+    int32_t gifTColor = 0; // the colour made transparent when gifTransparent is on
+    bool gifTransparent = false;
+    // 0 none, 1 PackBits, 2 LZW, 3 Deflate, 4 JPEG, 5 CCITT G3, 6 CCITT G4, 7 LZMA, 8 Zstandard, 9 WebP
+    int32_t tifCompression = 2;
+    bool multiPage = false; // TIFF and DCX: add the image to the pages already in the target
+    int32_t pbmType = 0;    // 0 = raw (binary), 1 = plain (ASCII)
+    int32_t pgmType = 0;
+    int32_t ppmType = 0;
+
+    bool operator==(const SaveOptions&) const = default;
+};
+
+// What a load reads besides the file.
+struct LoadOptions {
+    int page = 0; // page of a multi-page file, 0-based
+    std::string password;
+
+    bool operator==(const LoadOptions&) const = default;
+};
+
+// The processing area: while on, operations that keep the size (and drawing) change only this rectangle.
+struct ProcessingArea {
+    bool on = false;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    bool operator==(const ProcessingArea&) const = default;
+};
+
+// The values the last AdjustRGB and AdjustHSL used (after clamping).
+struct AdjustValues {
+    int red = 0, green = 0, blue = 0; // of AdjustRGB
+    int hue = 0, sat = 0, lum = 0;    // of AdjustHSL
+    int type = 0;                     // of AdjustRGB: 0 add, 1 tint
+
+    bool operator==(const AdjustValues&) const = default;
+};
+
+// Page values kept for printing; the engine only stores them.
+struct PrinterValues {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t hdc = 0;
+
+    bool operator==(const PrinterValues&) const = default;
+};
+
+// How shapes are drawn.
+struct DrawAttributes {
+    int32_t mode = 13;     // raster mode 1..16, 13 = copy pen
+    int32_t style = 0;     // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 invisible, 6 inside solid
+    int width = 1;         // pen width >= 1
+    int32_t fillStyle = 1; // 0 solid, 1 transparent, 2..7 hatches
+    int32_t fillColor = 0;
+
+    bool operator==(const DrawAttributes&) const = default;
+};
+
+// The font of drawText.
+struct TextFont {
+    std::string name = "Arial";
+    int32_t size = 12; // points at 96 dpi, 1..2000
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikethrough = false;
+
+    bool operator==(const TextFont&) const = default;
+};
+
+// One instance holds one current image and its settings. The settings are plain structs read and
+// written whole; a setter refuses a value out of range with Invalid procedure call (5) and keeps the
+// previous settings, and brings values it accepts into range (clamps them).
 class ImagingEngine {
 public:
     virtual ~ImagingEngine() = default;
 
-    // ---- Loading, naming, saving ----
-    virtual std::string fileName() const = 0;
+    // ---- Loading, saving, limits ----
+    virtual ImageFacts facts() const = 0;
     // Loads the file (native path) as the current image; "" empties the image. Throws ImagingError;
-    // on failure the previous image and file name stay.
-    virtual void setFileName(const std::string& nativePath) = 0;
-    virtual std::string saveFileName() const = 0;
-    virtual void setSaveFileName(const std::string& nativePath) = 0;
-    virtual int saveFileType() const = 0; // a FormatCode
-    virtual void setSaveFileType(int code) = 0;
-    // Encodes the current image in saveFileType with the save options and hands the bytes to the writer.
+    // on failure the previous image stays.
+    virtual void load(const std::string& nativePath) = 0;
+    virtual LoadOptions loadOptions() const = 0;
+    virtual void setLoadOptions(const LoadOptions& options) = 0;
+    virtual SaveOptions saveOptions() const = 0;
+    virtual void setSaveOptions(const SaveOptions& options) = 0;
+    // Encodes the current image in the save type with the save options and hands the bytes to the writer.
     virtual void saveFile() = 0;
     virtual void setFileWriter(FileWriter writer) = 0;
     virtual int32_t numPages(const std::string& nativePath) = 0;
-    virtual int pageNbr() const = 0; // page loaded by the next load, 0-based
-    virtual void setPageNbr(int page) = 0;
-    virtual std::string picPassword() const = 0;
-    virtual void setPicPassword(const std::string& password) = 0;
     virtual int64_t pixelLimit() const = 0; // images with more pixels are refused (default 200 MP)
     virtual void setPixelLimit(int64_t pixels) = 0;
     // Bytes of memory the engine may use (default 2 GiB, at least kMinimumMemoryBudget): given to
@@ -76,89 +177,24 @@ public:
     // allocates, so that an image or a result that would pass it is refused with Out of memory (7).
     virtual int64_t memoryBudget() const = 0;
     virtual void setMemoryBudget(int64_t bytes) = 0;
-
-    // ---- Save options ----
-    virtual bool saveJpgProgressive() const = 0;
-    virtual void setSaveJpgProgressive(bool on) = 0;
-    virtual bool saveJpgGrayscale() const = 0;
-    virtual void setSaveJpgGrayscale(bool on) = 0;
-    virtual int saveJpgLumFactor() const = 0; // quality 1..100 of the luminance tables
-    virtual void setSaveJpgLumFactor(int factor) = 0;
-    virtual int saveJpgChromFactor() const = 0; // quality 1..100 of the chrominance tables
-    virtual void setSaveJpgChromFactor(int factor) = 0;
-    virtual int32_t saveJpgSubSampling() const = 0; // 0 = 4:4:4, 1 = 4:2:2, 2 = 4:2:0
-    virtual void setSaveJpgSubSampling(int32_t code) = 0;
-    virtual int32_t saveLjpCompMethod() const = 0;
-    virtual void setSaveLjpCompMethod(int32_t method) = 0;
-    virtual int32_t saveLjpCompType() const = 0;
-    virtual void setSaveLjpCompType(int32_t type) = 0;
-    virtual int saveLjpPrediction() const = 0; // predictor 1..7
-    virtual void setSaveLjpPrediction(int predictor) = 0;
-    virtual bool savePngInterlaced() const = 0;
-    virtual void setSavePngInterlaced(bool on) = 0;
-    virtual bool saveGifInterlaced() const = 0;
-    virtual void setSaveGifInterlaced(bool on) = 0;
-    virtual int32_t saveGifType() const = 0; // 0 = GIF87a, 1 = GIF89a
-    virtual void setSaveGifType(int32_t type) = 0;
-    virtual int32_t saveGifTColor() const = 0; // transparent colour
-    virtual void setSaveGifTColor(int32_t colour) = 0;
-    virtual bool saveGifTransparent() const = 0;
-    virtual void setSaveGifTransparent(bool on) = 0;
-    virtual int32_t saveTifCompression() const = 0;
-    virtual void setSaveTifCompression(int32_t code) = 0;
-    virtual bool saveMultiPage() const = 0;
-    virtual void setSaveMultiPage(bool on) = 0;
-    virtual int32_t savePbmType() const = 0; // 0 = raw (binary), 1 = plain (ASCII)
-    virtual void setSavePbmType(int32_t type) = 0;
-    virtual int32_t savePgmType() const = 0;
-    virtual void setSavePgmType(int32_t type) = 0;
-    virtual int32_t savePpmType() const = 0;
-    virtual void setSavePpmType(int32_t type) = 0;
-
-    // ---- Information (readable right after a load) ----
-    virtual int32_t width() const = 0;
-    virtual int32_t height() const = 0;
-    virtual int32_t imagWidth() const = 0;
-    virtual int32_t imagHeight() const = 0;
-    virtual int bitsPerPixel() const = 0;
-    virtual int64_t fileSize() const = 0;
-    virtual int fileFormat() const = 0;        // FormatCode of the loaded file
     virtual int lastError() const = 0;         // 0, or the script error number of the last failed operation
     virtual void setLastError(int number) = 0; // the caller's record of its last call (FX keeps ImagError)
     virtual int32_t uniqueColors() = 0;
-    virtual std::vector<FormatInfo> formatTable() const = 0;
 
-    // ---- Processing area and adjustment values ----
-    virtual bool ipArea() const = 0;
-    virtual int32_t ipAreaX() const = 0;
-    virtual int32_t ipAreaY() const = 0;
-    virtual int32_t ipAreaWidth() const = 0;
-    virtual int32_t ipAreaHeight() const = 0;
-    virtual int ipAdjustRed() const = 0;
-    virtual int ipAdjustGreen() const = 0;
-    virtual int ipAdjustBlue() const = 0;
-    virtual int ipAdjustHue() const = 0;
-    virtual int ipAdjustSat() const = 0;
-    virtual int ipAdjustLum() const = 0;
-    virtual int ipAdjustType() const = 0;
-
-    // ---- Printer and page values, background colour, view ----
-    virtual int32_t printerLeft() const = 0;
-    virtual void setPrinterLeft(int32_t v) = 0;
-    virtual int32_t printerTop() const = 0;
-    virtual void setPrinterTop(int32_t v) = 0;
-    virtual int32_t printerWidth() const = 0;
-    virtual void setPrinterWidth(int32_t v) = 0;
-    virtual int32_t printerHeight() const = 0;
-    virtual void setPrinterHeight(int32_t v) = 0;
-    virtual int32_t printerHdc() const = 0;
-    virtual void setPrinterHdc(int32_t v) = 0;
+    // ---- Settings kept for operations and drawing ----
+    virtual ProcessingArea processingArea() const = 0;
+    virtual void setProcessingArea(const ProcessingArea& area) = 0; // a negative size is refused while on
+    virtual AdjustValues adjustValues() const = 0;
+    virtual PrinterValues printerValues() const = 0;
+    virtual void setPrinterValues(const PrinterValues& values) = 0;
+    virtual DrawAttributes drawAttributes() const = 0;
+    virtual void setDrawAttributes(const DrawAttributes& attributes) = 0;
+    virtual TextFont font() const = 0;
+    virtual void setFont(const TextFont& font) = 0;
     virtual int32_t backColor() const = 0;
     virtual void setBackColor(int32_t colour) = 0;
     virtual int64_t windowHandle() const = 0; // of the view showing this engine, 0 without a display
     virtual void setWindowHandle(int64_t handle) = 0;
-
-    // ---- Init settings ----
     virtual bool initSetting(InitSetting which) const = 0;
     virtual void setInitSetting(InitSetting which, bool on) = 0;
 
@@ -179,7 +215,7 @@ public:
     // script works on one, the next ones may be read ahead. What the script sees does not change.
     virtual void setReadAheadFiles(std::vector<std::string> nativePaths) { (void)nativePaths; }
 
-    // ---- Image operations (argument order as the FX members) ----
+    // ---- Image operations ----
     virtual void autoContrast() = 0;
     virtual void blur() = 0;
     virtual void diffuse() = 0;
@@ -193,43 +229,46 @@ public:
     virtual void negate() = 0;
     virtual void outline() = 0;
 
-    virtual void brightness(int intA) = 0; // -100..100 % of full scale
-    virtual void blend(int intA) = 0;      // 0..100 % toward BackColor
-    virtual void mosaic(int intA) = 0;     // block size in pixels
-    virtual void posterize(int intA) = 0;  // levels per channel 2..255
-    virtual void sharpen(int intA) = 0;    // strength 1..100
-    virtual void soften(int intA) = 0;     // strength 1..100
-    virtual void solarize(int intA) = 0;   // threshold 0..255
-    virtual void parabolic(int intA) = 0;  // tone 0..255 that becomes white
-    virtual void pinch(int intA) = 0;      // -100..100, + pinches in, - bulges
+    virtual void brightness(int percent) = 0;  // -100..100 % of full scale
+    virtual void blend(int percent) = 0;       // 0..100 % toward BackColor
+    virtual void mosaic(int blockSize) = 0;    // pixels
+    virtual void posterize(int levels) = 0;    // per channel, 2..255
+    virtual void sharpen(int strength) = 0;    // 1..100
+    virtual void soften(int strength) = 0;     // 1..100
+    virtual void solarize(int threshold) = 0;  // 0..255
+    virtual void parabolic(int whiteTone) = 0; // tone 0..255 that becomes white
+    virtual void pinch(int amount) = 0;        // -100..100, + pinches in, - bulges
 
-    virtual void resample(int intA, int intB) = 0;  // new x/y resolution in dpi
-    virtual void resize(int intA, int intB) = 0;    // exact size, plain filter
-    virtual void picResize(int intA, int intB) = 0; // exact size, photo quality
-    virtual void twist(int intA, int intB) = 0; // angle in degrees, radius in px (0 = half the smaller side)
-    virtual void tile(int intA, int intB) = 0;  // copies across, down
-    virtual void noise(int intA, int intB) = 0; // amount 0..100, type 0 uniform 1 gaussian 2 impulse 3 mono
-    virtual void perspective(int intA,
-                             int intB) = 0; // edge 0 top 1 bottom 2 left 3 right, narrowed by intB %
+    virtual void resample(int dpiX, int dpiY) = 0;     // new resolution (none stored counts as 96)
+    virtual void resize(int width, int height) = 0;    // exact size, plain filter
+    virtual void picResize(int width, int height) = 0; // exact size, photo quality
+    virtual void twist(int degrees, int radius) = 0;   // radius in px, 0 = half the smaller side
+    virtual void tile(int across, int down) = 0;       // copies
+    virtual void noise(int amount, int type) = 0;      // 0..100; 0 uniform, 1 gaussian, 2 impulse, 3 mono
+    // Edge 0 top, 1 bottom, 2 left, 3 right, narrowed by 0..99 %.
+    virtual void perspective(int edge, int percent) = 0;
 
-    virtual void buttonize(int intA, int intB, int intC) = 0; // bevel width, height, 1 raised / 0 sunken
-    virtual void adjustHSL(int intA, int intB,
-                           int intC) = 0; // hue -180..180, saturation, lightness -100..100
-    virtual void colorDepth(int intA, int intB, int intC) = 0; // bpp, palette, dither
-    virtual void mBlur(int intA, int intB, int intC) = 0;      // length px, sigma, angle
-    virtual void ripple(int intA, int intB, int intC) = 0;     // amplitude, wavelength, 0 horiz / 1 vert
+    virtual void buttonize(int bevelWidth, int bevelHeight, int raised) = 0; // raised 1, sunken 0
+    virtual void adjustHSL(int hue, int saturation, int lightness) = 0; // -180..180, -100..100, -100..100
+    // 1, 4, 8, 16, 24 or 32 bpp; palette 0 adaptive, 1 6x6x6 cube, 2 grey; dither 0 none, 1 ordered,
+    // 2 error diffusion.
+    virtual void colorDepth(int bitsPerPixel, int palette, int dither) = 0;
+    virtual void mBlur(int length, int sigma, int degrees) = 0;            // length in px
+    virtual void ripple(int amplitude, int wavelength, int direction) = 0; // 0 horizontal, 1 vertical
 
-    virtual void adjustRGB(int intA, int intB, int intC, int intD) = 0; // type, red, green, blue
-    virtual void crop(int intA, int intB, int intC, int intD) = 0;      // x, y, width, height
-    // Destination x,y of the top-left, top-right, bottom-right and bottom-left corners.
-    virtual void pWarp(int intA, int intB, int intC, int intD, int intE, int intF, int intG, int intH) = 0;
-    virtual void cropBorder(float sigA, int intA) = 0; // tolerance %, 0 black / 1 white / 2 top-left pixel
+    virtual void adjustRGB(int type, int red, int green, int blue) = 0; // type 0 add, 1 tint
+    virtual void crop(int left, int top, int width, int height) = 0;    // cut to the image
+    // Destination of the top-left, top-right, bottom-right and bottom-left corners.
+    virtual void pWarp(int topLeftX, int topLeftY, int topRightX, int topRightY, int bottomRightX,
+                       int bottomRightY, int bottomLeftX, int bottomLeftY) = 0;
+    virtual void cropBorder(float tolerance, int border) = 0; // %; border 0 black, 1 white, 2 top-left pixel
     // Tolerance %, colour to trim (default the top-left pixel), margin kept in px (default 0).
-    virtual void autoCrop(float sigA, std::optional<int32_t> varoA, std::optional<int32_t> varoB) = 0;
-    // Stretch to fit; file (empty or missing = clipboard), x, y, opacity %, mode, transparent colour.
-    virtual void merge(bool bolA, std::optional<std::string> varoA, std::optional<int32_t> varoB,
-                       std::optional<int32_t> varoC, std::optional<int32_t> varoD,
-                       std::optional<int32_t> varoE, std::optional<int32_t> varoF) = 0;
+    virtual void autoCrop(float tolerance, std::optional<int32_t> colour, std::optional<int32_t> margin) = 0;
+    // Stretch to fit; file (empty or missing = clipboard), position, opacity % (100), mode (0 over),
+    // transparent colour (-1 none).
+    virtual void merge(bool stretch, std::optional<std::string> file, std::optional<int32_t> x,
+                       std::optional<int32_t> y, std::optional<int32_t> opacity, std::optional<int32_t> mode,
+                       std::optional<int32_t> transparentColour) = 0;
     virtual void rotate(double degrees) = 0; // + = clockwise
     virtual void swirl(double degrees) = 0;
     virtual void gamma(float value) = 0; // > 1 brightens
@@ -242,30 +281,6 @@ public:
     virtual int32_t separatedPlane(int index) = 0;   // handle of plane 0..3 of the last separation
     virtual int32_t imageHandle() const = 0;         // handle of the current image
     virtual void setImageHandle(int32_t handle) = 0; // makes that plane the current image
-
-    // ---- Drawing attributes and font ----
-    virtual int32_t drawMode() const = 0;
-    virtual void setDrawMode(int32_t mode) = 0;
-    virtual int32_t drawStyle() const = 0;
-    virtual void setDrawStyle(int32_t style) = 0;
-    virtual int drawWidth() const = 0;
-    virtual void setDrawWidth(int width) = 0;
-    virtual int32_t drawFillStyle() const = 0;
-    virtual void setDrawFillStyle(int32_t style) = 0;
-    virtual int32_t drawFillColor() const = 0;
-    virtual void setDrawFillColor(int32_t colour) = 0;
-    virtual std::string fontName() const = 0;
-    virtual void setFontName(const std::string& name) = 0;
-    virtual int32_t fontSize() const = 0; // points
-    virtual void setFontSize(int32_t points) = 0;
-    virtual bool fontBold() const = 0;
-    virtual void setFontBold(bool on) = 0;
-    virtual bool fontItalic() const = 0;
-    virtual void setFontItalic(bool on) = 0;
-    virtual bool fontUnderline() const = 0;
-    virtual void setFontUnderline(bool on) = 0;
-    virtual bool fontStrikethrough() const = 0;
-    virtual void setFontStrikethrough(bool on) = 0;
 
     // ---- Drawing (optional colours default to the last colour used, black at first) ----
     virtual void drawText(int x, int y, const std::string& text, std::optional<int32_t> colour) = 0;
@@ -291,10 +306,53 @@ public:
                              std::optional<int> x4, std::optional<int> y4, std::optional<int> x5,
                              std::optional<int> y5, std::optional<int> x6, std::optional<int> y6,
                              std::optional<int32_t> colour) = 0;
-    // Processing area on/off and its rectangle (left-out values keep their previous value).
-    virtual void area(bool on, std::optional<int32_t> x, std::optional<int32_t> y, std::optional<int32_t> w,
-                      std::optional<int32_t> h) = 0;
     virtual void captureWindow(int32_t handle) = 0;
 };
+
+// ---- One field of a settings struct at a time ----
+
+namespace detail {
+// How each struct is read from the engine, and written back whole where it can be written.
+template <class S> struct EngineStruct;
+#define QV_ENGINE_STRUCT(S, get)                                                                             \
+    template <> struct EngineStruct<S> {                                                                     \
+        static S read(const ImagingEngine& e) { return e.get(); }                                            \
+    }
+#define QV_WRITABLE_ENGINE_STRUCT(S, get, set)                                                               \
+    template <> struct EngineStruct<S> {                                                                     \
+        static S read(const ImagingEngine& e) { return e.get(); }                                            \
+        static void write(ImagingEngine& e, const S& s) { e.set(s); }                                        \
+    }
+QV_ENGINE_STRUCT(ImageFacts, facts);
+QV_ENGINE_STRUCT(AdjustValues, adjustValues);
+QV_WRITABLE_ENGINE_STRUCT(LoadOptions, loadOptions, setLoadOptions);
+QV_WRITABLE_ENGINE_STRUCT(SaveOptions, saveOptions, setSaveOptions);
+QV_WRITABLE_ENGINE_STRUCT(ProcessingArea, processingArea, setProcessingArea);
+QV_WRITABLE_ENGINE_STRUCT(PrinterValues, printerValues, setPrinterValues);
+QV_WRITABLE_ENGINE_STRUCT(DrawAttributes, drawAttributes, setDrawAttributes);
+QV_WRITABLE_ENGINE_STRUCT(TextFont, font, setFont);
+#undef QV_ENGINE_STRUCT
+#undef QV_WRITABLE_ENGINE_STRUCT
+
+template <class S, class T> S structOf(T S::*);
+template <class S, class T> T typeOf(T S::*);
+} // namespace detail
+
+// The type of a field, as in FieldType<&SaveOptions::jpgLumFactor> (int).
+template <auto Field> using FieldType = decltype(detail::typeOf(Field));
+
+// Reads one field: field<&ImageFacts::width>(engine).
+template <auto Field> FieldType<Field> field(const ImagingEngine& engine) {
+    return detail::EngineStruct<decltype(detail::structOf(Field))>::read(engine).*Field;
+}
+
+// Writes one field and keeps the others: the struct is read, changed and written back whole, so the
+// engine checks it as any other write (setField<&SaveOptions::multiPage>(engine, true)).
+template <auto Field> void setField(ImagingEngine& engine, FieldType<Field> value) {
+    using Struct = detail::EngineStruct<decltype(detail::structOf(Field))>;
+    auto settings = Struct::read(engine);
+    settings.*Field = std::move(value);
+    Struct::write(engine, settings);
+}
 
 } // namespace qv::imaging

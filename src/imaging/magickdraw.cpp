@@ -74,9 +74,10 @@ Magick::Image hatchTile(int32_t style, const Magick::Color& colour) {
 // colour whatever the fill style (a filled box).
 static void drawShape(EngineState& s, const char* op, std::list<Magick::Drawable> shape,
                       std::optional<int32_t> colour, bool filled, bool solidFill = false) {
-    if (colour) s.draw.penColor = *colour;
-    const DrawSettings d = s.draw;
-    const Magick::Color pen = colorFromLong(d.penColor);
+    if (colour) s.penColor = *colour;
+    const DrawAttributes d = s.draw;
+    const int32_t penColour = s.penColor;
+    const Magick::Color pen = colorFromLong(penColour);
     s.modify(
         op,
         [&](Magick::Image& img) {
@@ -122,8 +123,8 @@ static void drawShape(EngineState& s, const char* op, std::list<Magick::Drawable
             // Combine each covered pixel with the pen through the raster operation.
             img.classType(Magick::DirectClass);
             const unsigned w = img.columns(), h = img.rows();
-            const uint16_t pr = uint16_t(redOf(d.penColor) * 257), pg = uint16_t(greenOf(d.penColor) * 257),
-                           pb = uint16_t(blueOf(d.penColor) * 257);
+            const uint16_t pr = uint16_t(redOf(penColour) * 257), pg = uint16_t(greenOf(penColour) * 257),
+                           pb = uint16_t(blueOf(penColour) * 257);
             for (unsigned y = 0; y < h; ++y) {
                 const Magick::PixelPacket* m = target.getConstPixels(0, y, w, 1);
                 Magick::PixelPacket* p = img.getPixels(0, y, w, 1);
@@ -142,8 +143,9 @@ static void drawShape(EngineState& s, const char* op, std::list<Magick::Drawable
 // Drawing honours the processing area by putting back everything outside it.
 static void confineToArea(EngineState& s, const Magick::Image& before) {
     const int iw = int(before.columns()), ih = int(before.rows());
-    const int x0 = std::clamp(s.areaX, 0, iw), y0 = std::clamp(s.areaY, 0, ih);
-    const int x1 = std::clamp(s.areaX + s.areaW, 0, iw), y1 = std::clamp(s.areaY + s.areaH, 0, ih);
+    const int x0 = std::clamp(s.area.x, 0, iw), y0 = std::clamp(s.area.y, 0, ih);
+    const int x1 = std::clamp(s.area.x + s.area.width, 0, iw),
+              y1 = std::clamp(s.area.y + s.area.height, 0, ih);
     Magick::Image drawn = s.image;
     Magick::Image restored = before;
     if (x1 > x0 && y1 > y0) {
@@ -186,7 +188,7 @@ template <typename F> void drawConfined(EngineState& s, F&& draw) {
     s.ensureDecoded();
     // Only a drawing confined to the area needs the picture as it was (holding it costs a copy).
     std::optional<Magick::Image> before;
-    if (s.areaOn) before = s.image;
+    if (s.area.on) before = s.image;
     const int32_t id = s.imageId;
     draw();
     // A drawing that changed nothing (nothing to draw) leaves the image as it is.
@@ -196,18 +198,18 @@ template <typename F> void drawConfined(EngineState& s, F&& draw) {
 
 void MagickEngine::drawText(int x, int y, const std::string& text, std::optional<int32_t> colour) {
     if (text.empty()) return;
-    if (colour) m->draw.penColor = *colour;
-    const DrawSettings d = m->draw;
+    if (colour) m->penColor = *colour;
+    const TextFont f = m->font;
     TextDrawing t;
     t.x = x;
     t.text = text;
-    t.fontFile = resolveFontFile(d.fontName, d.bold, d.italic);
-    if (t.fontFile.empty()) m->refuse("no installed font matches \"" + d.fontName + "\"");
+    t.fontFile = resolveFontFile(f.name, f.bold, f.italic);
+    if (t.fontFile.empty()) m->refuse("no installed font matches \"" + f.name + "\"");
     // Points at the screen's 96 dpi; GM counts one point as one pixel.
-    t.pixels = std::max<int32_t>(1, d.fontSize) * 96.0 / 72.0;
-    t.colour = d.penColor;
-    t.underline = d.underline;
-    t.strikethrough = d.strikethrough;
+    t.pixels = std::max<int32_t>(1, f.size) * 96.0 / 72.0;
+    t.colour = m->penColor;
+    t.underline = f.underline;
+    t.strikethrough = f.strikethrough;
     // On a JPEG not yet decoded the text is recorded (measured now, so a font that fails fails here).
     if (canDefer(*m)) {
         NumericLocaleGuard locale;
@@ -332,77 +334,26 @@ void MagickEngine::drawPolygon(int x1, int y1, int x2, int y2, std::optional<int
     });
 }
 
-int32_t MagickEngine::drawMode() const {
-    return m->draw.mode;
-}
-void MagickEngine::setDrawMode(int32_t mode) {
-    if (mode < 1 || mode > 16) m->refuse("drawing mode must be 1 to 16");
-    m->draw.mode = mode;
-}
-int32_t MagickEngine::drawStyle() const {
-    return m->draw.style;
-}
-void MagickEngine::setDrawStyle(int32_t style) {
-    if (style < 0 || style > 6) m->refuse("line style must be 0 to 6");
-    m->draw.style = style;
-}
-int MagickEngine::drawWidth() const {
-    return m->draw.width;
-}
-void MagickEngine::setDrawWidth(int width) {
-    if (width < 1) m->refuse("line width must be at least 1");
-    m->draw.width = width;
-}
-int32_t MagickEngine::drawFillStyle() const {
-    return m->draw.fillStyle;
-}
-void MagickEngine::setDrawFillStyle(int32_t style) {
-    if (style < 0 || style > 7) m->refuse("fill style must be 0 to 7");
-    m->draw.fillStyle = style;
-}
-int32_t MagickEngine::drawFillColor() const {
-    return m->draw.fillColor;
-}
-void MagickEngine::setDrawFillColor(int32_t colour) {
-    m->draw.fillColor = colour & 0xFFFFFF;
+DrawAttributes MagickEngine::drawAttributes() const {
+    return m->draw;
 }
 
-std::string MagickEngine::fontName() const {
-    return m->draw.fontName;
+void MagickEngine::setDrawAttributes(const DrawAttributes& a) {
+    if (a.mode < 1 || a.mode > 16) m->refuse("drawing mode must be 1 to 16");
+    if (a.style < 0 || a.style > 6) m->refuse("line style must be 0 to 6");
+    if (a.width < 1) m->refuse("line width must be at least 1");
+    if (a.fillStyle < 0 || a.fillStyle > 7) m->refuse("fill style must be 0 to 7");
+    m->draw = a;
+    m->draw.fillColor &= 0xFFFFFF;
 }
-void MagickEngine::setFontName(const std::string& name) {
-    m->draw.fontName = name;
+
+TextFont MagickEngine::font() const {
+    return m->font;
 }
-int32_t MagickEngine::fontSize() const {
-    return m->draw.fontSize;
-}
-void MagickEngine::setFontSize(int32_t points) {
-    if (points < 1 || points > 2000) m->refuse("font size must be 1 to 2000");
-    m->draw.fontSize = points;
-}
-bool MagickEngine::fontBold() const {
-    return m->draw.bold;
-}
-void MagickEngine::setFontBold(bool on) {
-    m->draw.bold = on;
-}
-bool MagickEngine::fontItalic() const {
-    return m->draw.italic;
-}
-void MagickEngine::setFontItalic(bool on) {
-    m->draw.italic = on;
-}
-bool MagickEngine::fontUnderline() const {
-    return m->draw.underline;
-}
-void MagickEngine::setFontUnderline(bool on) {
-    m->draw.underline = on;
-}
-bool MagickEngine::fontStrikethrough() const {
-    return m->draw.strikethrough;
-}
-void MagickEngine::setFontStrikethrough(bool on) {
-    m->draw.strikethrough = on;
+
+void MagickEngine::setFont(const TextFont& font) {
+    if (font.size < 1 || font.size > 2000) m->refuse("font size must be 1 to 2000");
+    m->font = font;
 }
 
 } // namespace qv::imaging

@@ -222,21 +222,22 @@ void MagickEngine::outline() {
     m->modify("Outline", [](Magick::Image& i) { i.edge(0); });
 }
 
-void MagickEngine::brightness(int a) {
-    const int v = std::clamp(a, -100, 100) * 255 / 100;
+void MagickEngine::brightness(int percent) {
+    const int v = std::clamp(percent, -100, 100) * 255 / 100;
     m->modify("Brightness", [v](Magick::Image& i) { addToChannels(i, v, v, v); });
 }
 
-void MagickEngine::blend(int a) {
-    const unsigned pct = unsigned(std::clamp(a, 0, 100));
+void MagickEngine::blend(int percent) {
+    const unsigned pct = unsigned(std::clamp(percent, 0, 100));
     const Magick::Color c = colorFromLong(m->backColor);
     m->modify("Blend", [pct, c](Magick::Image& i) { i.colorize(pct, c); });
 }
 
-void MagickEngine::mosaic(int size) {
-    if (size < 1) m->refuse("Mosaic: the block size must be at least 1");
-    m->modify("Mosaic",
-              [size](Magick::Image& i) { onPixels(i, [size](PixelBuffer& b) { codecs::mosaic(b, size); }); });
+void MagickEngine::mosaic(int blockSize) {
+    if (blockSize < 1) m->refuse("Mosaic: the block size must be at least 1");
+    m->modify("Mosaic", [blockSize](Magick::Image& i) {
+        onPixels(i, [blockSize](PixelBuffer& b) { codecs::mosaic(b, blockSize); });
+    });
 }
 void MagickEngine::posterize(int levels) {
     if (levels < 2 || levels > 255) m->refuse("Posterize: levels must be 2 to 255");
@@ -245,31 +246,31 @@ void MagickEngine::posterize(int levels) {
     });
 }
 
-void MagickEngine::sharpen(int a) {
-    if (a <= 0) return;
-    const double amount = std::min(a, 100) / 50.0;
+void MagickEngine::sharpen(int strength) {
+    if (strength <= 0) return;
+    const double amount = std::min(strength, 100) / 50.0;
     m->modify("Sharpen", [amount](Magick::Image& i) { i.unsharpmask(0, 1.0, amount, 0); });
 }
 
-void MagickEngine::soften(int a) {
-    if (a <= 0) return;
-    const double sigma = std::min(a, 100) / 10.0;
+void MagickEngine::soften(int strength) {
+    if (strength <= 0) return;
+    const double sigma = std::min(strength, 100) / 10.0;
     m->modify("Soften", [sigma](Magick::Image& i) { i.blur(0, sigma); });
 }
 
-void MagickEngine::solarize(int a) {
-    const double t = std::clamp(a, 0, 255) * kMax / 255.0;
+void MagickEngine::solarize(int threshold) {
+    const double t = std::clamp(threshold, 0, 255) * kMax / 255.0;
     m->modify("Solarize", [t](Magick::Image& i) { i.solarize(t); });
 }
 
-void MagickEngine::parabolic(int tone) {
-    const int t = std::clamp(tone, 0, 255);
+void MagickEngine::parabolic(int whiteTone) {
+    const int t = std::clamp(whiteTone, 0, 255);
     m->modify("Parabolic",
               [t](Magick::Image& i) { onPixels(i, [t](PixelBuffer& b) { codecs::parabolic(b, t); }); });
 }
 
-void MagickEngine::pinch(int a) {
-    const double f = std::clamp(a, -100, 100) / 100.0;
+void MagickEngine::pinch(int amount) {
+    const double f = std::clamp(amount, -100, 100) / 100.0;
     m->modify("Pinch", [f](Magick::Image& i) { i.implode(f); });
 }
 
@@ -317,16 +318,16 @@ void MagickEngine::resample(int dpiX, int dpiY) {
         false);
 }
 
-void MagickEngine::resize(int w, int h) {
-    resizeExactly(*m, "Resize", w, h, Magick::TriangleFilter);
+void MagickEngine::resize(int width, int height) {
+    resizeExactly(*m, "Resize", width, height, Magick::TriangleFilter);
 }
 
-void MagickEngine::picResize(int w, int h) {
-    resizeExactly(*m, "PICResize", w, h, Magick::LanczosFilter);
+void MagickEngine::picResize(int width, int height) {
+    resizeExactly(*m, "PICResize", width, height, Magick::LanczosFilter);
 }
 
-void MagickEngine::twist(int angle, int radius) {
-    m->modify("Twist", [angle, radius](Magick::Image& i) {
+void MagickEngine::twist(int degrees, int radius) {
+    m->modify("Twist", [degrees, radius](Magick::Image& i) {
         const int side = int(std::min(i.columns(), i.rows()));
         const int r = radius <= 0 ? side / 2 : std::min(radius, side / 2);
         if (r < 1) return;
@@ -334,17 +335,17 @@ void MagickEngine::twist(int angle, int radius) {
         Magick::Image sq = i;
         sq.crop(Magick::Geometry(unsigned(2 * r), unsigned(2 * r), cx - r, cy - r));
         sq.page(Magick::Geometry(0, 0, 0, 0));
-        sq.swirl(angle);
+        sq.swirl(degrees);
         i.composite(sq, cx - r, cy - r, Magick::CopyCompositeOp);
     });
 }
 
-void MagickEngine::tile(int nx, int ny) {
-    if (nx <= 0 || ny <= 0) m->refuse("Tile: the tile counts must be positive");
-    m->modify("Tile", [nx, ny](Magick::Image& i) {
+void MagickEngine::tile(int across, int down) {
+    if (across <= 0 || down <= 0) m->refuse("Tile: the tile counts must be positive");
+    m->modify("Tile", [across, down](Magick::Image& i) {
         const unsigned w = i.columns(), h = i.rows();
         Magick::Image cell = i;
-        Magick::Geometry g(std::max(1u, w / unsigned(nx)), std::max(1u, h / unsigned(ny)));
+        Magick::Geometry g(std::max(1u, w / unsigned(across)), std::max(1u, h / unsigned(down)));
         g.aspect(true);
         cell.resize(g);
         Magick::Image canvas(Magick::Geometry(w, h), Magick::Color("black"));
@@ -373,28 +374,30 @@ void MagickEngine::perspective(int edge, int percent) {
     });
 }
 
-void MagickEngine::buttonize(int bw, int bh, int raised) {
-    if (bw < 0 || bh < 0) m->refuse("Buttonize: bevel sizes must not be negative");
-    m->modify("Buttonize", [bw, bh, raised](Magick::Image& i) {
-        const unsigned w = std::min<unsigned>(unsigned(bw), i.columns() / 2);
-        const unsigned h = std::min<unsigned>(unsigned(bh), i.rows() / 2);
+void MagickEngine::buttonize(int bevelWidth, int bevelHeight, int raised) {
+    if (bevelWidth < 0 || bevelHeight < 0) m->refuse("Buttonize: bevel sizes must not be negative");
+    m->modify("Buttonize", [bevelWidth, bevelHeight, raised](Magick::Image& i) {
+        const unsigned w = std::min<unsigned>(unsigned(bevelWidth), i.columns() / 2);
+        const unsigned h = std::min<unsigned>(unsigned(bevelHeight), i.rows() / 2);
         if (w > 0 || h > 0) i.raise(Magick::Geometry(w, h), raised != 0);
     });
 }
 
-void MagickEngine::adjustHSL(int hue, int sat, int lum) {
-    const int h = std::clamp(hue, -180, 180), s = std::clamp(sat, -100, 100), l = std::clamp(lum, -100, 100);
+void MagickEngine::adjustHSL(int hue, int saturation, int lightness) {
+    const int h = std::clamp(hue, -180, 180), s = std::clamp(saturation, -100, 100),
+              l = std::clamp(lightness, -100, 100);
     // Full desaturation of a JPEG not yet decoded is recorded: a save may then do it in 8 bits.
     if (h == 0 && s == -100 && l == 0 && canDefer(*m))
         defer(*m, Desaturation{});
     else
         m->modify("AdjustHSL", [h, s, l](Magick::Image& i) { modulateHsl(i, h, s, l); });
-    m->adjHue = h;
-    m->adjSat = s;
-    m->adjLum = l;
+    m->adjust.hue = h;
+    m->adjust.sat = s;
+    m->adjust.lum = l;
 }
 
-void MagickEngine::colorDepth(int bpp, int palette, int dither) {
+void MagickEngine::colorDepth(int bitsPerPixel, int palette, int dither) {
+    const int bpp = bitsPerPixel;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         m->refuse("ColorDepth: bits per pixel must be 1, 4, 8, 16, 24 or 32");
     m->modify(
@@ -452,10 +455,11 @@ void MagickEngine::colorDepth(int bpp, int palette, int dither) {
     m->bpp = bpp;
 }
 
-void MagickEngine::mBlur(int length, int sigma, int angle) {
+void MagickEngine::mBlur(int length, int sigma, int degrees) {
     if (length <= 0) return;
-    m->modify("MBlur",
-              [length, sigma, angle](Magick::Image& i) { i.motionBlur(length, std::max(sigma, 1), angle); });
+    m->modify("MBlur", [length, sigma, degrees](Magick::Image& i) {
+        i.motionBlur(length, std::max(sigma, 1), degrees);
+    });
 }
 
 void MagickEngine::ripple(int amplitude, int wavelength, int direction) {
@@ -475,9 +479,10 @@ void MagickEngine::ripple(int amplitude, int wavelength, int direction) {
     });
 }
 
-void MagickEngine::adjustRGB(int type, int r, int g, int b) {
+void MagickEngine::adjustRGB(int type, int red, int green, int blue) {
     if (type != 0 && type != 1) m->refuse("AdjustRGB: type must be 0 (add) or 1 (tint)");
-    const int cr = std::clamp(r, -255, 255), cg = std::clamp(g, -255, 255), cb = std::clamp(b, -255, 255);
+    const int cr = std::clamp(red, -255, 255), cg = std::clamp(green, -255, 255),
+              cb = std::clamp(blue, -255, 255);
     m->modify("AdjustRGB", [type, cr, cg, cb](Magick::Image& i) {
         if (type == 0) {
             addToChannels(i, cr, cg, cb);
@@ -487,20 +492,21 @@ void MagickEngine::adjustRGB(int type, int r, int g, int b) {
             i.quantumOperator(Magick::BlueChannel, Magick::MultiplyQuantumOp, std::max(cb, 0) / 255.0);
         }
     });
-    m->adjType = type;
-    m->adjRed = cr;
-    m->adjGreen = cg;
-    m->adjBlue = cb;
+    m->adjust.type = type;
+    m->adjust.red = cr;
+    m->adjust.green = cg;
+    m->adjust.blue = cb;
 }
 
-void MagickEngine::crop(int x, int y, int w, int h) {
+void MagickEngine::crop(int left, int top, int width, int height) {
     m->requireImage("Crop");
     // The facts hold the size of the image, decoded or not (or of a crop not yet done).
     const int iw = m->width, ih = m->height;
     // The rectangle is cut to the image; nothing left of it is an error.
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min(x + w, iw), y1 = std::min(y + h, ih);
-    if (w <= 0 || h <= 0 || x1 <= x0 || y1 <= y0) m->refuse("Crop: the rectangle lies outside the image");
+    const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+    const int x1 = std::min(left + width, iw), y1 = std::min(top + height, ih);
+    if (width <= 0 || height <= 0 || x1 <= x0 || y1 <= y0)
+        m->refuse("Crop: the rectangle lies outside the image");
     // A JPEG not yet decoded keeps its crop box for the next operation to decode as it needs.
     if (tryDeferCrop(*m, x0, y0, x1 - x0, y1 - y0)) return;
     m->ensureDecoded();
@@ -510,10 +516,12 @@ void MagickEngine::crop(int x, int y, int w, int h) {
         false);
 }
 
-void MagickEngine::pWarp(int a, int b, int c, int d, int e, int f, int g, int h) {
-    const std::array<codecs::PointD, 4> corners = {
-        codecs::PointD{double(a), double(b)}, codecs::PointD{double(c), double(d)},
-        codecs::PointD{double(e), double(f)}, codecs::PointD{double(g), double(h)}};
+void MagickEngine::pWarp(int topLeftX, int topLeftY, int topRightX, int topRightY, int bottomRightX,
+                         int bottomRightY, int bottomLeftX, int bottomLeftY) {
+    const std::array<codecs::PointD, 4> corners = {codecs::PointD{double(topLeftX), double(topLeftY)},
+                                                   codecs::PointD{double(topRightX), double(topRightY)},
+                                                   codecs::PointD{double(bottomRightX), double(bottomRightY)},
+                                                   codecs::PointD{double(bottomLeftX), double(bottomLeftY)}};
     const int32_t bg = m->backColor;
     m->modify("PWarp", [=](Magick::Image& i) {
         onPixels(i, [&](PixelBuffer& buf) {
@@ -522,13 +530,13 @@ void MagickEngine::pWarp(int a, int b, int c, int d, int e, int f, int g, int h)
     });
 }
 
-void MagickEngine::cropBorder(float tolerance, int colourCode) {
+void MagickEngine::cropBorder(float tolerance, int border) {
     m->modify(
         "CropBorder",
-        [tolerance, colourCode](Magick::Image& i) {
-            const Magick::Color c = colourCode == 0   ? Magick::Color("black")
-                                    : colourCode == 1 ? Magick::Color("white")
-                                                      : pixelColour(i, 0, 0);
+        [tolerance, border](Magick::Image& i) {
+            const Magick::Color c = border == 0   ? Magick::Color("black")
+                                    : border == 1 ? Magick::Color("white")
+                                                  : pixelColour(i, 0, 0);
             const Magick::Geometry box = contentBox(i, c, tolerance);
             if (box.width() == 0) return; // a uniform image stays as it is
             i.crop(box);
@@ -555,7 +563,7 @@ void MagickEngine::autoCrop(float tolerance, std::optional<int32_t> colour, std:
 
 void MagickEngine::merge(bool stretch, std::optional<std::string> file, std::optional<int32_t> x,
                          std::optional<int32_t> y, std::optional<int32_t> opacity,
-                         std::optional<int32_t> mode, std::optional<int32_t> transparent) {
+                         std::optional<int32_t> mode, std::optional<int32_t> transparentColour) {
     m->requireImage("Merge");
     Magick::Image overlay;
     if (file && !file->empty()) {
@@ -563,7 +571,7 @@ void MagickEngine::merge(bool stretch, std::optional<std::string> file, std::opt
         other.setInitSetting(InitSetting::AutoOrient, m->init[size_t(InitSetting::AutoOrient)]);
         other.setPixelLimit(m->pixelLimit);
         other.setMemoryBudget(m->memoryBudget);
-        other.setFileName(*file);
+        other.load(*file);
         other.m->ensureDecoded();
         overlay = other.m->image;
     } else {
@@ -588,7 +596,7 @@ void MagickEngine::merge(bool stretch, std::optional<std::string> file, std::opt
             g.aspect(true);
             ov.resize(g);
         }
-        if (transparent && *transparent >= 0) ov.transparent(colorFromLong(*transparent));
+        if (transparentColour && *transparentColour >= 0) ov.transparent(colorFromLong(*transparentColour));
         const int ox = stretch ? 0 : x.value_or(0), oy = stretch ? 0 : y.value_or(0);
         if (pct >= 100) {
             i.composite(ov, ox, oy, ops[md]);

@@ -1,5 +1,5 @@
 // Saving: encoding in the chosen type with its options (own JPEG writer, GM for most others), keeping
-// metadata where the target carries it, adding pages to multi-page files, and the page count.
+// metadata where the target carries it, and adding pages to multi-page files.
 #include "imaging/codecs/bmpwriter.h"
 #include "imaging/codecs/icowriter.h"
 #include "imaging/codecs/losslessjpeg.h"
@@ -266,9 +266,10 @@ std::vector<uint8_t> encodeLjp(const Magick::Image& image, const SaveOptions& o)
 } // namespace
 
 std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const SaveOptions& o,
-                                 const std::vector<uint8_t>& existing, const std::string& fileName) {
+                                 int32_t background, const std::vector<uint8_t>& existing,
+                                 const std::string& fileName) {
     if (image.matte() && !holdsAlpha(code) && code != FormatPic && findFormat(code))
-        return encodeImage(flattenedOnto(image, o.background), code, o, existing, fileName);
+        return encodeImage(flattenedOnto(image, background), code, o, background, existing, fileName);
     const FormatInfo* info = findFormat(code);
     if (!info)
         throw ImagingError(ErrorCategory::InvalidArgument, fileName,
@@ -295,7 +296,7 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
             std::list<Magick::Image> old;
             Magick::readImages(&old, Magick::Blob(existing.data(), existing.size()));
             for (const auto& p : old)
-                pages.push_back(pcxPage(p.matte() ? flattenedOnto(p, o.background) : p, true));
+                pages.push_back(pcxPage(p.matte() ? flattenedOnto(p, background) : p, true));
         }
         pages.push_back(pcxPage(image, true));
         return codecs::encodeDcx(pages);
@@ -344,16 +345,14 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
 
 void MagickEngine::saveFile() {
     m->requireImage("SaveFile");
-    if (m->saveFileName.empty())
+    if (m->save.fileName.empty())
         throw ImagingError(ErrorCategory::InvalidArgument, "", "SaveFile: no save file name is set");
-    const std::string& target = m->saveFileName;
+    const std::string& target = m->save.fileName;
     try {
-        SaveOptions options = m->save;
-        options.background = m->backColor;
         // A JPEG not yet decoded, saved as JPEG or WebP, goes from libjpeg to the encoder directly.
         std::optional<std::vector<uint8_t>> direct;
         try {
-            direct = tryDirectSave(*m, m->saveFileType, options);
+            direct = tryDirectSave(*m, m->save.fileType, m->save);
         } catch (...) {
             rethrowAsImagingError(target, ErrorCategory::InvalidFormat);
         }
@@ -366,18 +365,18 @@ void MagickEngine::saveFile() {
         m->ensureDecoded();
         NumericLocaleGuard locale;
         std::vector<uint8_t> existing;
-        const FormatInfo* info = findFormat(m->saveFileType);
+        const FormatInfo* info = findFormat(m->save.fileType);
         std::error_code ec;
         if (m->save.multiPage && info && info->multiPage && std::filesystem::is_regular_file(target, ec)) {
             existing = readImageFile(target, maxImageFileBytes(m->pixelLimit, m->memoryBudget));
-            if (detectFormat(existing, target).code != m->saveFileType)
+            if (detectFormat(existing, target).code != m->save.fileType)
                 throw ImagingError(ErrorCategory::InvalidFormat, target,
                                    "cannot add a page: the existing file is not a ." + info->extension +
                                        " file");
         }
         std::vector<uint8_t> bytes;
         try {
-            bytes = encodeImage(m->image, m->saveFileType, options, existing, target);
+            bytes = encodeImage(m->image, m->save.fileType, m->save, m->backColor, existing, target);
         } catch (...) {
             rethrowAsImagingError(target, ErrorCategory::InvalidFormat);
         }
@@ -400,36 +399,6 @@ void MagickEngine::saveFile() {
         }
     }
     m->lastError = 0;
-}
-
-int32_t MagickEngine::numPages(const std::string& nativePath) {
-    const std::vector<uint8_t> bytes =
-        readImageFile(nativePath, maxImageFileBytes(m->pixelLimit, m->memoryBudget));
-    const DetectedFormat d = detectFormat(bytes, nativePath);
-    // Single-image files that our own readers take, some of which GM cannot even ping.
-    if (d.code == FormatPic || d.losslessJpeg || (d.code == FormatTga && isOwnTga(bytes)) ||
-        (d.code == FormatWmf && codecs::isBitmapMetafile(bytes)))
-        return 1;
-    NumericLocaleGuard locale;
-    MagickLib::ExceptionInfo exception;
-    MagickLib::GetExceptionInfo(&exception);
-    MagickLib::ImageInfo* info = MagickLib::CloneImageInfo(nullptr);
-    // A "CODER:" file name makes GM use that coder for formats it cannot recognise by content.
-    if (!d.magickHint.empty())
-        std::snprintf(info->filename, sizeof info->filename, "%s:", d.magickHint.c_str());
-    MagickLib::Image* list = MagickLib::PingBlob(info, bytes.data(), bytes.size(), &exception);
-    const std::string reason = exception.reason ? exception.reason : "";
-    const bool failed = list == nullptr;
-    const int32_t count = list ? int32_t(MagickLib::GetImageListLength(list)) : 0;
-    if (list) MagickLib::DestroyImageList(list);
-    MagickLib::DestroyImageInfo(info);
-    MagickLib::DestroyExceptionInfo(&exception);
-    if (failed) {
-        m->lastError = 321;
-        throw ImagingError(ErrorCategory::InvalidFormat, nativePath,
-                           reason.empty() ? "unreadable image file" : reason);
-    }
-    return count;
 }
 
 } // namespace qv::imaging

@@ -3,6 +3,8 @@
 
 #include "vbscript/errors.h"
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace vbs {
@@ -28,8 +30,13 @@ Variant convertTo(const Variant& v, ParamType type) {
     return v;
 }
 
-BoundCall::BoundCall(std::vector<Variant> converted, DispArgs original, const std::vector<Param>& params)
-    : m_values(std::move(converted)), m_original(original), m_params(params) {}
+BoundCall::BoundCall(std::span<Variant> converted, DispArgs original, const std::vector<Param>& params)
+    : m_values(converted), m_original(original), m_params(params) {}
+
+const Variant& BoundCall::at(size_t i) const {
+    if (i >= m_values.size()) throw std::out_of_range("bound call argument");
+    return m_values[i];
+}
 
 void BoundCall::setOut(size_t i, Variant v) {
     if (i >= m_values.size()) return;
@@ -38,93 +45,38 @@ void BoundCall::setOut(size_t i, Variant v) {
         *m_original[i].ref = std::move(v);
 }
 
-BoundObject::BoundObject(String typeName) : m_typeName(std::move(typeName)) {}
-
-BoundObject::BoundObject(String typeName, const MemberTable& table)
-    : m_typeName(std::move(typeName)), m_table(&table) {}
-
-BoundObject::LegacyMember& BoundObject::add(const String& name) {
-    String key = foldCase(name);
-    auto it = m_byName.find(key);
-    if (it != m_byName.end()) return m_members[static_cast<size_t>(it->second - 1)];
-    m_members.push_back(LegacyMember{});
-    m_members.back().name = name;
-    m_byName[key] = static_cast<DispId>(m_members.size());
-    return m_members.back();
+BoundObject::BoundObject(const char16_t* typeName) : m_typeName(typeName) {
+    static const MemberTable none(nullptr);
+    m_table = &none;
 }
 
-void BoundObject::method(const String& name, std::vector<Param> params, BoundFn fn,
-                         std::optional<ParamType> result) {
-    LegacyMember& m = add(name);
-    m.params = std::move(params);
-    m.call = std::move(fn);
-    m.result = result;
-    m.isProperty = false;
+BoundObject::BoundObject(const char16_t* typeName, const MemberTable& table)
+    : m_typeName(typeName), m_table(&table) {}
+
+// How many values a call with `count` arguments has for `params`: one per parameter, or per argument
+// past a rest parameter. Too many arguments raise 450.
+static size_t valueCount(std::span<const Param> params, size_t count) {
+    const bool rest = !params.empty() && params.back().rest;
+    const size_t fixed = rest ? params.size() - 1 : params.size();
+    if (count > fixed && !rest) throwError(ERR_WRONG_ARGS);
+    return std::max(fixed, count);
 }
 
-void BoundObject::property(const String& name, ParamType type, std::function<Variant(BoundCall&)> get,
-                           std::function<void(BoundCall&, const Variant&)> let, std::vector<Param> params) {
-    LegacyMember& m = add(name);
-    m.params = std::move(params);
-    m.result = type;
-    m.get = std::move(get);
-    m.let = std::move(let);
-    m.isProperty = true;
-}
-
-void BoundObject::setDefaultMember(const String& name) {
-    auto it = m_byName.find(foldCase(name));
-    m_default = it == m_byName.end() ? DISPID_UNKNOWN : it->second;
-}
-
-DispId BoundObject::findMember(const String& name) {
-    if (m_table) return m_table->find(name);
-    auto it = m_byName.find(foldCase(name));
-    return it == m_byName.end() ? DISPID_UNKNOWN : it->second;
-}
-
-// Converts the arguments for `params`: counts checked, left-out optionals filled with their default.
-static std::vector<Variant> convertArgs(const std::vector<Param>& params, DispArgs args, size_t count) {
-    if (count > params.size()) throwError(ERR_WRONG_ARGS);
-    std::vector<Variant> out;
-    out.reserve(params.size());
-    for (size_t i = 0; i < params.size(); ++i) {
+// Converts the arguments for `params` into out: left-out optionals take their default, a trailing
+// rest parameter takes the remaining arguments as they are.
+static void convertArgs(std::span<const Param> params, DispArgs args, size_t count, std::span<Variant> out) {
+    const size_t fixed = !params.empty() && params.back().rest ? params.size() - 1 : params.size();
+    for (size_t i = 0; i < fixed; ++i) {
         const Param& p = params[i];
         if (i >= count || args[i].isMissing()) {
             if (!p.optional) throwError(i >= count ? ERR_WRONG_ARGS : ERR_NOT_OPTIONAL);
-            out.push_back(p.defaultValue.isMissing() ? p.defaultValue : convertTo(p.defaultValue, p.type));
+            out[i] = p.defaultValue.isMissing() ? p.defaultValue : convertTo(p.defaultValue, p.type);
             continue;
         }
-        out.push_back(convertTo(args[i].get(), p.type));
+        out[i] = convertTo(args[i].get(), p.type);
     }
-    return out;
-}
-
-Variant BoundObject::invoke(DispId id, InvokeKind kind, DispArgs args) {
-    if (m_table) return m_table->invoke(*this, id, kind, args);
-    if (id == DISPID_VALUE) id = m_default;
-    if (id <= 0 || static_cast<size_t>(id) > m_members.size()) throwError(ERR_NO_SUCH_MEMBER);
-    LegacyMember& m = m_members[static_cast<size_t>(id - 1)];
-    if (kind == InvokeKind::Method || kind == InvokeKind::PropertyGet) {
-        if (m.isProperty) {
-            if (!m.get) throwError(ERR_WRONG_ARGS);
-            BoundCall call(convertArgs(m.params, args, args.size()), args, m.params);
-            return convertTo(m.get(call), *m.result);
-        }
-        BoundCall call(convertArgs(m.params, args, args.size()), args, m.params);
-        Variant r = m.call(call);
-        return m.result ? convertTo(r, *m.result) : r;
-    }
-    // Property assignment: the last argument is the new value.
-    if (!m.isProperty || !m.let || args.empty())
-        throwError(kind == InvokeKind::PropertySet && m.isProperty && m.let ? ERR_WRONG_ARGS
-                                                                            : ERR_NO_SUCH_MEMBER);
-    bool objectProp = *m.result == ParamType::Object;
-    if ((kind == InvokeKind::PropertySet) != objectProp && *m.result != ParamType::Variant)
-        throwError(objectProp ? ERR_OBJECT_REQUIRED : ERR_NO_SUCH_MEMBER);
-    BoundCall call(convertArgs(m.params, args, args.size() - 1), args, m.params);
-    m.let(call, convertTo(args.back().get(), *m.result));
-    return Variant();
+    for (size_t i = fixed; i < count; ++i)
+        out[i] = args[i].get();
 }
 
 void MemberTable::add(Entry entry) {
@@ -157,19 +109,23 @@ DispId MemberTable::find(const String& name) const {
 // the last argument and converts to the last parameter's type) and calls it.
 Variant MemberTable::run(BoundObject& self, const Entry& e, DispArgs args, size_t indexArgs) const {
     const bool assigns = e.kind == MemberKind::Let || e.kind == MemberKind::Set;
-    std::vector<Variant> converted;
-    if (assigns) {
-        const std::vector<Param> index(e.params.begin(), e.params.end() - 1);
-        converted = convertArgs(index, args, indexArgs);
-        converted.push_back(convertTo(args.back().get(), e.params.back().type));
-    } else {
-        converted = convertArgs(e.params, args, indexArgs);
+    const std::span<const Param> params(e.params);
+    const std::span<const Param> given = assigns ? params.first(params.size() - 1) : params;
+    const size_t count = valueCount(given, indexArgs) + (assigns ? 1 : 0);
+    // Calls rarely take more than a few arguments: their values stay on the stack.
+    std::array<Variant, 8> inlineValues;
+    std::vector<Variant> heapValues;
+    std::span<Variant> values(inlineValues.data(), std::min(count, inlineValues.size()));
+    if (count > inlineValues.size()) {
+        heapValues.resize(count);
+        values = heapValues;
     }
+    convertArgs(given, args, indexArgs, values);
+    if (assigns) values.back() = convertTo(args.back().get(), params.back().type);
     if (!e.call)
-        throw ScriptError(ERR_NOT_SUPPORTED, errorDescription(ERR_NOT_SUPPORTED) + u": " + self.typeName() +
-                                                 u"." + e.name + u" " + e.unsupported);
-    BoundCall call(std::move(converted), args, e.params);
-    Variant result = e.call(self, call);
+        throw ScriptError(ERR_NOT_SUPPORTED, errorDescription(ERR_NOT_SUPPORTED) + u": " + e.unsupported);
+    BoundCall call(values, args, e.params);
+    Variant result = e.call(e.fn, self, call);
     if (assigns) return Variant();
     return e.type ? convertTo(result, *e.type) : result;
 }

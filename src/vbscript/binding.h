@@ -4,9 +4,9 @@
 
 #include "vbscript/dispatch.h"
 
-#include <functional>
-#include <initializer_list>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace vbs {
 
@@ -20,6 +20,8 @@ struct Param {
     Variant defaultValue = Variant::missing();
     bool byRef = true; // automation members take parameters by reference unless declared by value
     const char16_t* name = nullptr; // as the reference and the editor's catalogue call it
+    // The last parameter only: it takes any number of arguments (none included), passed unconverted.
+    bool rest = false;
 };
 
 inline Param param(ParamType t, const char16_t* name = nullptr) {
@@ -31,28 +33,33 @@ inline Param byVal(ParamType t, const char16_t* name = nullptr) {
 inline Param optional(ParamType t, Variant def = Variant::missing(), const char16_t* name = nullptr) {
     return Param{t, true, std::move(def), true, name};
 }
+inline Param restOf(const char16_t* name = nullptr) {
+    return Param{ParamType::Variant, true, Variant::missing(), true, name, true};
+}
 
 // Arguments of one call to a bound member, already converted to the declared types. Converting never
 // changes the caller's variable; only setOut writes back, and only to a by-reference argument.
 class BoundCall {
 public:
-    BoundCall(std::vector<Variant> converted, DispArgs original, const std::vector<Param>& params);
+    BoundCall(std::span<Variant> converted, DispArgs original, const std::vector<Param>& params);
 
     size_t size() const { return m_values.size(); }
     bool isMissing(size_t i) const { return i >= m_values.size() || m_values[i].isMissing(); }
-    const Variant& operator[](size_t i) const { return m_values.at(i); }
-    int16_t integer(size_t i) const { return m_values.at(i).int16Value(); }
-    int32_t longValue(size_t i) const { return m_values.at(i).int32Value(); }
-    float single(size_t i) const { return m_values.at(i).singleValue(); }
-    double number(size_t i) const { return m_values.at(i).doubleValue(); }
-    bool boolean(size_t i) const { return m_values.at(i).boolValue(); }
-    const String& string(size_t i) const { return m_values.at(i).stringValue(); }
-    const Object& object(size_t i) const { return m_values.at(i).objectValue(); }
+    const Variant& operator[](size_t i) const { return at(i); }
+    int16_t integer(size_t i) const { return at(i).int16Value(); }
+    int32_t longValue(size_t i) const { return at(i).int32Value(); }
+    float single(size_t i) const { return at(i).singleValue(); }
+    double number(size_t i) const { return at(i).doubleValue(); }
+    bool boolean(size_t i) const { return at(i).boolValue(); }
+    const String& string(size_t i) const { return at(i).stringValue(); }
+    const Object& object(size_t i) const { return at(i).objectValue(); }
     // Assigns to a by-reference parameter: the caller's variable changes (ignored for a by-value one).
     void setOut(size_t i, Variant v);
 
 private:
-    std::vector<Variant> m_values;
+    const Variant& at(size_t i) const; // std::out_of_range past the last value
+
+    std::span<Variant> m_values;
     DispArgs m_original;
     const std::vector<Param>& m_params;
 };
@@ -66,8 +73,8 @@ class BoundObject;
 // One entry of an object's member table. For Let and Set the last parameter is the assigned value;
 // those before it are index arguments. `type` is the property's type for Get (the value is converted
 // to it) and the declared result type of a method, if any. An entry without fn is a placeholder: the
-// object lists the member but this program has nothing behind it, and calling it raises 445 with
-// `unsupported` as the reason.
+// object lists the member but this program has nothing behind it, and calling it raises 445 "Object
+// doesn't support this action" followed by `unsupported`, which names the member and says why.
 template <class T> struct Member {
     const char16_t* name;
     MemberKind kind;
@@ -93,7 +100,10 @@ public:
         MemberKind kind;
         std::vector<Param> params;
         std::optional<ParamType> type;
-        std::function<Variant(BoundObject&, BoundCall&)> call; // empty for a placeholder
+        // The member's function, kept as a plain function pointer of an erased type, and the thunk
+        // that calls it with the object cast back to its class; both null for a placeholder.
+        void (*fn)();
+        Variant (*call)(void (*fn)(), BoundObject&, BoundCall&);
         const char16_t* unsupported;
     };
 
@@ -117,11 +127,13 @@ private:
     };
 
     template <class T> void addAll(const std::vector<Member<T>>& members) {
+        using Fn = Variant (*)(T&, BoundCall&);
         for (const Member<T>& m : members) {
-            std::function<Variant(BoundObject&, BoundCall&)> call;
-            if (m.fn)
-                call = [fn = m.fn](BoundObject& self, BoundCall& c) { return fn(static_cast<T&>(self), c); };
-            add(Entry{m.name, m.kind, m.params, m.type, std::move(call), m.unsupported});
+            auto thunk = [](void (*fn)(), BoundObject& self, BoundCall& c) {
+                return reinterpret_cast<Fn>(fn)(static_cast<T&>(self), c);
+            };
+            add(Entry{m.name, m.kind, m.params, m.type, m.fn ? reinterpret_cast<void (*)()>(m.fn) : nullptr,
+                      m.fn ? +thunk : nullptr, m.unsupported});
         }
     }
     void add(Entry entry);
@@ -134,54 +146,29 @@ private:
     DispId m_default = DISPID_UNKNOWN;
 };
 
-using BoundFn = std::function<Variant(BoundCall&)>;
-
-// Base class for host objects. A class describes its members once, as a static MemberTable handed to
-// this constructor; the older per-object form declares them in the constructor instead:
-//   method(u"Resize", {param(ParamType::Long), param(ParamType::Long)}, [this](BoundCall& c) {...});
-//   property(u"Width", ParamType::Long, getter, setter);
+// Base class for host objects. A class describes its members once, as a static MemberTable handed
+// to this constructor, and every object of the class dispatches through it:
+//   static const MemberTable& table() {
+//       static const MemberTable members(nullptr, std::vector<Member<Picture>>{
+//           {u"Width", MemberKind::Get, {}, [](Picture& p, BoundCall&) { ... }, ParamType::Long}});
+//       return members;
+//   }
 class BoundObject : public Dispatch {
 public:
-    explicit BoundObject(String typeName);
-    BoundObject(String typeName, const MemberTable& table);
+    // An object with no members. typeName is a literal, so an object costs no copy of it.
+    explicit BoundObject(const char16_t* typeName);
+    BoundObject(const char16_t* typeName, const MemberTable& table);
 
-    DispId findMember(const String& name) override;
-    Variant invoke(DispId id, InvokeKind kind, DispArgs args) override;
+    DispId findMember(const String& name) override { return m_table->find(name); }
+    Variant invoke(DispId id, InvokeKind kind, DispArgs args) override {
+        return m_table->invoke(*this, id, kind, args);
+    }
     String typeName() const override { return m_typeName; }
     const void* memberTable() const override { return m_table; }
-    // The shared table, or nullptr for an object that declares its members itself.
-    const MemberTable* members() const { return m_table; }
-
-protected:
-    // A method (also callable as a property get, as automation allows). `result` converts the
-    // returned value to that type; without it the value is returned as is.
-    void method(const String& name, std::vector<Param> params, BoundFn fn,
-                std::optional<ParamType> result = std::nullopt);
-    // A property of `type` with a read side and/or a write side (Let; Set when type is Object).
-    // Extra `params` are index arguments before the value.
-    void property(const String& name, ParamType type, std::function<Variant(BoundCall&)> get,
-                  std::function<void(BoundCall&, const Variant&)> let = nullptr,
-                  std::vector<Param> params = {});
-    // The member reached by `obj` in value context and `obj(args)`.
-    void setDefaultMember(const String& name);
 
 private:
-    struct LegacyMember {
-        String name;
-        std::vector<Param> params;
-        BoundFn call;                                        // method
-        std::optional<ParamType> result;                     // method result / property type
-        std::function<Variant(BoundCall&)> get;              // property read
-        std::function<void(BoundCall&, const Variant&)> let; // property write
-        bool isProperty = false;
-    };
-    LegacyMember& add(const String& name);
-
-    String m_typeName;
-    const MemberTable* m_table = nullptr;
-    std::vector<LegacyMember> m_members;         // id = index + 1
-    std::unordered_map<String, DispId> m_byName; // folded name
-    DispId m_default = DISPID_UNKNOWN;
+    const char16_t* m_typeName;
+    const MemberTable* m_table;
 };
 
 // Converts a value to a declared parameter type the way automation does: numbers to the nearest

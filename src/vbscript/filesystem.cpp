@@ -8,6 +8,7 @@
 #include "vbscript/textstream.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
@@ -228,7 +229,7 @@ protected:
             {u"DateCreated",
              Get,
              {},
-             [](Self& s, BoundCall&) { return toSerial(s.stat().st_mtim); },
+             [](Self& s, BoundCall&) { return toSerial(s.created()); },
              ParamType::Variant},
             {u"DateLastModified",
              Get,
@@ -298,6 +299,10 @@ protected:
                  s.m_loc = {dest, to};
                  return Variant();
              }},
+            placeholder<Self>(
+                u"Drive", Get, {},
+                u"Drive of a File or Folder: this system has no drives, every path starts at its one root",
+                ParamType::Object),
             {u"Delete",
              Method,
              {optional(ParamType::Boolean, Variant::fromBool(false), u"Force")},
@@ -313,6 +318,14 @@ protected:
         if (::stat(m_loc.native.c_str(), &st) != 0)
             throwError(m_folder ? ERR_PATH_NOT_FOUND : ERR_FILE_NOT_FOUND);
         return st;
+    }
+    // The birth time where the file system records one, else the last change of the contents.
+    struct timespec created() const {
+        struct statx stx {};
+        if (::statx(AT_FDCWD, m_loc.native.c_str(), 0, STATX_BTIME | STATX_MTIME, &stx) != 0)
+            throwError(m_folder ? ERR_PATH_NOT_FOUND : ERR_FILE_NOT_FOUND);
+        const struct statx_timestamp& t = (stx.stx_mask & STATX_BTIME) ? stx.stx_btime : stx.stx_mtime;
+        return {static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)};
     }
     Variant size() const {
         return sizeValue(m_folder ? folderSize(m_loc.native) : static_cast<uintmax_t>(stat().st_size));
@@ -694,6 +707,19 @@ const MemberTable& FileSystemObject::table() {
                  return Variant::fromObject(Object(new TextStream(
                      native, IoMode::Writing, true, c.boolean(2) ? TextFormat::Unicode : TextFormat::Ascii)));
              }},
+            // Listed by scripts written for drive-letter systems; there are no drive objects here.
+            placeholder<Fso>(
+                u"Drives", Get, {},
+                u"FileSystemObject.Drives: this system has no drives, every path starts at its one root",
+                ParamType::Object),
+            placeholder<Fso>(
+                u"GetDrive", Method, {byVal(ParamType::String, u"DriveSpec")},
+                u"FileSystemObject.GetDrive: this system has no drives, every path starts at its one root"),
+            placeholder<Fso>(u"DriveExists", Method, {byVal(ParamType::String, u"DriveSpec")},
+                             u"FileSystemObject.DriveExists: this system has no drives, every path starts at "
+                             u"its one root"),
+            placeholder<Fso>(u"GetFileVersion", Method, {path},
+                             u"FileSystemObject.GetFileVersion: files here carry no version resource"),
         });
     return members;
 }

@@ -166,31 +166,6 @@ String expandReplacement(std::u16string_view rep, std::u16string_view subject, c
 
 namespace {
 
-// The match collections are created in bulk (one object per match), so they are plain Dispatch
-// objects with fixed member tables rather than bound objects with a table per instance.
-struct MemberName {
-    const char16_t* name;
-    DispId id;
-};
-
-template <size_t N> DispId lookup(const MemberName (&table)[N], const String& name) {
-    for (const auto& m : table)
-        if (equalsNoCase(name, m.name)) return m.id;
-    return DISPID_UNKNOWN;
-}
-
-// Read-only members: a property get or a method call, with the expected number of arguments.
-void checkRead(InvokeKind kind, DispArgs args, size_t count) {
-    if (kind != InvokeKind::Method && kind != InvokeKind::PropertyGet) throwError(ERR_WRONG_ARGS);
-    if (args.size() != count) throwError(ERR_WRONG_ARGS);
-}
-
-size_t indexArg(DispArgs args, size_t size) {
-    int32_t i = toInt32(args[0].get());
-    if (i < 0 || static_cast<size_t>(i) >= size) throwError(ERR_INVALID_CALL);
-    return static_cast<size_t>(i);
-}
-
 using SharedText = std::shared_ptr<const String>;
 
 Variant groupValue(const SharedText& subject, const std::pair<size_t, size_t>& g) {
@@ -200,24 +175,9 @@ Variant groupValue(const SharedText& subject, const std::pair<size_t, size_t>& g
 
 // A read-only list with Item(i) (also the default member), Count and For Each: what both match
 // collections offer.
-class ItemList : public Dispatch {
+class ItemList : public BoundObject {
 public:
-    const void* memberTable() const override {
-        static const char table = 0;
-        return &table;
-    }
-    DispId findMember(const String& name) override {
-        static const MemberName kNames[] = {{u"Item", 1}, {u"Count", 2}};
-        return lookup(kNames, name);
-    }
-    Variant invoke(DispId id, InvokeKind kind, DispArgs args) override {
-        switch (id) {
-        case DISPID_VALUE:
-        case 1: checkRead(kind, args, 1); return item(indexArg(args, count()));
-        case 2: checkRead(kind, args, 0); return Variant::fromInt32(static_cast<int32_t>(count()));
-        default: throwError(ERR_NO_SUCH_MEMBER);
-        }
-    }
+    explicit ItemList(const char16_t* typeName) : BoundObject(typeName, table()) {}
     std::optional<std::vector<Variant>> newEnum() override {
         std::vector<Variant> out;
         out.reserve(count());
@@ -229,14 +189,36 @@ public:
 protected:
     virtual size_t count() const = 0;
     virtual Variant item(size_t i) const = 0;
+
+private:
+    static const MemberTable& table() {
+        using enum MemberKind;
+        static const MemberTable members(
+            u"Item",
+            std::vector<Member<ItemList>>{
+                {u"Item",
+                 Get,
+                 {byVal(ParamType::Long, u"Index")},
+                 [](ItemList& l, BoundCall& c) {
+                     const int32_t i = c.longValue(0);
+                     if (i < 0 || static_cast<size_t>(i) >= l.count()) throwError(ERR_INVALID_CALL);
+                     return l.item(static_cast<size_t>(i));
+                 }},
+                {u"Count",
+                 Get,
+                 {},
+                 [](ItemList& l, BoundCall&) { return Variant::fromInt32(static_cast<int32_t>(l.count())); },
+                 ParamType::Long},
+            });
+        return members;
+    }
 };
 
 // The values of one match's capture groups; an unset group is Empty.
 class SubMatchesObject : public ItemList {
 public:
     SubMatchesObject(SharedText subject, std::vector<std::pair<size_t, size_t>> groups)
-        : m_subject(std::move(subject)), m_groups(std::move(groups)) {}
-    String typeName() const override { return u"ISubMatches"; }
+        : ItemList(u"ISubMatches"), m_subject(std::move(subject)), m_groups(std::move(groups)) {}
 
 protected:
     size_t count() const override { return m_groups.size(); }
@@ -247,49 +229,61 @@ private:
     std::vector<std::pair<size_t, size_t>> m_groups;
 };
 
-class MatchObject : public Dispatch {
+class MatchObject : public BoundObject {
 public:
-    MatchObject(SharedText subject, RegexMatch m) : m_subject(std::move(subject)), m_match(std::move(m)) {}
-    const void* memberTable() const override {
-        static const char table = 0;
-        return &table;
-    }
-    DispId findMember(const String& name) override {
-        static const MemberName kNames[] = {
-            {u"Value", 1}, {u"FirstIndex", 2}, {u"Length", 3}, {u"SubMatches", 4}};
-        return lookup(kNames, name);
-    }
-    Variant invoke(DispId id, InvokeKind kind, DispArgs args) override {
-        switch (id) {
-        case DISPID_VALUE:
-        case 1: checkRead(kind, args, 0); return groupValue(m_subject, {m_match.start, m_match.end});
-        case 2: checkRead(kind, args, 0); return Variant::fromInt32(static_cast<int32_t>(m_match.start));
-        case 3:
-            checkRead(kind, args, 0);
-            return Variant::fromInt32(static_cast<int32_t>(m_match.end - m_match.start));
-        case 4: {
-            // m.SubMatches(i) indexes the collection directly, as automation does for a property
-            // returning an object when arguments follow.
-            if (args.size() > 1) throwError(ERR_WRONG_ARGS);
-            checkRead(kind, args, args.size());
-            Object subs(new SubMatchesObject(m_subject, m_match.groups));
-            if (args.empty()) return Variant::fromObject(subs);
-            return subs->invoke(DISPID_VALUE, InvokeKind::PropertyGet, args);
-        }
-        default: throwError(ERR_NO_SUCH_MEMBER);
-        }
-    }
-    String typeName() const override { return u"IMatch2"; }
+    MatchObject(SharedText subject, RegexMatch m)
+        : BoundObject(u"IMatch2", table()), m_subject(std::move(subject)), m_match(std::move(m)) {}
 
 private:
+    using Self = MatchObject;
+    static const MemberTable& table() {
+        using enum MemberKind;
+        static const MemberTable members(
+            u"Value",
+            std::vector<Member<Self>>{
+                {u"Value",
+                 Get,
+                 {},
+                 [](Self& m, BoundCall&) {
+                     return groupValue(m.m_subject, {m.m_match.start, m.m_match.end});
+                 }},
+                {u"FirstIndex",
+                 Get,
+                 {},
+                 [](Self& m, BoundCall&) {
+                     return Variant::fromInt32(static_cast<int32_t>(m.m_match.start));
+                 },
+                 ParamType::Long},
+                {u"Length",
+                 Get,
+                 {},
+                 [](Self& m, BoundCall&) {
+                     return Variant::fromInt32(static_cast<int32_t>(m.m_match.end - m.m_match.start));
+                 },
+                 ParamType::Long},
+                // m.SubMatches(i) indexes the collection directly, as automation does for a property
+                // returning an object when arguments follow.
+                {u"SubMatches",
+                 Get,
+                 {optional(ParamType::Variant, Variant::missing(), u"Index")},
+                 [](Self& m, BoundCall& c) {
+                     Object subs(new SubMatchesObject(m.m_subject, m.m_match.groups));
+                     if (c.isMissing(0)) return Variant::fromObject(subs);
+                     ArgSlot slot(c[0]);
+                     return subs->invoke(DISPID_VALUE, InvokeKind::PropertyGet, DispArgs(&slot, 1));
+                 }},
+            });
+        return members;
+    }
+
     SharedText m_subject;
     RegexMatch m_match;
 };
 
 class MatchesObject : public ItemList {
 public:
-    explicit MatchesObject(std::vector<Variant> items) : m_items(std::move(items)) {}
-    String typeName() const override { return u"IMatchCollection2"; }
+    explicit MatchesObject(std::vector<Variant> items)
+        : ItemList(u"IMatchCollection2"), m_items(std::move(items)) {}
 
 protected:
     size_t count() const override { return m_items.size(); }
@@ -301,31 +295,65 @@ private:
 
 } // namespace
 
-RegExpObject::RegExpObject() : BoundObject(u"IRegExp2") {
-    auto flag = [this](const char16_t* name, bool RegExpObject::*member, bool recompile) {
-        property(
-            name, ParamType::Boolean, [this, member](BoundCall&) { return Variant::fromBool(this->*member); },
-            [this, member, recompile](BoundCall&, const Variant& v) {
-                this->*member = v.boolValue();
-                if (recompile) m_program.reset();
-            });
-    };
-    property(
-        u"Pattern", ParamType::String, [this](BoundCall&) { return Variant::fromString(m_pattern); },
-        [this](BoundCall&, const Variant& v) {
-            m_pattern = v.stringValue();
-            m_program.reset();
-        });
-    flag(u"IgnoreCase", &RegExpObject::m_ignoreCase, true);
-    flag(u"Global", &RegExpObject::m_global, false);
-    flag(u"Multiline", &RegExpObject::m_multiline, true);
-    method(u"Test", {byVal(ParamType::String)},
-           [this](BoundCall& c) { return Variant::fromBool(test(c.string(0))); });
-    method(u"Execute", {byVal(ParamType::String)},
-           [this](BoundCall& c) { return Variant::fromObject(execute(c.string(0))); });
-    method(u"Replace", {byVal(ParamType::String), byVal(ParamType::Variant)},
-           [this](BoundCall& c) { return Variant::fromString(replace(c.string(0), c[1])); });
+namespace {
+
+// IgnoreCase, Global and Multiline: a flag each; those the compiled pattern depends on drop it.
+template <bool RegExpObject::*Flag> Variant flagOf(RegExpObject& r, BoundCall&) {
+    return Variant::fromBool(r.*Flag);
 }
+
+} // namespace
+
+template <bool RegExpObject::*Flag, bool Recompile>
+Variant RegExpObject::setFlag(RegExpObject& r, BoundCall& c) {
+    r.*Flag = c.boolean(0);
+    if (Recompile) r.m_program.reset();
+    return Variant();
+}
+
+const MemberTable& RegExpObject::table() {
+    using enum MemberKind;
+    using Self = RegExpObject;
+    const Param flag = param(ParamType::Boolean, u"Value");
+    static const MemberTable members(
+        nullptr,
+        std::vector<Member<Self>>{
+            {u"Pattern",
+             Get,
+             {},
+             [](Self& r, BoundCall&) { return Variant::fromString(r.m_pattern); },
+             ParamType::String},
+            {u"Pattern",
+             Let,
+             {param(ParamType::String, u"Value")},
+             [](Self& r, BoundCall& c) {
+                 r.m_pattern = c.string(0);
+                 r.m_program.reset();
+                 return Variant();
+             }},
+            {u"IgnoreCase", Get, {}, flagOf<&Self::m_ignoreCase>, ParamType::Boolean},
+            {u"IgnoreCase", Let, {flag}, setFlag<&Self::m_ignoreCase, true>},
+            {u"Global", Get, {}, flagOf<&Self::m_global>, ParamType::Boolean},
+            {u"Global", Let, {flag}, setFlag<&Self::m_global, false>},
+            {u"Multiline", Get, {}, flagOf<&Self::m_multiline>, ParamType::Boolean},
+            {u"Multiline", Let, {flag}, setFlag<&Self::m_multiline, true>},
+            {u"Test",
+             Method,
+             {byVal(ParamType::String, u"SourceString")},
+             [](Self& r, BoundCall& c) { return Variant::fromBool(r.test(c.string(0))); }},
+            {u"Execute",
+             Method,
+             {byVal(ParamType::String, u"SourceString")},
+             [](Self& r, BoundCall& c) { return Variant::fromObject(r.execute(c.string(0))); }},
+            {u"Replace",
+             Method,
+             {byVal(ParamType::String, u"SourceString"), byVal(ParamType::Variant, u"ReplaceString")},
+             [](Self& r, BoundCall& c) { return Variant::fromString(r.replace(c.string(0), c[1])); }},
+        });
+    return members;
+}
+
+RegExpObject::RegExpObject() : BoundObject(u"IRegExp2", table()) {}
 
 const RegexProgram& RegExpObject::program() {
     if (!m_program) m_program = std::make_unique<RegexProgram>(m_pattern, m_ignoreCase, m_multiline);

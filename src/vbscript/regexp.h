@@ -55,6 +55,8 @@ public:
     String replace(const String& subject, const Variant& replacement);
 
 private:
+    static const MemberTable& table();
+    template <bool RegExpObject::*Flag, bool Recompile> static Variant setFlag(RegExpObject& r, BoundCall& c);
     const RegexProgram& program();
 
     String m_pattern;

@@ -28,18 +28,17 @@ bool PhotoView::loadPhoto(const QString& systemPath) {
     m_needsFit = false;
     bool shown = false;
     try {
-        engine().setFileName(systemPath.isEmpty() ? std::string()
-                                                  : support::toNativePath(systemPath).toStdString());
+        engine().load(systemPath.isEmpty() ? std::string() : support::toNativePath(systemPath).toStdString());
         shown = !systemPath.isEmpty();
     } catch (const std::exception&) {
         try {
-            engine().setFileName(std::string());
+            engine().load(std::string());
         } catch (const std::exception&) {
         }
     }
     if (shown) {
         m_path = systemPath;
-        m_photoSize = QSize(engine().width(), engine().height());
+        m_photoSize = QSize(engine().facts().width, engine().facts().height);
         m_needsFit = true;
     }
     imageChanged();
@@ -60,7 +59,7 @@ int PhotoView::uniqueColors() {
     // The view holds a reduced picture: count on the full photo in an engine of its own.
     imaging::MagickEngine full;
     try {
-        full.setFileName(support::toNativePath(m_path).toStdString());
+        full.load(support::toNativePath(m_path).toStdString());
         m_uniqueColors = full.uniqueColors();
     } catch (const std::exception&) {
         m_uniqueColors = 0;
@@ -85,9 +84,9 @@ void PhotoView::fitToView() {
         return;
     }
     try {
-        if (!m_decodedFor.isEmpty() || engine().width() != m_photoSize.width() ||
-            engine().height() != m_photoSize.height())
-            engine().setFileName(support::toNativePath(m_path).toStdString());
+        if (!m_decodedFor.isEmpty() || engine().facts().width != m_photoSize.width() ||
+            engine().facts().height != m_photoSize.height())
+            engine().load(support::toNativePath(m_path).toStdString());
         m_decodedFor = {};
         if (target.width() * ReductionFactor <= m_photoSize.width() &&
             target.height() * ReductionFactor <= m_photoSize.height()) {

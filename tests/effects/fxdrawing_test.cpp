@@ -8,41 +8,43 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-TEST(FxFontTest, EveryCallSetsAllSixPartsInOrder) {
+// The six parts of a font as a line, to compare whole fonts.
+std::string fontOf(const RecordingEngine& engine) {
+    const TextFont f = engine.font();
+    return f.name + " " + std::to_string(f.size) + (f.bold ? " bold" : "") + (f.italic ? " italic" : "") +
+           (f.underline ? " underline" : "") + (f.strikethrough ? " strikethrough" : "");
+}
+
+TEST(FxFontTest, EveryCallSetsAllSixParts) {
     FxOn<RecordingEngine> fx;
     fx.call(u"Font", {text(u"Times New Roman"), num(24), Variant::missing(), Variant::fromBool(true)});
-    EXPECT_EQ(fx.engine->calls, (Calls{"fontName(\"Times New Roman\")", "fontItalic(false)", "fontBold(true)",
-                                       "fontSize(24)", "fontStrikethrough(false)", "fontUnderline(false)"}));
+    EXPECT_EQ(fontOf(*fx.engine), "Times New Roman 24 bold");
 
     fx.call(u"Font", {text(u"Courier New"), num(9), num(-1), num(-1), num(-1), num(-1)});
-    fx.engine->calls.clear();
+    EXPECT_EQ(fontOf(*fx.engine), "Courier New 9 bold italic underline strikethrough");
     fx.call(u"Font", {text(u"Verdana")}); // the rest takes the defaults, whatever was set before
-    EXPECT_EQ(fx.engine->calls, (Calls{"fontName(\"Verdana\")", "fontItalic(false)", "fontBold(false)",
-                                       "fontSize(12)", "fontStrikethrough(false)", "fontUnderline(false)"}));
+    EXPECT_EQ(fontOf(*fx.engine), "Verdana 12");
 
-    fx.engine->calls.clear();
+    fx.call(u"Font", {text(u"Courier New"), num(9), num(-1)});
     fx.call(u"Font");
-    EXPECT_EQ(fx.engine->calls.front(), "fontName(\"Arial\")");
-    EXPECT_EQ(fx.engine->fontSize(), 12);
-    EXPECT_FALSE(fx.engine->fontBold() || fx.engine->fontItalic() || fx.engine->fontUnderline() ||
-                 fx.engine->fontStrikethrough());
+    EXPECT_EQ(fontOf(*fx.engine), "Arial 12");
+    EXPECT_TRUE(fx.engine->calls.empty()) << "settings are no operations";
 }
 
 TEST(FxAttributeTest, AttributesAreWrittenConverted) {
     FxOn<RecordingEngine> fx;
     fx.call(u"DrawFillColor", {text(u"255")});
-    EXPECT_EQ(fx.engine->drawFillColor(), 255);
-    fx.engine->calls.clear();
+    EXPECT_EQ(fx.engine->drawAttributes().fillColor, 255);
     EXPECT_EQ(fx.errorOf([&] { fx.call(u"DrawFillColor", {text(u"red")}); }).number(), 13);
-    EXPECT_TRUE(fx.engine->calls.empty());
-    EXPECT_EQ(fx.engine->drawFillColor(), 255);
+    EXPECT_EQ(fx.engine->drawAttributes().fillColor, 255);
 
     fx.call(u"DrawWidth", {num(3.5)});
     fx.call(u"DrawMode", {num(7)});
     fx.call(u"DrawStyle", {text(u"2")});
     fx.call(u"DrawFillStyle", {num(0)});
-    EXPECT_EQ(fx.engine->calls,
-              (Calls{"setDrawWidth(4)", "setDrawMode(7)", "setDrawStyle(2)", "setDrawFillStyle(0)"}));
+    const DrawAttributes d = fx.engine->drawAttributes();
+    EXPECT_EQ(std::vector<int32_t>({d.width, d.mode, d.style, d.fillStyle, d.fillColor}),
+              std::vector<int32_t>({4, 7, 2, 0, 255}));
     EXPECT_EQ(fx.errorOf([&] { fx.call(u"DrawWidth", {num(70000)}); }).number(), 6);
 }
 
@@ -71,7 +73,6 @@ TEST(FxDrawTest, LeftOutOptionalsReachTheEngineAsNotGiven) {
          {num(1), num(2), num(3), num(4), num(5), num(6), Variant::missing(), Variant::missing(),
           Variant::missing(), Variant::missing(), Variant::missing(), Variant::missing(), num(65280)},
          "drawPolygon(1,2,3,4,5,6,-,-,-,-,-,-,65280)"},
-        {u"Area", {num(-1), num(1), num(2)}, "area(true,1,2,-,-)"},
         {u"CaptureWindow", {num(77)}, "captureWindow(77)"},
     };
     for (const auto& c : cases) {

@@ -186,6 +186,24 @@ TEST(FxMagickTest, EngineErrorsReachTheScriptWithSourceFx) {
     EXPECT_EQ(fx.image().width, 16); // the image stays
 }
 
+TEST(FxMagickTest, ARefusedSettingLeavesTheWholeSettingAsItWas) {
+    MagickFx fx;
+    fx.call(u"Font", {text(u"Verdana"), num(20), num(-1)});
+    EXPECT_EQ(fx.errorOf([&] { fx.call(u"Font", {text(u"Courier New"), num(5000)}); }).number(), 5);
+    EXPECT_EQ(fx.engine->font(), (imaging::TextFont{"Verdana", 20, false, true, false, false}));
+
+    fx.call(u"Area", {Variant::fromBool(false), num(1), num(2), num(3), num(4)});
+    EXPECT_EQ(fx.errorOf([&] {
+                    fx.call(u"Area", {Variant::fromBool(true), num(9), num(9), num(-1)});
+                }).number(),
+              5);
+    EXPECT_EQ(fx.engine->processingArea(), (imaging::ProcessingArea{false, 1, 2, 3, 4}));
+    EXPECT_EQ(fx.get(u"IPAreaX").int16Value(), 1);
+
+    EXPECT_EQ(fx.errorOf([&] { fx.let(u"SaveLJPPrediction", num(9)); }).number(), 5);
+    EXPECT_EQ(fx.get(u"SaveLJPPrediction").int16Value(), 1);
+}
+
 } // namespace
 } // namespace qv::effects::test
 

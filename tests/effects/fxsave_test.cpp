@@ -113,7 +113,7 @@ TEST(FxSaveTest, EveryWritableTypeRoundTripsThroughSaveFileAndFilename) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     FxOn<MagickEngine> fx;
-    for (const imaging::FormatInfo& type : fx.engine->formatTable()) {
+    for (const imaging::FormatInfo& type : imaging::formatTable()) {
         if (!type.canRead || !type.canWrite) continue;
         SCOPED_TRACE(type.extension);
         fx.engine->importRgba8(noisyImage(24, 20));

@@ -11,6 +11,8 @@ namespace qv::effects::test {
 namespace {
 
 using imaging::MagickEngine;
+using imaging::SaveOptions;
+using imaging::setField;
 
 vbs::String systemForm(const QString& nativePath) {
     QString s = nativePath;
@@ -26,8 +28,8 @@ protected:
             GTEST_SKIP() << "the script engine runs no scripts yet";
         ASSERT_TRUE(dir.isValid());
         engine->importRgba8(imaging::Rgba8Image{40, 30, std::vector<uint8_t>(40 * 30 * 4, 200)});
-        engine->setSaveFileType(imaging::FormatPng);
-        engine->setSaveFileName(photo.toStdString());
+        setField<&SaveOptions::fileType>(*engine, imaging::FormatPng);
+        setField<&SaveOptions::fileName>(*engine, photo.toStdString());
         engine->saveFile();
         vbs::invokeByName(*fx, u"Init", vbs::InvokeKind::Method, {Variant::fromObject(engineObject)});
         script.addObject(u"FX", fx);
@@ -56,10 +58,10 @@ TEST_F(FxScriptTest, LoadResizeAndSaveUnderANewName) {
                              u"FX.SaveFileNameExtension \"jpg\"\r\n"
                              u"FX.SaveFile\r\n";
     ASSERT_EQ(run(code), 0) << vbs::toUtf8(script.lastError().description);
-    engine->setFileName(dir.filePath(QStringLiteral("small_p.jpg")).toStdString());
-    EXPECT_EQ(engine->width(), 10);
-    EXPECT_EQ(engine->height(), 12);
-    EXPECT_EQ(engine->fileFormat(), imaging::FormatJpeg);
+    engine->load(dir.filePath(QStringLiteral("small_p.jpg")).toStdString());
+    EXPECT_EQ(engine->facts().width, 10);
+    EXPECT_EQ(engine->facts().height, 12);
+    EXPECT_EQ(engine->facts().format, imaging::FormatJpeg);
 }
 
 TEST_F(FxScriptTest, ConversionsLeaveTheScriptsVariablesAlone) {
@@ -70,8 +72,8 @@ TEST_F(FxScriptTest, ConversionsLeaveTheScriptsVariablesAlone) {
                   u"If g <> 1.5 Or TypeName(w) <> \"String\" Then Err.Raise 1000\r\n"),
               0)
         << vbs::toUtf8(script.lastError().description);
-    EXPECT_EQ(engine->width(), 20);
-    EXPECT_EQ(engine->height(), 15);
+    EXPECT_EQ(engine->facts().width, 20);
+    EXPECT_EQ(engine->facts().height, 15);
 }
 
 TEST_F(FxScriptTest, EngineErrorsAreTrappableWithTheirNumberAndSource) {

@@ -41,7 +41,7 @@ TEST(FxInitTest, TheMemoryBudgetComesFromTheSettings) {
 TEST(FxLoadTest, FilenameLoadsThenBecomesTheSaveNameUnlessTheLoadFails) {
     FxOn<RecordingEngine> fx;
     fx.let(u"filename", text(u"\\photos\\a.jpg"));
-    EXPECT_EQ(fx.engine->calls, std::vector<std::string>{"setFileName(\"/photos/a.jpg\")"});
+    EXPECT_EQ(fx.engine->calls, std::vector<std::string>{"load(\"/photos/a.jpg\")"});
     EXPECT_EQ(fx.get(u"FILENAME").stringValue(), u"\\photos\\a.jpg");
     EXPECT_EQ(fx.get(u"SaveFileName").stringValue(), u"\\photos\\a.jpg");
 
@@ -56,15 +56,15 @@ TEST(FxLoadTest, FilenameLoadsThenBecomesTheSaveNameUnlessTheLoadFails) {
 TEST(FxPropertyTest, TypedPropertiesConvertOnWriteAndOnRead) {
     FxOn<RecordingEngine> fx;
     fx.let(u"SaveJPGLumFactor", text(u"75"));
-    EXPECT_EQ(fx.engine->saveJpgLumFactor(), 75);
+    EXPECT_EQ(fx.engine->saveOptions().jpgLumFactor, 75);
     fx.let(u"SaveJPGChromFactor", num(60.5)); // nearest, halves to even
-    EXPECT_EQ(fx.engine->saveJpgChromFactor(), 60);
+    EXPECT_EQ(fx.engine->saveOptions().jpgChromFactor, 60);
     fx.let(u"SaveJPGProgressive", num(-1));
-    EXPECT_TRUE(fx.engine->saveJpgProgressive());
+    EXPECT_TRUE(fx.engine->saveOptions().jpgProgressive);
     fx.let(u"SaveTIFCompression", text(u"&H10"));
-    EXPECT_EQ(fx.engine->saveTifCompression(), 16);
+    EXPECT_EQ(fx.engine->saveOptions().tifCompression, 16);
     fx.let(u"SaveFileType", num(15));
-    EXPECT_EQ(fx.engine->saveFileType(), 15);
+    EXPECT_EQ(fx.engine->saveOptions().fileType, 15);
     EXPECT_EQ(fx.get(u"SaveFileType").type(), vbs::VT_INTEGER);
     fx.let(u"PrinterhDC", num(123456));
     EXPECT_EQ(fx.get(u"PrinterhDC").int32Value(), 123456);
@@ -74,21 +74,21 @@ TEST(FxPropertyTest, TypedPropertiesConvertOnWriteAndOnRead) {
     EXPECT_EQ(fx.errorOf([&] { fx.let(u"SaveJPGLumFactor", num(40000)); }).number(), 6);
     EXPECT_EQ(fx.errorOf([&] { fx.let(u"SaveJPGProgressive", text(u"maybe")); }).number(), 13);
     EXPECT_EQ(fx.errorOf([&] { fx.let(u"PageNbr", Variant::null()); }).number(), 13);
-    fx.engine->setSaveLjpPrediction(70000); // an engine value beyond Integer
+    setField<&SaveOptions::ljpPrediction>(*fx.engine, 70000); // an engine value beyond Integer
     EXPECT_EQ(fx.errorOf([&] { fx.get(u"SaveLJPPrediction"); }).number(), 6);
-    EXPECT_EQ(fx.engine->saveJpgLumFactor(), 75);
+    EXPECT_EQ(fx.engine->saveOptions().jpgLumFactor, 75);
 }
 
 TEST(FxPropertyTest, SaveGifTransparentCarriesABooleanAsText) {
     FxOn<RecordingEngine> fx;
     fx.let(u"SaveGIFTransparent", num(-1));
-    EXPECT_TRUE(fx.engine->saveGifTransparent());
+    EXPECT_TRUE(fx.engine->saveOptions().gifTransparent);
     EXPECT_EQ(fx.get(u"SaveGIFTransparent").stringValue(), u"True");
     fx.let(u"SaveGIFTransparent", text(u"false"));
     EXPECT_EQ(fx.get(u"SaveGIFTransparent").stringValue(), u"False");
     fx.let(u"SaveGIFTransparent", text(u"True"));
     EXPECT_EQ(fx.errorOf([&] { fx.let(u"SaveGIFTransparent", text(u"yes")); }).number(), 13);
-    EXPECT_TRUE(fx.engine->saveGifTransparent());
+    EXPECT_TRUE(fx.engine->saveOptions().gifTransparent);
 }
 
 TEST(FxInformationTest, FactsAreReadOnlyAndTyped) {
@@ -116,8 +116,13 @@ TEST(FxInformationTest, FactsAreReadOnlyAndTyped) {
     fx.call(u"Area", {Variant::fromBool(true), num(1), num(2), num(30), num(40)});
     EXPECT_TRUE(fx.get(u"IPArea").boolValue());
     EXPECT_EQ(fx.get(u"IPAreaWidth").int16Value(), 30);
-    fx.call(u"Area", {Variant::fromBool(false)});
-    EXPECT_EQ(fx.engine->last(), "area(false,-,-,-,-)");
+    fx.call(u"Area", {Variant::fromBool(false)}); // the rectangle left out stays as it was
+    const ProcessingArea area = fx.engine->processingArea();
+    EXPECT_EQ(std::vector<int32_t>({area.on, area.x, area.y, area.width, area.height}),
+              std::vector<int32_t>({false, 1, 2, 30, 40}));
+    fx.call(u"Area", {Variant::fromBool(true), Variant::missing(), num(5)});
+    EXPECT_EQ(fx.engine->processingArea().x, 1);
+    EXPECT_EQ(fx.engine->processingArea().y, 5);
 }
 
 TEST(FxPictureTest, PictureAndWindowHandle) {
@@ -157,8 +162,8 @@ TEST(FxEngineObjectTest, ShowsTheImageFactsReadOnly) {
     auto engine = std::make_shared<RecordingEngine>();
     vbs::Object object = makeEngineObject(engine);
     engine->imageWidth = 12;
-    engine->setFileName("/photos/x.png");
-    engine->setSaveFileType(15);
+    engine->load("/photos/x.png");
+    setField<&SaveOptions::fileType>(*engine, 15);
     const auto get = [&](const char16_t* name) {
         return vbs::invokeByName(*object, name, vbs::InvokeKind::PropertyGet);
     };
@@ -170,7 +175,7 @@ TEST(FxEngineObjectTest, ShowsTheImageFactsReadOnly) {
     EXPECT_EQ(object->typeName(), u"ImagingEngine");
     EXPECT_THROW(vbs::invokeByName(*object, u"Width", vbs::InvokeKind::PropertyLet, {num(3)}),
                  vbs::ScriptError);
-    EXPECT_EQ(engine->width(), 12);
+    EXPECT_EQ(engine->facts().width, 12);
     EXPECT_EQ(EngineObject::from(object)->sharedEngine(), engine);
 }
 

@@ -1,5 +1,5 @@
 // RecordingEngine: an ImagingEngine double that logs every operation call with its arguments and keeps
-// every property as a plain value, for checking what FX passes to the engine.
+// the settings structs as they are written, for checking what FX passes to the engine.
 #pragma once
 
 #include "imaging/imagingengine.h"
@@ -21,7 +21,7 @@ public:
     int32_t imageWidth = 0;
     int recordedError = 0;
     int32_t imageHeight = 0;
-    bool failNextLoad = false; // setFileName throws ImagingError (file not found) once
+    bool failNextLoad = false; // load throws ImagingError (file not found) once
 
     std::string last() const { return calls.empty() ? std::string() : calls.back(); }
 
@@ -34,117 +34,53 @@ public:
         calls.push_back(out.str());
     }
 
-    // ---- Loading, naming, saving ----
-    std::string fileName() const override { return m_fileName; }
-    void setFileName(const std::string& p) override {
-        log("setFileName", p);
+    // ---- Loading, saving, limits ----
+    ImageFacts facts() const override {
+        return {m_fileName, imageWidth, imageHeight, 24, fileBytes, FormatPng};
+    }
+    void load(const std::string& p) override {
+        log("load", p);
         if (failNextLoad) {
             failNextLoad = false;
             throw ImagingError(ErrorCategory::FileNotFound, p, "the file does not exist");
         }
         m_fileName = p;
     }
-    std::string saveFileName() const override { return m_saveName; }
-    void setSaveFileName(const std::string& p) override { m_saveName = p; }
-    int saveFileType() const override { return m_saveType; }
-    void setSaveFileType(int c) override { m_saveType = c; }
+    LoadOptions loadOptions() const override { return m_load; }
+    void setLoadOptions(const LoadOptions& o) override { m_load = o; }
+    SaveOptions saveOptions() const override { return m_save; }
+    void setSaveOptions(const SaveOptions& o) override { m_save = o; }
     void saveFile() override {
         log("saveFile");
-        if (writer) writer(m_saveName, std::span<const uint8_t>(savedBytes));
+        if (writer) writer(m_save.fileName, std::span<const uint8_t>(savedBytes));
     }
     void setFileWriter(FileWriter w) override { writer = std::move(w); }
     int32_t numPages(const std::string& p) override {
         log("numPages", p);
         return 3;
     }
-    int pageNbr() const override { return m_page; }
-    void setPageNbr(int p) override { m_page = p; }
-    std::string picPassword() const override { return m_password; }
-    void setPicPassword(const std::string& p) override { m_password = p; }
     int64_t pixelLimit() const override { return m_pixelLimit; }
     void setPixelLimit(int64_t p) override { m_pixelLimit = p; }
     int64_t memoryBudget() const override { return m_memoryBudget; }
     void setMemoryBudget(int64_t b) override { m_memoryBudget = b; }
-
-    // ---- Save options ----
-    bool saveJpgProgressive() const override { return b[0]; }
-    void setSaveJpgProgressive(bool v) override { b[0] = v; }
-    bool saveJpgGrayscale() const override { return b[1]; }
-    void setSaveJpgGrayscale(bool v) override { b[1] = v; }
-    int saveJpgLumFactor() const override { return n[0]; }
-    void setSaveJpgLumFactor(int v) override { n[0] = v; }
-    int saveJpgChromFactor() const override { return n[1]; }
-    void setSaveJpgChromFactor(int v) override { n[1] = v; }
-    int32_t saveJpgSubSampling() const override { return n[2]; }
-    void setSaveJpgSubSampling(int32_t v) override { n[2] = v; }
-    int32_t saveLjpCompMethod() const override { return n[3]; }
-    void setSaveLjpCompMethod(int32_t v) override { n[3] = v; }
-    int32_t saveLjpCompType() const override { return n[4]; }
-    void setSaveLjpCompType(int32_t v) override { n[4] = v; }
-    int saveLjpPrediction() const override { return n[5]; }
-    void setSaveLjpPrediction(int v) override { n[5] = v; }
-    bool savePngInterlaced() const override { return b[2]; }
-    void setSavePngInterlaced(bool v) override { b[2] = v; }
-    bool saveGifInterlaced() const override { return b[3]; }
-    void setSaveGifInterlaced(bool v) override { b[3] = v; }
-    int32_t saveGifType() const override { return n[6]; }
-    void setSaveGifType(int32_t v) override { n[6] = v; }
-    int32_t saveGifTColor() const override { return n[7]; }
-    void setSaveGifTColor(int32_t v) override { n[7] = v; }
-    bool saveGifTransparent() const override { return b[4]; }
-    void setSaveGifTransparent(bool v) override { b[4] = v; }
-    int32_t saveTifCompression() const override { return n[8]; }
-    void setSaveTifCompression(int32_t v) override { n[8] = v; }
-    bool saveMultiPage() const override { return b[5]; }
-    void setSaveMultiPage(bool v) override { b[5] = v; }
-    int32_t savePbmType() const override { return n[9]; }
-    void setSavePbmType(int32_t v) override { n[9] = v; }
-    int32_t savePgmType() const override { return n[10]; }
-    void setSavePgmType(int32_t v) override { n[10] = v; }
-    int32_t savePpmType() const override { return n[11]; }
-    void setSavePpmType(int32_t v) override { n[11] = v; }
-
-    // ---- Information ----
-    int32_t width() const override { return imageWidth; }
-    int32_t height() const override { return imageHeight; }
-    int32_t imagWidth() const override { return imageWidth; }
-    int32_t imagHeight() const override { return imageHeight; }
-    int bitsPerPixel() const override { return 24; }
-    int64_t fileSize() const override { return fileBytes; }
-    int fileFormat() const override { return FormatPng; }
     int lastError() const override { return recordedError; }
     void setLastError(int number) override { recordedError = number; }
     int32_t uniqueColors() override { return 7; }
-    std::vector<FormatInfo> formatTable() const override { return imaging::formatTable(); }
 
-    bool ipArea() const override { return m_area; }
-    int32_t ipAreaX() const override { return m_areaRect[0]; }
-    int32_t ipAreaY() const override { return m_areaRect[1]; }
-    int32_t ipAreaWidth() const override { return m_areaRect[2]; }
-    int32_t ipAreaHeight() const override { return m_areaRect[3]; }
-    int ipAdjustRed() const override { return 0; }
-    int ipAdjustGreen() const override { return 0; }
-    int ipAdjustBlue() const override { return 0; }
-    int ipAdjustHue() const override { return 0; }
-    int ipAdjustSat() const override { return 0; }
-    int ipAdjustLum() const override { return 0; }
-    int ipAdjustType() const override { return 0; }
-
-    int32_t printerLeft() const override { return p[0]; }
-    void setPrinterLeft(int32_t v) override { p[0] = v; }
-    int32_t printerTop() const override { return p[1]; }
-    void setPrinterTop(int32_t v) override { p[1] = v; }
-    int32_t printerWidth() const override { return p[2]; }
-    void setPrinterWidth(int32_t v) override { p[2] = v; }
-    int32_t printerHeight() const override { return p[3]; }
-    void setPrinterHeight(int32_t v) override { p[3] = v; }
-    int32_t printerHdc() const override { return p[4]; }
-    void setPrinterHdc(int32_t v) override { p[4] = v; }
+    // ---- Settings ----
+    ProcessingArea processingArea() const override { return m_area; }
+    void setProcessingArea(const ProcessingArea& a) override { m_area = a; }
+    AdjustValues adjustValues() const override { return {}; }
+    PrinterValues printerValues() const override { return m_printer; }
+    void setPrinterValues(const PrinterValues& v) override { m_printer = v; }
+    DrawAttributes drawAttributes() const override { return m_draw; }
+    void setDrawAttributes(const DrawAttributes& a) override { m_draw = a; }
+    TextFont font() const override { return m_font; }
+    void setFont(const TextFont& f) override { m_font = f; }
     int32_t backColor() const override { return m_back; }
     void setBackColor(int32_t v) override { m_back = v; }
     int64_t windowHandle() const override { return m_window; }
     void setWindowHandle(int64_t h) override { m_window = h; }
-
     bool initSetting(InitSetting w) const override { return init[static_cast<int>(w)]; }
     void setInitSetting(InitSetting w, bool on) override { init[static_cast<int>(w)] = on; }
 
@@ -229,30 +165,6 @@ public:
         m_handle = h;
     }
 
-    // ---- Drawing attributes and font ----
-    int32_t drawMode() const override { return d[0]; }
-    void setDrawMode(int32_t v) override { log("setDrawMode", v), d[0] = v; }
-    int32_t drawStyle() const override { return d[1]; }
-    void setDrawStyle(int32_t v) override { log("setDrawStyle", v), d[1] = v; }
-    int drawWidth() const override { return d[2]; }
-    void setDrawWidth(int v) override { log("setDrawWidth", v), d[2] = v; }
-    int32_t drawFillStyle() const override { return d[3]; }
-    void setDrawFillStyle(int32_t v) override { log("setDrawFillStyle", v), d[3] = v; }
-    int32_t drawFillColor() const override { return d[4]; }
-    void setDrawFillColor(int32_t v) override { log("setDrawFillColor", v), d[4] = v; }
-    std::string fontName() const override { return m_font; }
-    void setFontName(const std::string& v) override { log("fontName", v), m_font = v; }
-    int32_t fontSize() const override { return m_fontSize; }
-    void setFontSize(int32_t v) override { log("fontSize", v), m_fontSize = v; }
-    bool fontBold() const override { return f[0]; }
-    void setFontBold(bool v) override { log("fontBold", v), f[0] = v; }
-    bool fontItalic() const override { return f[1]; }
-    void setFontItalic(bool v) override { log("fontItalic", v), f[1] = v; }
-    bool fontUnderline() const override { return f[2]; }
-    void setFontUnderline(bool v) override { log("fontUnderline", v), f[2] = v; }
-    bool fontStrikethrough() const override { return f[3]; }
-    void setFontStrikethrough(bool v) override { log("fontStrikethrough", v), f[3] = v; }
-
     // ---- Drawing ----
     void drawText(int x, int y, const std::string& t, std::optional<int32_t> c) override {
         log("drawText", x, y, t, c);
@@ -283,15 +195,6 @@ public:
                      std::optional<int32_t> c) override {
         log("drawPolygon", x1, y1, x2, y2, x3, y3, x4, y4, x5, y5, x6, y6, c);
     }
-    void area(bool on, std::optional<int32_t> x, std::optional<int32_t> y, std::optional<int32_t> w,
-              std::optional<int32_t> h) override {
-        log("area", on, x, y, w, h);
-        m_area = on;
-        if (x) m_areaRect[0] = *x;
-        if (y) m_areaRect[1] = *y;
-        if (w) m_areaRect[2] = *w;
-        if (h) m_areaRect[3] = *h;
-    }
     void captureWindow(int32_t h) override {
         log("captureWindow", h);
         if (capture) capture(h);
@@ -317,18 +220,16 @@ private:
             o << '-';
     }
 
-    std::string m_fileName, m_saveName, m_password, m_font = "Arial";
-    int m_saveType = FormatJpeg, m_page = 0, m_fontSize = 12;
+    std::string m_fileName;
+    LoadOptions m_load;
+    SaveOptions m_save;
     int64_t m_pixelLimit = 200'000'000, m_window = 0;
     int64_t m_memoryBudget = int64_t(2) << 30;
-    bool b[6] = {};
-    int32_t n[12] = {};
-    int32_t p[5] = {};
-    int32_t d[5] = {};
-    bool f[4] = {};
+    ProcessingArea m_area;
+    PrinterValues m_printer;
+    DrawAttributes m_draw;
+    TextFont m_font;
     int32_t m_back = 0xFFFFFF, m_handle = 1;
-    bool m_area = false;
-    int32_t m_areaRect[4] = {};
 };
 
 } // namespace qv::effects::test

@@ -52,7 +52,7 @@ TEST(SaveNameTest, PrefixGoesBeforeTheFileNamePart) {
     fx.call(u"SaveFileNameAddPrefix", {text(u"new_")});
     EXPECT_EQ(fx.get(u"SaveFileName").stringValue(), u"C:\\Photos\\new_a.jpg");
     // The engine holds the native form of the same path.
-    EXPECT_EQ(fx.engine->saveFileName(), "C:/Photos/new_a.jpg");
+    EXPECT_EQ(fx.engine->saveOptions().fileName, "C:/Photos/new_a.jpg");
 
     fx.let(u"SaveFileName", text(u"\\home\\me\\b.png"));
     fx.call(u"SaveFileNameAddPrefix", {text(u"a_")});

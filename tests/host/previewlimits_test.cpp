@@ -38,8 +38,18 @@ public:
 
 class InitOnlyFx : public vbs::BoundObject {
 public:
-    InitOnlyFx() : BoundObject(u"clsQVEffects") {
-        method(u"Init", {vbs::param(vbs::ParamType::Object)}, [](vbs::BoundCall&) { return vbs::Variant(); });
+    InitOnlyFx() : BoundObject(u"clsQVEffects", table()) {}
+
+private:
+    static const vbs::MemberTable& table() {
+        static const vbs::MemberTable members(
+            nullptr, std::vector<vbs::Member<InitOnlyFx>>{
+                         {u"Init",
+                          vbs::MemberKind::Method,
+                          {vbs::param(vbs::ParamType::Object)},
+                          [](InitOnlyFx&, vbs::BoundCall&) { return vbs::Variant(); }},
+                     });
+        return members;
     }
 };
 

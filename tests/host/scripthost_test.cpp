@@ -75,29 +75,56 @@ public:
 // Fail raises an error the way FX members do.
 class FakeFx : public vbs::BoundObject {
 public:
-    explicit FakeFx(int serial) : BoundObject(u"clsQVEffects") {
-        method(u"Init", {vbs::param(ParamType::Object)}, [this](BoundCall& c) {
-            initEngine = c.object(0);
-            return Variant();
-        });
-        property(
-            u"filename", ParamType::String, [this](BoundCall&) { return Variant::fromString(m_file); },
-            [this](BoundCall&, const Variant& v) {
-                if (v.stringValue().ends_with(u".bad"))
-                    throw vbs::ScriptError(70, u"Permission denied", u"FX");
-                m_file = v.stringValue();
-            });
-        method(u"SaveFile", {}, [](BoundCall&) { return Variant(); });
-        method(u"Blur", {}, [](BoundCall&) { return Variant(); });
-        property(u"Serial", ParamType::Long, [serial](BoundCall&) { return Variant::fromInt32(serial); });
-        property(u"EngineIsProgressEngine", ParamType::Boolean, [this](BoundCall&) {
-            return Variant::fromBool(initEngine && initEngine == progressEngine);
-        });
-    }
+    explicit FakeFx(int serial) : BoundObject(u"clsQVEffects", table()), m_serial(serial) {}
     vbs::Object initEngine;
     vbs::Object progressEngine;
 
 private:
+    static const vbs::MemberTable& table() {
+        using enum vbs::MemberKind;
+        const auto nothing = [](FakeFx&, BoundCall&) { return Variant(); };
+        static const vbs::MemberTable members(
+            nullptr, std::vector<vbs::Member<FakeFx>>{
+                         {u"Init",
+                          Method,
+                          {vbs::param(ParamType::Object)},
+                          [](FakeFx& fx, BoundCall& c) {
+                              fx.initEngine = c.object(0);
+                              return Variant();
+                          }},
+                         {u"filename",
+                          Get,
+                          {},
+                          [](FakeFx& fx, BoundCall&) { return Variant::fromString(fx.m_file); },
+                          ParamType::String},
+                         {u"filename",
+                          Let,
+                          {vbs::param(ParamType::String)},
+                          [](FakeFx& fx, BoundCall& c) {
+                              if (c.string(0).ends_with(u".bad"))
+                                  throw vbs::ScriptError(70, u"Permission denied", u"FX");
+                              fx.m_file = c.string(0);
+                              return Variant();
+                          }},
+                         {u"SaveFile", Method, {}, nothing},
+                         {u"Blur", Method, {}, nothing},
+                         {u"Serial",
+                          Get,
+                          {},
+                          [](FakeFx& fx, BoundCall&) { return Variant::fromInt32(fx.m_serial); },
+                          ParamType::Long},
+                         {u"EngineIsProgressEngine",
+                          Get,
+                          {},
+                          [](FakeFx& fx, BoundCall&) {
+                              return Variant::fromBool(fx.initEngine && fx.initEngine == fx.progressEngine);
+                          },
+                          ParamType::Boolean},
+                     });
+        return members;
+    }
+
+    int m_serial;
     vbs::String m_file;
 };
 

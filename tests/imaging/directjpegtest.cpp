@@ -51,12 +51,12 @@ Outcome shrink(const std::string& path, bool direct, int w, int h, const TempDir
     e.setDirectJpeg(direct);
     e.setUndoKept(false);
     e.setInitSetting(InitSetting::DeferredDecode, true);
-    e.setFileName(path);
+    e.load(path);
     lanczos ? e.picResize(w, h) : e.resize(w, h);
-    Outcome out{e.exportRgba8(), e.bitsPerPixel(), {}};
+    Outcome out{e.exportRgba8(), e.facts().bitsPerPixel, {}};
     const std::string saved = dir.file(direct ? "direct.jpg" : "gm.jpg");
-    e.setSaveFileName(saved);
-    e.setSaveFileType(FormatJpeg);
+    setField<&SaveOptions::fileName>(e, saved);
+    setField<&SaveOptions::fileType>(e, FormatJpeg);
     e.saveFile();
     out.saved = readBytes(saved);
     return out;
@@ -134,16 +134,16 @@ TEST(DirectJpeg, FactsFromTheMarkersMatchGraphicsMagicks) {
                 e->setInitSetting(InitSetting::DeferredDecode, autoOrient);
                 e->setInitSetting(InitSetting::AutoOrient, autoOrient);
                 try {
-                    e->setFileName(file);
+                    e->load(file);
                 } catch (const ImagingError& err) {
                     (e == &gm ? gmError : markerError) = std::to_string(err.vbNumber()) + " " + err.what();
                 }
             }
             EXPECT_EQ(markerError, gmError);
-            EXPECT_EQ(marker.width(), gm.width());
-            EXPECT_EQ(marker.height(), gm.height());
-            EXPECT_EQ(marker.bitsPerPixel(), gm.bitsPerPixel());
-            EXPECT_EQ(marker.fileFormat(), gm.fileFormat());
+            EXPECT_EQ(marker.facts().width, gm.facts().width);
+            EXPECT_EQ(marker.facts().height, gm.facts().height);
+            EXPECT_EQ(marker.facts().bitsPerPixel, gm.facts().bitsPerPixel);
+            EXPECT_EQ(marker.facts().format, gm.facts().format);
         }
     }
     // A damaged header or later table is left to GM, whose words the user reads.
@@ -152,7 +152,7 @@ TEST(DirectJpeg, FactsFromTheMarkersMatchGraphicsMagicks) {
     try {
         MagickEngine e;
         e.setInitSetting(InitSetting::DeferredDecode, true);
-        e.setFileName(dir.file("bogus-table.jpg"));
+        e.load(dir.file("bogus-table.jpg"));
         ADD_FAILURE() << "no error at the load";
     } catch (const ImagingError& err) {
         EXPECT_EQ(err.vbNumber(), 321);
@@ -180,11 +180,11 @@ TEST(DirectJpeg, DownscaleAgreesWithGraphicsMagickWithinTheTolerance) {
         if (entry.path().extension() == ".jpg") {
             MagickEngine probe;
             probe.setInitSetting(InitSetting::DeferredDecode, true);
-            probe.setFileName(entry.path().string());
+            probe.load(entry.path().string());
             // Fit into 800 x 600 as ResizeAspect does.
-            const double k = std::min(800.0 / probe.width(), 600.0 / probe.height());
-            expectAgreement(entry.path().string(), int(std::lround(probe.width() * k)),
-                            int(std::lround(probe.height() * k)));
+            const double k = std::min(800.0 / probe.facts().width, 600.0 / probe.facts().height);
+            expectAgreement(entry.path().string(), int(std::lround(probe.facts().width * k)),
+                            int(std::lround(probe.facts().height * k)));
             expectAgreement(entry.path().string(), 160, 120, false);
         }
 }
@@ -195,21 +195,21 @@ TEST(DirectJpeg, DirectPathStandsAsideWhereItDoesNotApply) {
     // Undo kept: the GM path runs, and Undo gives back the decoded photo as before.
     MagickEngine e;
     e.setInitSetting(InitSetting::DeferredDecode, true);
-    e.setFileName(dir.file("a.jpg"));
+    e.load(dir.file("a.jpg"));
     e.picResize(100, 60);
     e.undo();
-    EXPECT_GT(e.width(), 100);
+    EXPECT_GT(e.facts().width, 100);
     // Without Undo nothing is kept for it.
     e.setUndoKept(false);
-    e.setFileName(dir.file("a.jpg"));
+    e.load(dir.file("a.jpg"));
     e.picResize(100, 60);
     e.undo();
-    EXPECT_EQ(e.width(), 100);
+    EXPECT_EQ(e.facts().width, 100);
     // A truncated body: libjpeg's warning sends the work to GM, which reports the damage.
     auto cut = readBytes(dir.file("a.jpg"));
     cut.resize(cut.size() / 2);
     writeBytes(dir.file("cut.jpg"), cut);
-    e.setFileName(dir.file("cut.jpg"));
+    e.load(dir.file("cut.jpg"));
     EXPECT_THROW(e.picResize(100, 60), ImagingError);
 }
 
@@ -229,18 +229,18 @@ struct CropRun {
         for (auto* e : {&direct, &gm}) {
             e->setUndoKept(false);
             e->setInitSetting(InitSetting::DeferredDecode, true);
-            e->setFileName(path);
+            e->load(path);
         }
     }
     template <typename F> void both(F step) {
         step(direct);
         step(gm);
         // The facts a script reads between the calls are the same whether the crop is done yet or not.
-        EXPECT_EQ(direct.width(), gm.width());
-        EXPECT_EQ(direct.height(), gm.height());
-        EXPECT_EQ(direct.bitsPerPixel(), gm.bitsPerPixel());
+        EXPECT_EQ(direct.facts().width, gm.facts().width);
+        EXPECT_EQ(direct.facts().height, gm.facts().height);
+        EXPECT_EQ(direct.facts().bitsPerPixel, gm.facts().bitsPerPixel);
         EXPECT_EQ(direct.lastError(), gm.lastError());
-        EXPECT_EQ(direct.fileFormat(), gm.fileFormat());
+        EXPECT_EQ(direct.facts().format, gm.facts().format);
     }
 };
 
@@ -261,11 +261,12 @@ Levels compare(const Rgba8Image& a, const Rgba8Image& b) {
 
 // Crops (twice when asked) and shrinks with Resize (triangle) or PICResize (Lanczos); the direct result
 // must lie within the tolerance of the full decode's, and the saved metadata must be the same.
-Levels cropAndShrink(const std::string& path, std::array<int, 4> crop, bool twice, int w, int h, bool lanczos) {
+Levels cropAndShrink(const std::string& path, std::array<int, 4> crop, bool twice, int w, int h,
+                     bool lanczos) {
     SCOPED_TRACE(path);
     CropRun run(path);
     run.both([&](MagickEngine& e) { e.crop(crop[0], crop[1], crop[2], crop[3]); });
-    if (twice) run.both([&](MagickEngine& e) { e.crop(3, 2, e.width() - 5, e.height() - 4); });
+    if (twice) run.both([&](MagickEngine& e) { e.crop(3, 2, e.facts().width - 5, e.facts().height - 4); });
     run.both([&](MagickEngine& e) { lanczos ? e.picResize(w, h) : e.resize(w, h); });
     const Levels l = compare(run.direct.exportRgba8(), run.gm.exportRgba8());
     EXPECT_LE(l.max, kCropMaxLevels);
@@ -273,8 +274,8 @@ Levels cropAndShrink(const std::string& path, std::array<int, 4> crop, bool twic
     TempDir dir;
     std::vector<std::vector<std::vector<uint8_t>>> saved;
     for (auto* e : {&run.direct, &run.gm}) {
-        e->setSaveFileName(dir.file(e == &run.gm ? "gm.jpg" : "direct.jpg"));
-        e->setSaveFileType(FormatJpeg);
+        setField<&SaveOptions::fileName>(*e, dir.file(e == &run.gm ? "gm.jpg" : "direct.jpg"));
+        setField<&SaveOptions::fileType>(*e, FormatJpeg);
         e->saveFile();
         saved.push_back(metadataSegments(readBytes(dir.file(e == &run.gm ? "gm.jpg" : "direct.jpg"))));
     }
@@ -288,8 +289,8 @@ TEST(DirectJpeg, CropThenShrinkAgreesWithAFullDecodeWithinTheTolerance) {
         const char* name;
         int orientation;
         bool grey, progressive;
-    } fixtures[] = {{"plain.jpg", 1, false, false},     {"mirrored.jpg", 2, false, true},
-                    {"upside.jpg", 3, false, false},    {"flipped.jpg", 4, true, false},
+    } fixtures[] = {{"plain.jpg", 1, false, false},      {"mirrored.jpg", 2, false, true},
+                    {"upside.jpg", 3, false, false},     {"flipped.jpg", 4, true, false},
                     {"transposed.jpg", 5, false, false}, {"turned.jpg", 6, false, true},
                     {"transverse.jpg", 7, false, false}, {"left.jpg", 8, true, false}};
     for (const auto& f : fixtures) {
@@ -310,19 +311,20 @@ TEST(DirectJpeg, CropThenShrinkAgreesWithAFullDecodeWithinTheTolerance) {
         if (entry.path().extension() == ".jpg") {
             MagickEngine probe;
             probe.setInitSetting(InitSetting::DeferredDecode, true);
-            probe.setFileName(entry.path().string());
-            const int w = probe.width(), h = probe.height(), side = std::min(w, h);
+            probe.load(entry.path().string());
+            const int w = probe.facts().width, h = probe.facts().height, side = std::min(w, h);
             // The square thumbnail of the sample script, and a fit of a corner.
-            for (const auto& l : {cropAndShrink(entry.path().string(), {(w - side) / 2, (h - side) / 2, side, side},
-                                                false, 160, 160, false),
-                                  cropAndShrink(entry.path().string(), {w / 3, h / 4, w / 2, h / 2}, false, 400,
-                                                300 * h / w * 4 / 3, true)}) {
+            for (const auto& l :
+                 {cropAndShrink(entry.path().string(), {(w - side) / 2, (h - side) / 2, side, side}, false,
+                                160, 160, false),
+                  cropAndShrink(entry.path().string(), {w / 3, h / 4, w / 2, h / 2}, false, 400,
+                                300 * h / w * 4 / 3, true)}) {
                 worst.max = std::max(worst.max, l.max);
                 worst.mean = std::max(worst.mean, l.mean);
             }
         }
-    std::cout << "crop then shrink on the photos: at most " << worst.max << " levels, mean at most " << worst.mean
-              << "\n";
+    std::cout << "crop then shrink on the photos: at most " << worst.max << " levels, mean at most "
+              << worst.mean << "\n";
 }
 
 TEST(DirectJpeg, ResampleShrinksLikeGraphicsMagickWithinTheTolerance) {
@@ -338,7 +340,10 @@ TEST(DirectJpeg, ResampleShrinksLikeGraphicsMagickWithinTheTolerance) {
         const char* file;
         bool crop;
         int dpi;
-    } cases[] = {{"dense.jpg", false, 75}, {"dense.jpg", true, 100}, {"plain.jpg", false, 24}, {"plain.jpg", true, 40}};
+    } cases[] = {{"dense.jpg", false, 75},
+                 {"dense.jpg", true, 100},
+                 {"plain.jpg", false, 24},
+                 {"plain.jpg", true, 40}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.dpi));
         CropRun run(dir.file(c.file));
@@ -356,10 +361,12 @@ TEST(DirectJpeg, CropBeforeAnotherOperationDecodesInFull) {
     struct Next {
         const char* name;
         std::function<void(MagickEngine&)> step;
-    } nexts[] = {{"Negate", [](MagickEngine& e) { e.negate(); }},
-                 {"mild shrink", [](MagickEngine& e) { e.picResize(e.width() * 2 / 3, e.height() * 2 / 3); }},
-                 {"enlargement", [](MagickEngine& e) { e.resize(e.width() * 2, e.height() * 2); }},
-                 {"save only", [](MagickEngine&) {}}};
+    } nexts[] = {
+        {"Negate", [](MagickEngine& e) { e.negate(); }},
+        {"mild shrink",
+         [](MagickEngine& e) { e.picResize(e.facts().width * 2 / 3, e.facts().height * 2 / 3); }},
+        {"enlargement", [](MagickEngine& e) { e.resize(e.facts().width * 2, e.facts().height * 2); }},
+        {"save only", [](MagickEngine&) {}}};
     for (const auto& next : nexts) {
         SCOPED_TRACE(next.name);
         CropRun run(dir.file("a.jpg"));
@@ -373,15 +380,15 @@ TEST(DirectJpeg, CropBeforeAnotherOperationDecodesInFull) {
     for (auto* e : {&run.direct, &run.gm})
         EXPECT_THROW(e->crop(500, 10, 20, 20), ImagingError);
     run.both([](MagickEngine&) {});
-    EXPECT_EQ(run.direct.width(), 200);
+    EXPECT_EQ(run.direct.facts().width, 200);
     // Undo kept: the crop is done at once, and Undo gives back the whole photo.
     MagickEngine e;
     e.setInitSetting(InitSetting::DeferredDecode, true);
-    e.setFileName(dir.file("a.jpg"));
+    e.load(dir.file("a.jpg"));
     e.crop(0, 0, 50, 50);
     e.resize(10, 10);
     e.undo();
-    EXPECT_EQ(e.width(), 50);
+    EXPECT_EQ(e.facts().width, 50);
 }
 
 // On GM's path a photo stored turned is resized as stored and the small result turned upright, unless an
@@ -404,12 +411,12 @@ TEST(DirectJpeg, TurningAfterTheDownscaleAgreesWithTurningBefore) {
             e.setDirectJpeg(false);
             e.setUndoKept(undo);
             e.setInitSetting(InitSetting::DeferredDecode, true);
-            e.setFileName(dir.file("t.jpg"));
+            e.load(dir.file("t.jpg"));
             c.lanczos ? e.picResize(c.w, c.h) : e.resize(c.w, c.h);
             Outcome& out = results[undo];
-            out = {e.exportRgba8(), e.bitsPerPixel(), {}};
-            e.setSaveFileName(dir.file("t-out.jpg"));
-            e.setSaveFileType(FormatJpeg);
+            out = {e.exportRgba8(), e.facts().bitsPerPixel, {}};
+            setField<&SaveOptions::fileName>(e, dir.file("t-out.jpg"));
+            setField<&SaveOptions::fileType>(e, FormatJpeg);
             e.saveFile();
             out.saved = readBytes(dir.file("t-out.jpg"));
         }

@@ -15,10 +15,10 @@ void desaturate(MagickEngine& e) {
     e.adjustHSL(0, -100, 0);
 }
 void mark(MagickEngine& e, int32_t colour) {
-    e.setFontName("Arial");
-    e.setFontSize(std::max(8, std::min(e.width(), e.height()) / 30));
-    e.setFontBold(true);
-    e.drawText(5, e.height() - 30, "(c) Quorvex sample", colour);
+    setField<&TextFont::name>(e, "Arial");
+    setField<&TextFont::size>(e, std::max(8, std::min(e.facts().width, e.facts().height) / 30));
+    setField<&TextFont::bold>(e, true);
+    e.drawText(5, e.facts().height - 30, "(c) Quorvex sample", colour);
 }
 
 // Runs the script on the photo with the direct paths on or off and returns the saved file.
@@ -28,10 +28,10 @@ std::vector<uint8_t> run(const std::string& photo, bool direct, const Script& sc
     e.setDirectJpeg(direct);
     e.setUndoKept(false);
     e.setInitSetting(InitSetting::DeferredDecode, true);
-    e.setFileName(photo);
+    e.load(photo);
     script(e);
-    e.setSaveFileName(out);
-    e.setSaveFileType(type);
+    setField<&SaveOptions::fileName>(e, out);
+    setField<&SaveOptions::fileType>(e, type);
     e.saveFile();
     return readBytes(out);
 }
@@ -47,7 +47,7 @@ const std::vector<Case>& cases() {
         {"grey copy",
          [](MagickEngine& e) {
              desaturate(e);
-             e.setSaveJpgGrayscale(true);
+             setField<&SaveOptions::jpgGrayscale>(e, true);
          },
          FormatJpeg},
         {"desaturated colour JPEG", desaturate, FormatJpeg},
@@ -55,10 +55,10 @@ const std::vector<Case>& cases() {
         {"two texts crossing, progressive",
          [](MagickEngine& e) {
              mark(e, 0xFFFFFF);
-             e.setFontItalic(true);
-             e.drawText(20, e.height() - 40, "overlapping", 0x2040C0);
-             e.drawText(e.width() - 30, 2, "cut at the edge", 0x000000);
-             e.setSaveJpgProgressive(true);
+             setField<&TextFont::italic>(e, true);
+             e.drawText(20, e.facts().height - 40, "overlapping", 0x2040C0);
+             e.drawText(e.facts().width - 30, 2, "cut at the edge", 0x000000);
+             setField<&SaveOptions::jpgProgressive>(e, true);
          },
          FormatJpeg},
         // Text and desaturation together take GM's way (GM rounds between them in 16 bits).
@@ -66,8 +66,8 @@ const std::vector<Case>& cases() {
          [](MagickEngine& e) {
              mark(e, 0x3080F0);
              desaturate(e);
-             e.setSaveJpgGrayscale(true);
-             e.setSaveJpgLumFactor(75);
+             setField<&SaveOptions::jpgGrayscale>(e, true);
+             setField<&SaveOptions::jpgLumFactor>(e, 75);
          },
          FormatJpeg},
         // Coloured text after the desaturation: not grey any more, the greyscale save takes GM's way.
@@ -75,10 +75,10 @@ const std::vector<Case>& cases() {
          [](MagickEngine& e) {
              desaturate(e);
              mark(e, 0x0000FF);
-             e.setSaveJpgGrayscale(true);
+             setField<&SaveOptions::jpgGrayscale>(e, true);
          },
          FormatJpeg},
-        {"WebP", [](MagickEngine& e) { e.setSaveJpgLumFactor(80); }, FormatWebp},
+        {"WebP", [](MagickEngine& e) { setField<&SaveOptions::jpgLumFactor>(e, 80); }, FormatWebp},
         {"desaturated WebP",
          [](MagickEngine& e) {
              desaturate(e);
@@ -128,11 +128,11 @@ TEST(DirectSave, RecordedOperationsAreDoneBeforeAnyOther) {
         e.setDirectJpeg(direct);
         e.setUndoKept(false);
         e.setInitSetting(InitSetting::DeferredDecode, true);
-        e.setFileName(photo);
+        e.load(photo);
         mark(e, 0x00FFFF);
         desaturate(e);
-        EXPECT_EQ(e.width(), 180);
-        EXPECT_EQ(e.bitsPerPixel(), 24);
+        EXPECT_EQ(e.facts().width, 180);
+        EXPECT_EQ(e.facts().bitsPerPixel, 24);
         e.flip();
         e.picResize(60, 80);
         return e.exportRgba8();

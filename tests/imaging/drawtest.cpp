@@ -70,21 +70,21 @@ TEST(Draw, EveryShapeDrawsInsideItsBounds) {
 
 TEST(Draw, FillStylesAndLineStyles) {
     MagickEngine e;
-    e.setDrawFillColor(0x00FF00);
+    setField<&DrawAttributes::fillColor>(e, 0x00FF00);
     struct Case {
         int fillStyle;
         bool centreGreen;
     } cases[] = {{0, true}, {1, false}};
     for (const auto& c : cases) {
         e.importRgba8(solid(40, 40, 255, 255, 255));
-        e.setDrawFillStyle(c.fillStyle);
+        setField<&DrawAttributes::fillStyle>(e, c.fillStyle);
         e.drawCircle(20, 20, 12, 0x000000, std::nullopt);
         const auto p = pixel(e.exportRgba8(), 20, 20);
         EXPECT_EQ(p[0] == 0 && p[1] == 255, c.centreGreen) << c.fillStyle;
     }
     // A cross hatch colours some inside pixels but not all.
     e.importRgba8(solid(40, 40, 255, 255, 255));
-    e.setDrawFillStyle(6);
+    setField<&DrawAttributes::fillStyle>(e, 6);
     e.drawLine(4, 4, 36, 36, 0x000000, true, std::nullopt);
     const auto hatched = e.exportRgba8();
     int green = 0;
@@ -95,23 +95,23 @@ TEST(Draw, FillStylesAndLineStyles) {
     EXPECT_LT(green, 24 * 24 / 2);
 
     // Dashed lines leave gaps; the invisible style draws nothing.
-    e.setDrawFillStyle(1);
+    setField<&DrawAttributes::fillStyle>(e, 1);
     e.importRgba8(solid(60, 10, 255, 255, 255));
-    e.setDrawStyle(1);
+    setField<&DrawAttributes::style>(e, 1);
     e.drawLine(0, 5, 59, 5, 0x000000, std::nullopt, std::nullopt);
     const int dashed = inkCount(e.exportRgba8(), 0, 4, 60, 7);
     EXPECT_GT(dashed, 20);
     EXPECT_LT(dashed, 55);
-    e.setDrawStyle(5);
+    setField<&DrawAttributes::style>(e, 5);
     e.importRgba8(solid(60, 10, 255, 255, 255));
     e.drawLine(0, 5, 59, 5, 0x000000, std::nullopt, std::nullopt);
     EXPECT_EQ(inkCount(e.exportRgba8(), 0, 0, 60, 10), 0);
-    EXPECT_THROW(e.setDrawStyle(9), ImagingError);
+    EXPECT_THROW(setField<&DrawAttributes::style>(e, 9), ImagingError);
 
     // A wide pen: solid straddles the box's edge, inside solid stays within it.
-    e.setDrawWidth(7);
+    setField<&DrawAttributes::width>(e, 7);
     for (int style : {0, 6}) {
-        e.setDrawStyle(style);
+        setField<&DrawAttributes::style>(e, style);
         e.importRgba8(solid(40, 40, 255, 255, 255));
         e.drawLine(10, 10, 30, 30, 0x000000, true, std::nullopt);
         EXPECT_EQ(inkCount(e.exportRgba8(), 0, 0, 40, 9) > 0, style == 0) << style;
@@ -122,13 +122,13 @@ TEST(Draw, XorModeTwiceRestores) {
     MagickEngine e;
     const Rgba8Image src = gradient(30, 30);
     e.importRgba8(src);
-    e.setDrawMode(7);
-    e.setDrawWidth(3);
+    setField<&DrawAttributes::mode>(e, 7);
+    setField<&DrawAttributes::width>(e, 3);
     for (int i = 0; i < 2; ++i)
         e.drawLine(3, 3, 26, 26, 0x00FFFF, true, true);
     EXPECT_LE(maxDifference(e.exportRgba8(), src), 1);
     // Invert mode flips the pixels under the shape whatever the pen.
-    e.setDrawMode(6);
+    setField<&DrawAttributes::mode>(e, 6);
     e.drawLine(0, 0, 29, 29, 0x123456, true, true);
     EXPECT_EQ(pixel(e.exportRgba8(), 15, 15)[2], 255 - 64);
 }
@@ -140,7 +140,7 @@ TEST(Draw, RasterModesDrawThePixelsCopyModeDraws) {
     std::vector<bool> copied, inverted;
     for (const int mode : {13, 6}) {
         e.importRgba8(solid(220, 40, 255, 255, 255));
-        e.setDrawMode(mode);
+        setField<&DrawAttributes::mode>(e, mode);
         e.drawLine(10, 10, 200, 20, 0x000000, std::nullopt, std::nullopt);
         const Rgba8Image img = e.exportRgba8();
         auto& touched = mode == 13 ? copied : inverted;
@@ -165,8 +165,8 @@ TEST(Draw, RasterModesDrawThePixelsCopyModeDraws) {
 TEST(Draw, TextInTheCurrentFont) {
     MagickEngine e;
     e.importRgba8(solid(200, 60, 255, 255, 255));
-    e.setFontName("Arial");
-    e.setFontSize(20);
+    setField<&TextFont::name>(e, "Arial");
+    setField<&TextFont::size>(e, 20);
     e.drawText(10, 10, "Hello", 0x000000);
     const auto img = e.exportRgba8();
     const int ink = inkCount(img, 10, 10, 110, 45);
@@ -177,13 +177,13 @@ TEST(Draw, TextInTheCurrentFont) {
 
     // Underline puts ink under the baseline where plain "Hello" has none.
     e.importRgba8(solid(200, 60, 255, 255, 255));
-    e.setFontUnderline(true);
+    setField<&TextFont::underline>(e, true);
     e.drawText(10, 10, "Hello", 0x000000);
     EXPECT_GT(inkCount(e.exportRgba8(), 10, 34, 110, 45), inkCount(img, 10, 34, 110, 45) + 30);
-    e.setFontUnderline(false);
+    setField<&TextFont::underline>(e, false);
 
     e.importRgba8(solid(200, 60, 255, 255, 255));
-    e.setFontBold(true);
+    setField<&TextFont::bold>(e, true);
     e.drawText(10, 10, "Hello", 0x000000);
     EXPECT_GT(inkCount(e.exportRgba8(), 10, 10, 130, 45), ink * 11 / 10);
 }
@@ -198,7 +198,7 @@ int inkColumns(const Rgba8Image& img) {
 
 TEST(Draw, TextIsUtf8) {
     MagickEngine e;
-    e.setFontSize(30);
+    setField<&TextFont::size>(e, 30);
     auto width = [&](const std::string& text) {
         e.importRgba8(solid(200, 60, 255, 255, 255));
         e.drawText(5, 5, text, 0x000000);
@@ -220,7 +220,7 @@ TEST(Draw, FontNamesResolveToInstalledFiles) {
     EXPECT_TRUE(resolveFontFile("No Such Font 42", false, false).empty());
     MagickEngine e;
     e.importRgba8(solid(60, 20, 255, 255, 255));
-    e.setFontName("No Such Font 42");
+    setField<&TextFont::name>(e, "No Such Font 42");
     try {
         e.drawText(2, 2, "x", 0);
         FAIL() << "no error";

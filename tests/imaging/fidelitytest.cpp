@@ -48,7 +48,7 @@ TEST(Fidelity, CorpusFilesReadAsOtherReadersReadThem) {
         SCOPED_TRACE(c.file);
         MagickEngine e;
         try {
-            e.setFileName(kFidelity + c.file);
+            e.load(kFidelity + c.file);
         } catch (const ImagingError& err) {
             ADD_FAILURE() << err.reason();
             continue;
@@ -115,7 +115,7 @@ TEST(Fidelity, DirectColourBmpsReadAtFullRangeAndOpaqueWithoutAnAlphaMask) {
         SCOPED_TRACE(c.value);
         writeBytes(dir.file("d.bmp"), plainBmp(5, 3, c.bits, c.value));
         MagickEngine e;
-        e.setFileName(dir.file("d.bmp"));
+        e.load(dir.file("d.bmp"));
         EXPECT_EQ(pixel(e.exportRgba8(), 2, 1), c.want);
     }
 }
@@ -136,24 +136,24 @@ TEST(Fidelity, DecoderWarningsAndAnimationsStillLoad) {
     TempDir dir;
     writeBytes(dir.file("anim.webp"), kAnimatedWebp);
     MagickEngine e;
-    e.setFileName(dir.file("anim.webp"));
+    e.load(dir.file("anim.webp"));
     EXPECT_EQ(pixel(e.exportRgba8(), 4, 3), (std::array<int, 4>{255, 0, 0, 255}));
-    e.setPageNbr(1);
-    e.setFileName(dir.file("anim.webp"));
+    setField<&LoadOptions::page>(e, 1);
+    e.load(dir.file("anim.webp"));
     EXPECT_EQ(pixel(e.exportRgba8(), 4, 3), (std::array<int, 4>{0, 0, 255, 255}));
-    e.setPageNbr(0);
+    setField<&LoadOptions::page>(e, 0);
     // A JPEG with extraneous bytes before a marker: libjpeg warns and decodes it, so do we.
     std::vector<uint8_t> rgb(7 * 5 * 3, 128);
     std::vector<uint8_t> jpeg = encodeJpeg(rgb, 7, 5, 3, JpegWriteOptions{});
     const uint8_t dqt[] = {0xFF, 0xDB};
     jpeg.insert(std::search(jpeg.begin(), jpeg.end(), std::begin(dqt), std::end(dqt)), {0, 0, 0, 0, 0});
     writeBytes(dir.file("junk.jpg"), jpeg);
-    ASSERT_NO_THROW(e.setFileName(dir.file("junk.jpg")));
+    ASSERT_NO_THROW(e.load(dir.file("junk.jpg")));
     EXPECT_NEAR(pixel(e.exportRgba8(), 3, 2)[0], 128, 2);
     // A PNG whose chunk checksums are wrong loads, as libpng's own tools read it.
     e.importRgba8(gradient(7, 5));
-    e.setSaveFileType(FormatPng);
-    e.setSaveFileName(dir.file("good.png"));
+    setField<&SaveOptions::fileType>(e, FormatPng);
+    setField<&SaveOptions::fileName>(e, dir.file("good.png"));
     e.saveFile();
     auto png = readBytes(dir.file("good.png"));
     for (const char* chunk : {"IHDR", "IDAT"}) {
@@ -164,15 +164,15 @@ TEST(Fidelity, DecoderWarningsAndAnimationsStillLoad) {
     }
     writeBytes(dir.file("badcrc.png"), png);
     MagickEngine bad;
-    ASSERT_NO_THROW(bad.setFileName(dir.file("badcrc.png")));
+    ASSERT_NO_THROW(bad.load(dir.file("badcrc.png")));
     EXPECT_EQ(maxDifference(bad.exportRgba8(), gradient(7, 5)), 0);
 }
 
 // ---- Writing ----
 
 std::vector<uint8_t> saved(MagickEngine& e, const TempDir& dir, int type, const std::string& name) {
-    e.setSaveFileType(type);
-    e.setSaveFileName(dir.file(name));
+    setField<&SaveOptions::fileType>(e, type);
+    setField<&SaveOptions::fileName>(e, dir.file(name));
     e.saveFile();
     return readBytes(dir.file(name));
 }
@@ -229,8 +229,8 @@ TEST(Fidelity, TurnedPhotosSayOrientationOneInEveryTypeThatCarriesIt) {
     TempDir dir;
     writeBytes(dir.file("o6.jpg"), photoWithMetadata(gradient(9, 5), 6));
     MagickEngine e;
-    e.setFileName(dir.file("o6.jpg"));
-    ASSERT_EQ(e.width(), 5);
+    e.load(dir.file("o6.jpg"));
+    ASSERT_EQ(e.facts().width, 5);
     const Rgba8Image upright = e.exportRgba8();
     for (const int type : {FormatTiff, FormatPng, FormatWebp, FormatJxl, FormatJpeg}) {
         SCOPED_TRACE(type);
@@ -239,7 +239,7 @@ TEST(Fidelity, TurnedPhotosSayOrientationOneInEveryTypeThatCarriesIt) {
             EXPECT_EQ(tiffTagOf(bytes, 0x0112), 1);
         }
         MagickEngine again;
-        again.setFileName(dir.file("out" + std::to_string(type)));
+        again.load(dir.file("out" + std::to_string(type)));
         EXPECT_LE(maxDifference(again.exportRgba8(), upright),
                   type == FormatTiff || type == FormatPng ? 0 : 40);
     }
@@ -247,15 +247,15 @@ TEST(Fidelity, TurnedPhotosSayOrientationOneInEveryTypeThatCarriesIt) {
     // reading turns them.
     MagickEngine asStored;
     asStored.setInitSetting(InitSetting::AutoOrient, false);
-    asStored.setFileName(dir.file("o6.jpg"));
-    ASSERT_EQ(asStored.width(), 9);
-    asStored.setSaveJpgLumFactor(100); // lossless WebP and JPEG XL
+    asStored.load(dir.file("o6.jpg"));
+    ASSERT_EQ(asStored.facts().width, 9);
+    setField<&SaveOptions::jpgLumFactor>(asStored, 100); // lossless WebP and JPEG XL
     for (const int type : {FormatPng, FormatWebp, FormatJxl}) {
         SCOPED_TRACE(type);
         saved(asStored, dir, type, "stored" + std::to_string(type));
         MagickEngine again;
-        again.setFileName(dir.file("stored" + std::to_string(type)));
-        EXPECT_EQ(again.width(), 5);
+        again.load(dir.file("stored" + std::to_string(type)));
+        EXPECT_EQ(again.facts().width, 5);
         EXPECT_LE(maxDifference(again.exportRgba8(), upright), 40);
     }
 }
@@ -269,7 +269,7 @@ TEST(Fidelity, WrittenFilesSayWhatTheyHoldAsOtherReadersExpect) {
         SCOPED_TRACE(type);
         saved(e, dir, type, "a");
         MagickEngine again;
-        again.setFileName(dir.file("a"));
+        again.load(dir.file("a"));
         const Rgba8Image got = again.exportRgba8(), want = e.exportRgba8();
         for (int y = 0; y < 9; ++y) {
             EXPECT_NEAR(pixel(got, 16, y)[0], pixel(want, 16, y)[0], 24); // colour where opaque
@@ -278,17 +278,17 @@ TEST(Fidelity, WrittenFilesSayWhatTheyHoldAsOtherReadersExpect) {
         }
     }
     e.importRgba8(textured(64, 48));
-    e.setSaveJpgLumFactor(95);
+    setField<&SaveOptions::jpgLumFactor>(e, 95);
     const size_t fine = saved(e, dir, FormatWebp, "q.webp").size();
-    e.setSaveJpgLumFactor(20);
+    setField<&SaveOptions::jpgLumFactor>(e, 20);
     EXPECT_LT(saved(e, dir, FormatWebp, "q.webp").size(), fine);
-    e.setSaveJpgLumFactor(90);
+    setField<&SaveOptions::jpgLumFactor>(e, 90);
 
     // TIFF: alpha as unassociated alpha, grey as MinIsBlack (16-bit grey stays 16-bit).
     e.importRgba8(alphaRamp(17, 9));
     EXPECT_EQ(tiffTagOf(saved(e, dir, FormatTiff, "a.tif"), 338), 2);
     if (fs::is_directory(kShared + "/corpus/valid")) { // the 16-bit grey source is in the shared corpus
-        e.setFileName(kShared + "/corpus/valid/png/basn0g16.png");
+        e.load(kShared + "/corpus/valid/png/basn0g16.png");
         const auto grey16 = saved(e, dir, FormatTiff, "g.tif");
         EXPECT_EQ(tiffTagOf(grey16, 262), 1);
         EXPECT_EQ(tiffTagOf(grey16, 258), 16);
@@ -308,7 +308,7 @@ TEST(Fidelity, WrittenFilesSayWhatTheyHoldAsOtherReadersExpect) {
 
     // Metadata in the chunks readers look for.
     writeBytes(dir.file("m.jpg"), photoWithMetadata(gradient(9, 5), 1));
-    e.setFileName(dir.file("m.jpg"));
+    e.load(dir.file("m.jpg"));
     const auto png = saved(e, dir, FormatPng, "m.png");
     EXPECT_TRUE(contains(png, "eXIf"));
     EXPECT_TRUE(contains(png, "iTXtXML:com.adobe.xmp"));
@@ -330,7 +330,7 @@ TEST(Fidelity, TypesWithoutAlphaShowTransparencyOverBackColor) {
         SCOPED_TRACE(type);
         saved(e, dir, type, "f" + std::to_string(type));
         MagickEngine again;
-        again.setFileName(dir.file("f" + std::to_string(type)));
+        again.load(dir.file("f" + std::to_string(type)));
         const auto p = pixel(again.exportRgba8(), 2, 2);
         if (type == FormatBmp) { // BMP keeps the alpha
             EXPECT_EQ(p[3], 0);
@@ -350,10 +350,10 @@ TEST(Fidelity, GreyPaletteImagesKeepTheirTransparencyAsPng) {
         bw.pixels[(size_t(y) * 8 + 7) * 4 + 3] = 0; // the last column transparent
     e.importRgba8(bw);
     saved(e, dir, FormatGif, "bw.gif"); // a grey palette with a transparent entry
-    e.setFileName(dir.file("bw.gif"));
+    e.load(dir.file("bw.gif"));
     saved(e, dir, FormatPng, "bw.png");
     MagickEngine again;
-    again.setFileName(dir.file("bw.png"));
+    again.load(dir.file("bw.png"));
     const Rgba8Image got = again.exportRgba8();
     EXPECT_EQ(pixel(got, 7, 2)[3], 0);
     EXPECT_EQ(pixel(got, 1, 2), (std::array<int, 4>{0, 0, 0, 255}));
@@ -370,11 +370,11 @@ TEST(Fidelity, GifTransparencyTakesThePaletteEntryNearestTheNamedColour) {
             p[0] = 12, p[1] = 200, p[2] = 77;
         }
     e.importRgba8(photo);
-    e.setSaveGifTransparent(true);
-    e.setSaveGifTColor(77 << 16 | 200 << 8 | 12);
+    setField<&SaveOptions::gifTransparent>(e, true);
+    setField<&SaveOptions::gifTColor>(e, 77 << 16 | 200 << 8 | 12);
     saved(e, dir, FormatGif, "t.gif");
     MagickEngine again;
-    again.setFileName(dir.file("t.gif"));
+    again.load(dir.file("t.gif"));
     const Rgba8Image got = again.exportRgba8();
     EXPECT_EQ(pixel(got, 3, 3)[3], 0);
     EXPECT_EQ(pixel(got, 20, 20)[3], 255);

@@ -85,8 +85,8 @@ ImagingError errorOf(const std::function<void()>& call) {
 void saveGradient(const std::string& path, int w, int h) {
     MagickEngine e;
     e.importRgba8(gradient(w, h));
-    e.setSaveFileType(FormatPng);
-    e.setSaveFileName(path);
+    setField<&SaveOptions::fileType>(e, FormatPng);
+    setField<&SaveOptions::fileName>(e, path);
     e.saveFile();
 }
 
@@ -112,7 +112,7 @@ TEST(Limits, OnlyRegularFilesAreReadAndOversizedFilesAreRefusedBeforeTheirBody) 
         SCOPED_TRACE(c.file);
         MagickEngine e;
         e.setPixelLimit(c.pixelLimit);
-        const ImagingError err = errorOf([&] { e.setFileName(c.file); });
+        const ImagingError err = errorOf([&] { e.load(c.file); });
         EXPECT_EQ(err.vbNumber(), c.number);
         EXPECT_EQ(err.file(), c.file);
         EXPECT_NE(err.reason().find(c.inReason), std::string::npos) << err.reason();
@@ -128,7 +128,7 @@ TEST(Limits, MemoryBudgetRefusesLoadsAndOperationsNamingFileAndOperation) {
     MagickEngine e;
     e.setMemoryBudget(kMinimumMemoryBudget); // 64 MiB: loads fit, a second copy does not
     EXPECT_EQ(e.memoryBudget(), kMinimumMemoryBudget);
-    e.setFileName(dir.file("big.png"));
+    e.load(dir.file("big.png"));
     const Rgba8Image before = e.exportRgba8();
     const struct {
         const char* operation;
@@ -152,10 +152,10 @@ TEST(Limits, MemoryBudgetRefusesLoadsAndOperationsNamingFileAndOperation) {
 
     // A load whose pixels alone pass the budget is refused from the header.
     writeSparse(dir.file("wide.png"), pngHeader(4000, 3000), 1 << 20);
-    const ImagingError err = errorOf([&] { e.setFileName(dir.file("wide.png")); });
+    const ImagingError err = errorOf([&] { e.load(dir.file("wide.png")); });
     EXPECT_EQ(err.vbNumber(), 7);
     EXPECT_NE(err.reason().find("memory budget"), std::string::npos) << err.reason();
-    EXPECT_EQ(e.fileName(), dir.file("big.png"));
+    EXPECT_EQ(e.facts().fileName, dir.file("big.png"));
 }
 
 // An outline with a huge radius or angle span is refused before GraphicsMagick traces it; spans of
@@ -207,7 +207,7 @@ TEST(Limits, SaveTargetsThatAreNotRegularFilesOrAreWriteProtectedAreRefused) {
     } cases[] = {{dir.file("pipe.jpg"), 75}, {dir.file("locked.jpg"), 70}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        e.setSaveFileName(c.file);
+        setField<&SaveOptions::fileName>(e, c.file);
         const ImagingError err = errorOf([&] { e.saveFile(); });
         EXPECT_EQ(err.vbNumber(), c.number);
         EXPECT_NE(std::string(err.what()).find(c.file), std::string::npos) << err.what();

@@ -45,29 +45,29 @@ TEST(Load, FactsAreReadableAtOnceAndSaveTypeFollowsTheFile) {
     std::vector<Rgba8Image> small;
     for (bool deferred : {false, true}) {
         e.setInitSetting(InitSetting::DeferredDecode, deferred);
-        e.setFileName(path);
-        EXPECT_EQ(e.width(), 300);
-        EXPECT_EQ(e.height(), 225);
-        EXPECT_EQ(e.bitsPerPixel(), 24);
-        EXPECT_EQ(e.fileSize(), int64_t(fs::file_size(path)));
-        EXPECT_EQ(e.fileFormat(), FormatJpeg);
-        EXPECT_EQ(e.saveFileType(), FormatJpeg);
-        EXPECT_EQ(e.fileName(), path);
+        e.load(path);
+        EXPECT_EQ(e.facts().width, 300);
+        EXPECT_EQ(e.facts().height, 225);
+        EXPECT_EQ(e.facts().bitsPerPixel, 24);
+        EXPECT_EQ(e.facts().fileSize, int64_t(fs::file_size(path)));
+        EXPECT_EQ(e.facts().format, FormatJpeg);
+        EXPECT_EQ(e.saveOptions().fileType, FormatJpeg);
+        EXPECT_EQ(e.facts().fileName, path);
         // A downscale of an undecoded JPEG still gives exactly the asked size.
         e.picResize(100, 75);
         small.push_back(e.exportRgba8());
         EXPECT_EQ(small.back().width, 100);
-        EXPECT_EQ(e.height(), 75);
+        EXPECT_EQ(e.facts().height, 75);
     }
     // Decoding at a reduced scale first gives nearly the same picture.
     double sum = 0;
     for (size_t i = 0; i < small[0].pixels.size(); ++i)
         sum += std::abs(small[0].pixels[i] - small[1].pixels[i]);
     EXPECT_LT(sum / double(small[0].pixels.size()), 3.0);
-    e.setFileName(kShared + "/corpus/valid/png/basn3p08.png");
-    EXPECT_EQ(e.fileFormat(), FormatPng);
-    EXPECT_EQ(e.saveFileType(), FormatPng);
-    EXPECT_EQ(e.bitsPerPixel(), 8);
+    e.load(kShared + "/corpus/valid/png/basn3p08.png");
+    EXPECT_EQ(e.facts().format, FormatPng);
+    EXPECT_EQ(e.saveOptions().fileType, FormatPng);
+    EXPECT_EQ(e.facts().bitsPerPixel, 8);
 }
 
 TEST(Load, ExifOrientationTurnsThePhotoUprightAndIsSavedAsOne) {
@@ -77,26 +77,26 @@ TEST(Load, ExifOrientationTurnsThePhotoUprightAndIsSavedAsOne) {
     writeBytes(dir.file("turned.jpg"), jpegWithOrientation(stored, 6));
     MagickEngine e;
     e.setInitSetting(InitSetting::DeferredDecode, true);
-    e.setFileName(dir.file("turned.jpg"));
-    EXPECT_EQ(e.width(), 20);
-    EXPECT_EQ(e.height(), 40);
+    e.load(dir.file("turned.jpg"));
+    EXPECT_EQ(e.facts().width, 20);
+    EXPECT_EQ(e.facts().height, 40);
     const Rgba8Image up = e.exportRgba8();
     ASSERT_EQ(up.width, 20);
     // The stored left (black) half becomes the top after a clockwise turn.
     EXPECT_LT(pixel(up, 10, 5)[0], 40);
     EXPECT_GT(pixel(up, 10, 35)[0], 215);
-    e.setSaveFileName(dir.file("saved.jpg"));
+    setField<&SaveOptions::fileName>(e, dir.file("saved.jpg"));
     e.saveFile();
     EXPECT_EQ(orientationInFile(readBytes(dir.file("saved.jpg"))), 1);
     MagickEngine again;
-    again.setFileName(dir.file("saved.jpg"));
-    EXPECT_EQ(again.width(), 20);
-    EXPECT_EQ(again.height(), 40);
+    again.load(dir.file("saved.jpg"));
+    EXPECT_EQ(again.facts().width, 20);
+    EXPECT_EQ(again.facts().height, 40);
 
     MagickEngine raw;
     raw.setInitSetting(InitSetting::AutoOrient, false);
-    raw.setFileName(dir.file("turned.jpg"));
-    EXPECT_EQ(raw.width(), 40);
+    raw.load(dir.file("turned.jpg"));
+    EXPECT_EQ(raw.facts().width, 40);
 }
 
 TEST(Load, ErrorsNameTheFileAndCarryTheScriptNumber) {
@@ -115,11 +115,11 @@ TEST(Load, ErrorsNameTheFileAndCarryTheScriptNumber) {
         {dir.file("junk.pic"), 321, "PIC"},  {dir.file("junk.bmp"), 321, ""},
     };
     MagickEngine e;
-    e.setFileName(kShared + "/corpus/valid/png/basn2c08.png");
+    e.load(kShared + "/corpus/valid/png/basn2c08.png");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         try {
-            e.setFileName(c.path);
+            e.load(c.path);
             ADD_FAILURE() << "no error";
         } catch (const ImagingError& err) {
             EXPECT_EQ(err.vbNumber(), c.number);
@@ -129,8 +129,8 @@ TEST(Load, ErrorsNameTheFileAndCarryTheScriptNumber) {
             EXPECT_EQ(e.lastError(), c.number);
         }
         // The previous image stays.
-        EXPECT_EQ(e.width(), 32);
-        EXPECT_EQ(e.fileName(), kShared + "/corpus/valid/png/basn2c08.png");
+        EXPECT_EQ(e.facts().width, 32);
+        EXPECT_EQ(e.facts().fileName, kShared + "/corpus/valid/png/basn2c08.png");
     }
 }
 
@@ -142,14 +142,14 @@ TEST(Load, ATruncatedJpegIsRefusedAtLoadOrAtItsFirstUseWhenDeferred) {
     writeBytes(dir.file("cut.jpg"), bytes);
     MagickEngine e;
     try {
-        e.setFileName(dir.file("cut.jpg"));
+        e.load(dir.file("cut.jpg"));
         FAIL() << "no error";
     } catch (const ImagingError& err) {
         EXPECT_EQ(err.vbNumber(), 321);
     }
     e.setInitSetting(InitSetting::DeferredDecode, true);
-    e.setFileName(dir.file("cut.jpg"));
-    EXPECT_EQ(e.width(), 300);
+    e.load(dir.file("cut.jpg"));
+    EXPECT_EQ(e.facts().width, 300);
     try {
         e.negate();
         FAIL() << "no error";
@@ -164,14 +164,14 @@ TEST(Load, PixelLimitRefusesLargeImages) {
     MagickEngine e;
     e.setPixelLimit(300 * 224);
     try {
-        e.setFileName(kShared + "/corpus/valid/jpg/oregon-small.jpg");
+        e.load(kShared + "/corpus/valid/jpg/oregon-small.jpg");
         FAIL() << "no error";
     } catch (const ImagingError& err) {
         EXPECT_EQ(err.vbNumber(), 321);
         EXPECT_NE(err.reason().find("too large"), std::string::npos);
     }
     e.setPixelLimit(300 * 225);
-    EXPECT_NO_THROW(e.setFileName(kShared + "/corpus/valid/jpg/oregon-small.jpg"));
+    EXPECT_NO_THROW(e.load(kShared + "/corpus/valid/jpg/oregon-small.jpg"));
     // Every reader honours the limit and says so plainly: GM's, the metafile renderer's and ours.
     for (const char* file : {"wmf/drawing.wmf", "tga/200x32_la_bl_rle.tga", "ico/hopper_mask.ico",
                              "ljp/jpeg_lossless_sel1.jpg", "png/basn2c08.png"}) {
@@ -179,7 +179,7 @@ TEST(Load, PixelLimitRefusesLargeImages) {
         MagickEngine small;
         small.setPixelLimit(64);
         try {
-            small.setFileName(kShared + "/corpus/valid/" + file);
+            small.load(kShared + "/corpus/valid/" + file);
             ADD_FAILURE() << "no error";
         } catch (const ImagingError& err) {
             EXPECT_EQ(err.vbNumber(), 321);
@@ -193,9 +193,9 @@ TEST(Load, PixelLimitRefusesLargeImages) {
 TEST(Load, PixelLimitHoldsForOperationsToo) {
     QV_REQUIRE_SHARED("corpus");
     MagickEngine e;
-    e.setFileName(kShared + "/corpus/valid/jpg/oregon-small.jpg");
+    e.load(kShared + "/corpus/valid/jpg/oregon-small.jpg");
     e.setPixelLimit(100'000);
-    const int w = e.width(), h = e.height();
+    const int w = e.facts().width, h = e.facts().height;
     const std::vector<std::function<void()>> growing = {
         [&] { e.resize(400, 400); }, [&] { e.picResize(1000, 101); }, [&] { e.resample(960, 960); },
         [&] { e.rotate(45.0); }};
@@ -208,8 +208,8 @@ TEST(Load, PixelLimitHoldsForOperationsToo) {
             EXPECT_EQ(err.vbNumber(), 7);
             EXPECT_NE(err.reason().find("too large"), std::string::npos) << err.reason();
         }
-        EXPECT_EQ(e.width(), w);
-        EXPECT_EQ(e.height(), h);
+        EXPECT_EQ(e.facts().width, w);
+        EXPECT_EQ(e.facts().height, h);
     }
     EXPECT_NO_THROW(e.resize(300, 300));
 }
@@ -220,13 +220,13 @@ TEST(Load, ExtensionDecidesOnlyWithoutASignature) {
     // A PNG named .jpg is read as PNG; a TGA is recognised by its extension.
     fs::copy_file(kShared + "/corpus/valid/png/basn2c08.png", dir.file("really-png.jpg"));
     MagickEngine e;
-    e.setFileName(dir.file("really-png.jpg"));
-    EXPECT_EQ(e.fileFormat(), FormatPng);
-    e.setFileName(kShared + "/corpus/valid/tga/200x32_rgb_bl_rle.tga");
-    EXPECT_EQ(e.fileFormat(), FormatTga);
-    EXPECT_EQ(e.width(), 200);
-    e.setFileName(kShared + "/corpus/valid/dib/clipboard.dib");
-    EXPECT_EQ(e.fileFormat(), FormatDib);
+    e.load(dir.file("really-png.jpg"));
+    EXPECT_EQ(e.facts().format, FormatPng);
+    e.load(kShared + "/corpus/valid/tga/200x32_rgb_bl_rle.tga");
+    EXPECT_EQ(e.facts().format, FormatTga);
+    EXPECT_EQ(e.facts().width, 200);
+    e.load(kShared + "/corpus/valid/dib/clipboard.dib");
+    EXPECT_EQ(e.facts().format, FormatDib);
 }
 
 // Files refused although well formed, each with the reason it must give: a 12-bit JPEG (libjpeg here
@@ -247,8 +247,8 @@ TEST(Load, ValidCorpusLoads) {
         SCOPED_TRACE(entry.path().string());
         MagickEngine e;
         try {
-            e.setFileName(entry.path().string());
-            EXPECT_GT(e.width(), 0);
+            e.load(entry.path().string());
+            EXPECT_GT(e.facts().width, 0);
             EXPECT_GT(e.exportRgba8().pixels.size(), 0u);
             ++loaded;
         } catch (const ImagingError& err) {
@@ -293,8 +293,8 @@ TEST(Load, IconAlphaComesFromItsChannelOrElseItsMask) {
     for (const auto& c : cases) {
         writeBytes(dir.file("a.ico"), icon2x2(c.alphas, c.mask));
         MagickEngine e;
-        e.setFileName(dir.file("a.ico"));
-        EXPECT_EQ(e.fileFormat(), FormatIco);
+        e.load(dir.file("a.ico"));
+        EXPECT_EQ(e.facts().format, FormatIco);
         const Rgba8Image got = e.exportRgba8();
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(pixel(got, i % 2, i / 2)[3], c.expected[size_t(i)]) << i;
@@ -304,7 +304,7 @@ TEST(Load, IconAlphaComesFromItsChannelOrElseItsMask) {
     cut.resize(cut.size() - 12);
     writeBytes(dir.file("cut.ico"), cut);
     MagickEngine e;
-    EXPECT_THROW(e.setFileName(dir.file("cut.ico")), ImagingError);
+    EXPECT_THROW(e.load(dir.file("cut.ico")), ImagingError);
 }
 
 TEST(Load, GreyTargaWithAlphaMatchesTheGreyOne) {
@@ -312,10 +312,10 @@ TEST(Load, GreyTargaWithAlphaMatchesTheGreyOne) {
     // The same picture stored bottom-up with alpha and top-down without: grey values agree exactly,
     // so both the row order and the grey/alpha byte order are right.
     MagickEngine withAlpha, plain;
-    withAlpha.setFileName(kShared + "/corpus/valid/tga/200x32_la_bl_rle.tga");
-    plain.setFileName(kShared + "/corpus/valid/tga/200x32_l_tl_rle.tga");
-    EXPECT_EQ(withAlpha.fileFormat(), FormatTga);
-    EXPECT_EQ(withAlpha.bitsPerPixel(), 16);
+    withAlpha.load(kShared + "/corpus/valid/tga/200x32_la_bl_rle.tga");
+    plain.load(kShared + "/corpus/valid/tga/200x32_l_tl_rle.tga");
+    EXPECT_EQ(withAlpha.facts().format, FormatTga);
+    EXPECT_EQ(withAlpha.facts().bitsPerPixel, 16);
     const Rgba8Image a = withAlpha.exportRgba8(), g = plain.exportRgba8();
     ASSERT_EQ(a.pixels.size(), g.pixels.size());
     std::set<int> alphas;
@@ -331,7 +331,7 @@ TEST(Load, GreyTargaWithAlphaMatchesTheGreyOne) {
     for (size_t keep : {size_t(18), size_t(40), bytes.size() / 2}) {
         writeBytes(dir.file("cut.tga"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(keep)));
         try {
-            withAlpha.setFileName(dir.file("cut.tga"));
+            withAlpha.load(dir.file("cut.tga"));
             ADD_FAILURE() << "no error for " << keep << " bytes";
         } catch (const ImagingError& err) {
             EXPECT_EQ(err.vbNumber(), 321);
@@ -355,7 +355,7 @@ TEST(Load, DecodedPixelsMatchReferenceValues) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         MagickEngine e;
-        e.setFileName(kShared + "/corpus/valid/" + c.file);
+        e.load(kShared + "/corpus/valid/" + c.file);
         const auto p = pixel(e.exportRgba8(), 10, 10);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(p[size_t(i)], c.rgb[size_t(i)], 2);
@@ -372,7 +372,7 @@ TEST(Load, BadCorpusIsReadOrRejectedWithAnError) {
             MagickEngine e;
             e.setInitSetting(InitSetting::DeferredDecode, deferred);
             try {
-                e.setFileName(entry.path().string());
+                e.load(entry.path().string());
                 e.picResize(16, 16);
                 e.exportRgba8();
             } catch (const ImagingError& err) {

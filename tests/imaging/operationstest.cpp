@@ -78,8 +78,8 @@ TEST(Operations, GeometryGivesTheAskedSize) {
         MagickEngine e;
         loaded(e, gradient(40, 30));
         c.op(e);
-        EXPECT_EQ(e.width(), c.w);
-        EXPECT_EQ(e.height(), c.h);
+        EXPECT_EQ(e.facts().width, c.w);
+        EXPECT_EQ(e.facts().height, c.h);
         EXPECT_EQ(e.exportRgba8().width, c.w);
     }
     MagickEngine e;
@@ -199,16 +199,16 @@ TEST(Operations, UndoKeepsOneLevel) {
     EXPECT_EQ(maxDifference(e.exportRgba8(), once), 0);
     e.crop(0, 0, 4, 4);
     e.undo();
-    EXPECT_EQ(e.width(), 8);
+    EXPECT_EQ(e.facts().width, 8);
 }
 
 TEST(Operations, ProcessingAreaConfinesTheChange) {
     MagickEngine e;
     const Rgba8Image src = gradient(20, 20);
     loaded(e, src);
-    e.area(true, 5, 5, 10, 10);
-    EXPECT_TRUE(e.ipArea());
-    EXPECT_EQ(e.ipAreaWidth(), 10);
+    e.setProcessingArea({true, 5, 5, 10, 10});
+    EXPECT_TRUE(e.processingArea().on);
+    EXPECT_EQ(e.processingArea().width, 10);
     e.negate();
     Rgba8Image got = e.exportRgba8();
     EXPECT_EQ(pixel(got, 2, 2), pixel(src, 2, 2));
@@ -219,8 +219,8 @@ TEST(Operations, ProcessingAreaConfinesTheChange) {
     got = e.exportRgba8();
     EXPECT_EQ(pixel(got, 1, 10), pixel(src, 1, 10));
     EXPECT_EQ(pixel(got, 10, 10)[0], 255);
-    e.area(false, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-    EXPECT_EQ(e.ipAreaX(), 5);
+    setField<&ProcessingArea::on>(e, false);
+    EXPECT_EQ(e.processingArea().x, 5);
     e.negate();
     EXPECT_NE(pixel(e.exportRgba8(), 2, 2), pixel(src, 2, 2));
 }
@@ -236,8 +236,8 @@ TEST(Operations, ColourAdjustmentsGiveTheExpectedValues) {
     loaded(e, solid(4, 4, 100, 150, 200));
     e.adjustRGB(0, 10, -20, 100);
     EXPECT_EQ(pixel(e.exportRgba8(), 1, 1), (std::array<int, 4>{110, 130, 255, 255}));
-    EXPECT_EQ(e.ipAdjustGreen(), -20);
-    EXPECT_EQ(e.ipAdjustType(), 0);
+    EXPECT_EQ(e.adjustValues().green, -20);
+    EXPECT_EQ(e.adjustValues().type, 0);
 
     // Colorize's two steps: full desaturation, then a tint by the colour.
     loaded(e, solid(4, 4, 200, 200, 200));
@@ -247,7 +247,7 @@ TEST(Operations, ColourAdjustmentsGiveTheExpectedValues) {
     EXPECT_EQ(p[0], 200);
     EXPECT_EQ(p[1], 0);
     EXPECT_NEAR(p[2], 100, 1);
-    EXPECT_EQ(e.ipAdjustSat(), -100);
+    EXPECT_EQ(e.adjustValues().sat, -100);
 
     loaded(e, solid(4, 4, 10, 200, 30));
     e.solarize(128); // values above the threshold are inverted
@@ -286,7 +286,7 @@ TEST(Operations, UniqueColorsAndColorDepth) {
     EXPECT_EQ(e.uniqueColors(), 32 * 16);
     e.colorDepth(4, 0, 1);
     EXPECT_LE(e.uniqueColors(), 16);
-    EXPECT_EQ(e.bitsPerPixel(), 4);
+    EXPECT_EQ(e.facts().bitsPerPixel, 4);
     for (int dither : {0, 1, 2}) {
         loaded(e, gradient(32, 16));
         e.colorDepth(1, 0, dither);
@@ -310,8 +310,8 @@ TEST(Operations, BitsPerPixelFollowsTheImage) {
     // One engine through a chain of operations; each step gives the bits per pixel it leaves.
     MagickEngine e;
     e.setInitSetting(InitSetting::DeferredDecode, true);
-    e.setFileName(kShared + "/corpus/valid/jpg/hopper_gray.jpg");
-    ASSERT_EQ(e.bitsPerPixel(), 8);
+    e.load(kShared + "/corpus/valid/jpg/hopper_gray.jpg");
+    ASSERT_EQ(e.facts().bitsPerPixel, 8);
     struct Step {
         const char* what;
         std::function<void()> run;
@@ -338,7 +338,7 @@ TEST(Operations, BitsPerPixelFollowsTheImage) {
     };
     for (const auto& s : steps) {
         s.run();
-        EXPECT_EQ(e.bitsPerPixel(), s.bpp) << s.what;
+        EXPECT_EQ(e.facts().bitsPerPixel, s.bpp) << s.what;
     }
 }
 
@@ -361,7 +361,7 @@ TEST(Operations, OrderedDitherKeepsFlatTonesWithAFixedPattern) {
             MagickEngine e;
             loaded(e, source);
             e.colorDepth(c.bpp, c.palette, dither);
-            EXPECT_EQ(e.bitsPerPixel(), c.bpp);
+            EXPECT_EQ(e.facts().bitsPerPixel, c.bpp);
             const Rgba8Image got = e.exportRgba8();
             EXPECT_LE(e.uniqueColors(), 1 << c.bpp);
             for (int ch = 0; ch < 3; ++ch) {
@@ -406,24 +406,24 @@ TEST(Operations, TrimmingBorders) {
     MagickEngine e;
     loaded(e, img);
     e.cropBorder(10, 1);
-    EXPECT_EQ(e.width(), 10);
-    EXPECT_EQ(e.height(), 6);
+    EXPECT_EQ(e.facts().width, 10);
+    EXPECT_EQ(e.facts().height, 6);
     loaded(e, img);
     e.autoCrop(10, std::nullopt, 2);
-    EXPECT_EQ(e.width(), 14);
-    EXPECT_EQ(e.height(), 10);
+    EXPECT_EQ(e.facts().width, 14);
+    EXPECT_EQ(e.facts().height, 10);
     // A uniform image stays as it is.
     loaded(e, solid(9, 9, 255, 255, 255));
     e.autoCrop(5, std::nullopt, std::nullopt);
-    EXPECT_EQ(e.width(), 9);
+    EXPECT_EQ(e.facts().width, 9);
 }
 
 TEST(Operations, MergeOverlaysAFileAtAPosition) {
     TempDir dir;
     MagickEngine overlay;
     overlay.importRgba8(solid(4, 4, 0, 0, 255));
-    overlay.setSaveFileName(dir.file("ov.png"));
-    overlay.setSaveFileType(FormatPng);
+    setField<&SaveOptions::fileName>(overlay, dir.file("ov.png"));
+    setField<&SaveOptions::fileType>(overlay, FormatPng);
     overlay.saveFile();
     MagickEngine e;
     loaded(e, solid(10, 10, 255, 255, 255));

@@ -48,8 +48,8 @@ TEST(ReadAhead, DecodesTheNextPhotosAndHandsThemOnlyForTheSameBytes) {
 using Chain = std::function<int(MagickEngine&, size_t)>;
 
 int squareThumbnail(MagickEngine& e, size_t i) {
-    const int side = std::min(e.width(), e.height());
-    e.crop((e.width() - side) / 2, (e.height() - side) / 2, side, side);
+    const int side = std::min(e.facts().width, e.facts().height);
+    e.crop((e.facts().width - side) / 2, (e.facts().height - side) / 2, side, side);
     if (i % 3 == 2)
         e.picResize(100, 100);
     else
@@ -60,12 +60,12 @@ int squareThumbnail(MagickEngine& e, size_t i) {
 // Whole-photo conversions, which the workers do ahead; a setting changes on the way.
 int greyCopy(MagickEngine& e, size_t i) {
     e.adjustHSL(0, -100, 0);
-    e.setSaveJpgGrayscale(true);
-    e.setSaveJpgProgressive(i >= 4);
+    setField<&SaveOptions::jpgGrayscale>(e, true);
+    setField<&SaveOptions::jpgProgressive>(e, i >= 4);
     return FormatJpeg;
 }
 int webpCopy(MagickEngine& e, size_t i) {
-    e.setSaveJpgLumFactor(i == 2 ? 60 : 30);
+    setField<&SaveOptions::jpgLumFactor>(e, i == 2 ? 60 : 30);
     return FormatWebp;
 }
 
@@ -81,11 +81,11 @@ std::vector<std::string> runChain(const std::vector<std::string>& files, bool ah
     for (size_t i = 0; i < files.size(); ++i) {
         beforeLoad(i);
         try {
-            e.setFileName(files[i]);
+            e.load(files[i]);
             const int type = chain(e, i);
             const std::string name = out.file(std::to_string(i) + (ahead ? "a.out" : "b.out"));
-            e.setSaveFileName(name);
-            e.setSaveFileType(type);
+            setField<&SaveOptions::fileName>(e, name);
+            setField<&SaveOptions::fileType>(e, type);
             e.saveFile();
             const auto bytes = readBytes(name);
             results.emplace_back(bytes.begin(), bytes.end());

@@ -19,8 +19,8 @@ MagickEngine& withImage(MagickEngine& e, const Rgba8Image& img) {
 }
 
 std::vector<uint8_t> saveAs(MagickEngine& e, const TempDir& dir, const std::string& name, int code) {
-    e.setSaveFileName(dir.file(name));
-    e.setSaveFileType(code);
+    setField<&SaveOptions::fileName>(e, dir.file(name));
+    setField<&SaveOptions::fileType>(e, code);
     e.saveFile();
     return readBytes(dir.file(name));
 }
@@ -159,8 +159,8 @@ TEST(Save, EveryWritableTypeRoundTrips) {
         try {
             saveAs(e, dir, name, c.code);
             MagickEngine back;
-            back.setFileName(dir.file(name));
-            EXPECT_EQ(back.fileFormat(), c.code);
+            back.load(dir.file(name));
+            EXPECT_EQ(back.facts().format, c.code);
             EXPECT_LE(maxDifference(back.exportRgba8(), source), c.tolerance);
         } catch (const ImagingError& err) {
             ADD_FAILURE() << err.what();
@@ -187,11 +187,11 @@ TEST(Save, DeepPaletteImagesSaveToPaintbrushTypes) {
     TempDir dir;
     for (int code : {int(FormatPcx), int(FormatDcx)}) {
         MagickEngine e;
-        e.setFileName(kShared + "/corpus/valid/png/basn0g16.png");
+        e.load(kShared + "/corpus/valid/png/basn0g16.png");
         const Rgba8Image before = e.exportRgba8();
         saveAs(e, dir, "deep.out", code);
         MagickEngine back;
-        back.setFileName(dir.file("deep.out"));
+        back.load(dir.file("deep.out"));
         EXPECT_LE(maxDifference(back.exportRgba8(), before), 1);
     }
 }
@@ -200,8 +200,8 @@ TEST(Save, SaveTypeNotTheExtensionDecidesTheFormat) {
     QV_REQUIRE_SHARED("corpus");
     TempDir dir;
     MagickEngine e;
-    e.setFileName(kShared + "/corpus/valid/png/basn2c08.png");
-    e.setSaveFileName(dir.file("looks-like.jpg"));
+    e.load(kShared + "/corpus/valid/png/basn2c08.png");
+    setField<&SaveOptions::fileName>(e, dir.file("looks-like.jpg"));
     e.saveFile();
     const auto bytes = readBytes(dir.file("looks-like.jpg"));
     ASSERT_GE(bytes.size(), 8u);
@@ -218,23 +218,23 @@ TEST(Save, JpegOptionsReachTheFile) {
     EXPECT_EQ(frame[1], 3);
     EXPECT_EQ(frame[2], 0x22); // 4:2:0 by default
 
-    e.setSaveJpgSubSampling(0);
+    setField<&SaveOptions::jpgSubSampling>(e, 0);
     EXPECT_EQ(jpegFrame(saveAs(e, dir, "444.jpg", FormatJpeg))[2], 0x11);
-    e.setSaveJpgSubSampling(1);
+    setField<&SaveOptions::jpgSubSampling>(e, 1);
     EXPECT_EQ(jpegFrame(saveAs(e, dir, "422.jpg", FormatJpeg))[2], 0x21);
-    e.setSaveJpgProgressive(true);
+    setField<&SaveOptions::jpgProgressive>(e, true);
     EXPECT_EQ(jpegFrame(saveAs(e, dir, "prog.jpg", FormatJpeg))[0], 0xC2);
-    e.setSaveJpgProgressive(false);
-    e.setSaveJpgGrayscale(true);
+    setField<&SaveOptions::jpgProgressive>(e, false);
+    setField<&SaveOptions::jpgGrayscale>(e, true);
     EXPECT_EQ(jpegFrame(saveAs(e, dir, "grey.jpg", FormatJpeg))[1], 1);
-    e.setSaveJpgGrayscale(false);
+    setField<&SaveOptions::jpgGrayscale>(e, false);
 
-    e.setSaveJpgLumFactor(95);
-    e.setSaveJpgChromFactor(20);
+    setField<&SaveOptions::jpgLumFactor>(e, 95);
+    setField<&SaveOptions::jpgChromFactor>(e, 20);
     const auto q = jpegQuantFirsts(saveAs(e, dir, "q.jpg", FormatJpeg));
     ASSERT_EQ(q.size(), 2u);
     EXPECT_LT(q[0], q[1]) << "the chrominance table must be coarser";
-    e.setSaveJpgChromFactor(95);
+    setField<&SaveOptions::jpgChromFactor>(e, 95);
     const auto same = jpegQuantFirsts(saveAs(e, dir, "same.jpg", FormatJpeg));
     EXPECT_LE(same[1], q[1] / 4);
 }
@@ -243,7 +243,7 @@ TEST(Save, MetadataOfTheSourceIsKept) {
     QV_REQUIRE_SHARED("corpus");
     TempDir dir;
     MagickEngine e;
-    e.setFileName(kShared + "/corpus/valid/jpg/oregon-small.jpg");
+    e.load(kShared + "/corpus/valid/jpg/oregon-small.jpg");
     // Through a GM operation and one of our own, which rebuilds the image from its pixels.
     e.negate();
     e.posterize(64);
@@ -262,26 +262,26 @@ TEST(Save, FormatOptionsReachTheFile) {
     MagickEngine e;
     withImage(e, gradient(40, 30));
     EXPECT_EQ(saveAs(e, dir, "a.png", FormatPng)[28], 0);
-    e.setSavePngInterlaced(true);
+    setField<&SaveOptions::pngInterlaced>(e, true);
     EXPECT_EQ(saveAs(e, dir, "i.png", FormatPng)[28], 1);
 
     const auto gif89 = saveAs(e, dir, "a.gif", FormatGif);
     EXPECT_EQ(std::string(gif89.begin(), gif89.begin() + 6), "GIF89a");
     EXPECT_EQ(gifInterlaced(gif89), 0);
-    e.setSaveGifInterlaced(true);
+    setField<&SaveOptions::gifInterlaced>(e, true);
     EXPECT_EQ(gifInterlaced(saveAs(e, dir, "i.gif", FormatGif)), 1);
-    e.setSaveGifInterlaced(false);
-    e.setSaveGifType(0);
+    setField<&SaveOptions::gifInterlaced>(e, false);
+    setField<&SaveOptions::gifType>(e, 0);
     const auto gif87 = saveAs(e, dir, "b.gif", FormatGif);
     EXPECT_EQ(std::string(gif87.begin(), gif87.begin() + 6), "GIF87a");
-    e.setSaveGifType(1);
+    setField<&SaveOptions::gifType>(e, 1);
     MagickEngine flat;
     withImage(flat, solid(10, 10, 255, 0, 0));
-    flat.setSaveGifTransparent(true);
-    flat.setSaveGifTColor(0x0000FF);
+    setField<&SaveOptions::gifTransparent>(flat, true);
+    setField<&SaveOptions::gifTColor>(flat, 0x0000FF);
     saveAs(flat, dir, "t.gif", FormatGif);
     MagickEngine back;
-    back.setFileName(dir.file("t.gif"));
+    back.load(dir.file("t.gif"));
     EXPECT_EQ(pixel(back.exportRgba8(), 5, 5)[3], 0);
 
     // PNM plain and raw.
@@ -290,9 +290,9 @@ TEST(Save, FormatOptionsReachTheFile) {
         const auto raw = saveAs(e, dir, "raw.pnm", code);
         EXPECT_EQ(std::string(raw.begin(), raw.begin() + 2), magic);
     }
-    e.setSavePbmType(1);
-    e.setSavePgmType(1);
-    e.setSavePpmType(1);
+    setField<&SaveOptions::pbmType>(e, 1);
+    setField<&SaveOptions::pgmType>(e, 1);
+    setField<&SaveOptions::ppmType>(e, 1);
     const std::pair<int, std::string> plain[] = {{FormatPbm, "P1"}, {FormatPgm, "P2"}, {FormatPpm, "P3"}};
     for (const auto& [code, magic] : plain) {
         const auto text = saveAs(e, dir, "plain.pnm", code);
@@ -308,10 +308,10 @@ TEST(Save, TiffCompressionCodes) {
     const std::pair<int, int> codes[] = {{0, 1}, {1, 32773}, {2, 5}, {3, 8}, {4, 7}, {5, 3}, {6, 4}};
     for (const auto& [code, tag] : codes) {
         SCOPED_TRACE(code);
-        e.setSaveTifCompression(code);
+        setField<&SaveOptions::tifCompression>(e, code);
         EXPECT_EQ(tiffTag(saveAs(e, dir, "c.tif", FormatTiff), 259), tag);
     }
-    EXPECT_THROW(e.setSaveTifCompression(42), ImagingError);
+    EXPECT_THROW(setField<&SaveOptions::tifCompression>(e, 42), ImagingError);
 }
 
 TEST(Save, MultiPageKeepsThePagesAlreadyInTheFile) {
@@ -324,19 +324,19 @@ TEST(Save, MultiPageKeepsThePagesAlreadyInTheFile) {
         for (int i = 0; i < 3; ++i) {
             const uint8_t s = shades[i];
             withImage(e, solid(12 + i, 8, s, s, s));
-            e.setSaveMultiPage(true);
+            setField<&SaveOptions::multiPage>(e, true);
             saveAs(e, dir, name, code);
         }
         EXPECT_EQ(e.numPages(dir.file(name)), 3);
         for (int page = 0; page < 3; ++page) {
             MagickEngine r;
-            r.setPageNbr(page);
-            r.setFileName(dir.file(name));
-            EXPECT_EQ(r.width(), 12 + page);
+            setField<&LoadOptions::page>(r, page);
+            r.load(dir.file(name));
+            EXPECT_EQ(r.facts().width, 12 + page);
             EXPECT_NEAR(pixel(r.exportRgba8(), 3, 3)[0], shades[page], 1);
         }
         // Without SaveMultiPage the file is replaced by the one page.
-        e.setSaveMultiPage(false);
+        setField<&SaveOptions::multiPage>(e, false);
         saveAs(e, dir, name, code);
         EXPECT_EQ(e.numPages(dir.file(name)), 1);
     }
@@ -380,7 +380,7 @@ TEST(Save, FailedSaveLeavesTheOldFileAndReportsTheError) {
         throw ImagingError(ErrorCategory::DiskFull, path, "No space left on device");
     });
     e.negate();
-    e.setSaveFileName(dir.file("keep.png"));
+    setField<&SaveOptions::fileName>(e, dir.file("keep.png"));
     try {
         e.saveFile();
         FAIL() << "no error";
@@ -393,7 +393,7 @@ TEST(Save, FailedSaveLeavesTheOldFileAndReportsTheError) {
     // The default writer replaces the file, keeps its permissions and writes through a link.
     e.setFileWriter(nullptr);
     fs::create_symlink(dir.file("keep.png"), dir.file("link.png"));
-    e.setSaveFileName(dir.file("link.png"));
+    setField<&SaveOptions::fileName>(e, dir.file("link.png"));
     e.saveFile();
     EXPECT_TRUE(fs::is_symlink(dir.file("link.png")));
     EXPECT_NE(readBytes(dir.file("keep.png")), original);
@@ -402,7 +402,7 @@ TEST(Save, FailedSaveLeavesTheOldFileAndReportsTheError) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
     // A missing folder is error 76 and leaves nothing behind.
-    e.setSaveFileName(dir.file("none/x.png"));
+    setField<&SaveOptions::fileName>(e, dir.file("none/x.png"));
     try {
         e.saveFile();
         FAIL() << "no error";

@@ -12,9 +12,9 @@ Rgba8Image afterOperations(bool keepUndo) {
     e.importRgba8(textured(40, 30));
     e.negate();
     e.brightness(10);
-    e.area(true, 5, 5, 10, 10);
+    e.setProcessingArea({true, 5, 5, 10, 10});
     e.drawLine(0, 0, 39, 29, 0x0000FF, true, true); // a filled box, confined to the area
-    e.area(false, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    setField<&ProcessingArea::on>(e, false);
     e.rotate(90);
     return e.exportRgba8();
 }

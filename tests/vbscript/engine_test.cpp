@@ -25,36 +25,76 @@ public:
     int16_t level = 0;
     String name = u"start";
 
-    FakeFx() : BoundObject(u"FakeFx") {
-        method(u"Gamma", {vbs::param(ParamType::Single)}, [this](vbs::BoundCall& c) {
-            gamma = c.single(0);
-            return Variant();
-        });
-        method(u"Resize", {vbs::param(ParamType::Long), vbs::param(ParamType::Long)},
-               [this](vbs::BoundCall& c) {
-                   calls.push_back("Resize " + std::to_string(c.longValue(0)) + "x" +
-                                   std::to_string(c.longValue(1)));
-                   return Variant();
-               });
-        method(u"Opt", {vbs::param(ParamType::Integer), vbs::optional(ParamType::Integer)},
-               [](vbs::BoundCall& c) {
-                   return Variant::fromString(c.isMissing(1) ? u"missing" : vbs::toStringValue(c[1]));
-               });
-        method(u"Twice", {vbs::param(ParamType::Long)}, [](vbs::BoundCall& c) {
-            c.setOut(0, Variant::fromInt32(c.longValue(0) * 2));
-            return Variant();
-        });
-        method(
-            u"Add", {vbs::byVal(ParamType::Double), vbs::byVal(ParamType::Double)},
-            [](vbs::BoundCall& c) { return Variant::fromDouble(c.number(0) + c.number(1)); },
-            ParamType::Long);
-        property(
-            u"Level", ParamType::Integer, [this](vbs::BoundCall&) { return Variant::fromInt16(level); },
-            [this](vbs::BoundCall&, const Variant& v) { level = v.int16Value(); });
-        property(
-            u"FileName", ParamType::String, [this](vbs::BoundCall&) { return Variant::fromString(name); },
-            [this](vbs::BoundCall&, const Variant& v) { name = v.stringValue(); });
-        setDefaultMember(u"FileName");
+    FakeFx() : BoundObject(u"FakeFx", table()) {}
+
+private:
+    static const vbs::MemberTable& table() {
+        using enum vbs::MemberKind;
+        using vbs::BoundCall;
+        static const vbs::MemberTable members(
+            u"FileName",
+            std::vector<vbs::Member<FakeFx>>{
+                {u"Gamma",
+                 Method,
+                 {vbs::param(ParamType::Single)},
+                 [](FakeFx& fx, BoundCall& c) {
+                     fx.gamma = c.single(0);
+                     return Variant();
+                 }},
+                {u"Resize",
+                 Method,
+                 {vbs::param(ParamType::Long), vbs::param(ParamType::Long)},
+                 [](FakeFx& fx, BoundCall& c) {
+                     fx.calls.push_back("Resize " + std::to_string(c.longValue(0)) + "x" +
+                                        std::to_string(c.longValue(1)));
+                     return Variant();
+                 }},
+                {u"Opt",
+                 Method,
+                 {vbs::param(ParamType::Integer), vbs::optional(ParamType::Integer)},
+                 [](FakeFx&, BoundCall& c) {
+                     return Variant::fromString(c.isMissing(1) ? u"missing" : vbs::toStringValue(c[1]));
+                 }},
+                {u"Twice",
+                 Method,
+                 {vbs::param(ParamType::Long)},
+                 [](FakeFx&, BoundCall& c) {
+                     c.setOut(0, Variant::fromInt32(c.longValue(0) * 2));
+                     return Variant();
+                 }},
+                {u"Add",
+                 Method,
+                 {vbs::byVal(ParamType::Double), vbs::byVal(ParamType::Double)},
+                 [](FakeFx&, BoundCall& c) { return Variant::fromDouble(c.number(0) + c.number(1)); },
+                 ParamType::Long},
+                {u"Level",
+                 Get,
+                 {},
+                 [](FakeFx& fx, BoundCall&) { return Variant::fromInt16(fx.level); },
+                 ParamType::Integer},
+                {u"Level",
+                 Let,
+                 {vbs::param(ParamType::Integer)},
+                 [](FakeFx& fx, BoundCall& c) {
+                     fx.level = c.integer(0);
+                     return Variant();
+                 }},
+                {u"FileName",
+                 Get,
+                 {},
+                 [](FakeFx& fx, BoundCall&) { return Variant::fromString(fx.name); },
+                 ParamType::String},
+                {u"FileName",
+                 Let,
+                 {vbs::param(ParamType::String)},
+                 [](FakeFx& fx, BoundCall& c) {
+                     fx.name = c.string(0);
+                     return Variant();
+                 }},
+                vbs::placeholder<FakeFx>(u"Print", Method, {vbs::param(ParamType::Long)},
+                                         u"FakeFx.Print: there is no printer"),
+            });
+        return members;
     }
 };
 
@@ -140,9 +180,18 @@ TEST(EngineHost, BindingRaisesConversionErrors) {
         int number;
     };
     const Case cases[] = {
-        {u"FX.Level = 40000", 6},          {u"FX.Level = \"abc\"", 13}, {u"FX.Resize 1", 450},
-        {u"FX.Resize 1, 2, 3", 450},       {u"FX.NoSuch 1", 438},       {u"FX.Resize Null, 1", 13},
-        {u"FX.Resize 3000000000.0, 1", 6}, {u"Set FX.Level = FX", 438},
+        {u"FX.Level = 40000", 6},
+        {u"FX.Level = \"abc\"", 13},
+        {u"FX.Resize 1", 450},
+        {u"FX.Resize 1, 2, 3", 450},
+        {u"FX.NoSuch 1", 438},
+        {u"FX.Resize Null, 1", 13},
+        {u"FX.Resize 3000000000.0, 1", 6},
+        {u"Set FX.Level = FX", 438},
+        // A placeholder checks its arguments like any member, then refuses to act.
+        {u"FX.Print 1", 445},
+        {u"FX.Print", 450},
+        {u"FX.Print \"abc\"", 13},
     };
     for (const Case& c : cases) {
         Host h;
@@ -320,12 +369,13 @@ TEST(EngineHost, EngineEndFreesDictionaryCyclesAndTerminatesGlobals) {
         engine.addObject(u"Tracker", vbs::Object(new Tracker(destroyed)));
         engine.addObject(u"FX", vbs::Object(fx.get()));
         // Class_Terminate of an object a global still holds runs at the end and may use host objects.
-        ASSERT_TRUE(engine.addCode(u"Class T\n Private Sub Class_Terminate() : FX.Level = 7 : End Sub\nEnd Class\n"
-                                   u"Dim keep : Set keep = New T\n"
-                                   u"Set d = CreateObject(\"Scripting.Dictionary\")\n"
-                                   u"Set e = CreateObject(\"Scripting.Dictionary\")\n"
-                                   u"d.Add \"e\", e : e.Add \"d\", d : e.Add \"t\", Tracker\n"
-                                   u"Set d = Nothing : Set e = Nothing"));
+        ASSERT_TRUE(
+            engine.addCode(u"Class T\n Private Sub Class_Terminate() : FX.Level = 7 : End Sub\nEnd Class\n"
+                           u"Dim keep : Set keep = New T\n"
+                           u"Set d = CreateObject(\"Scripting.Dictionary\")\n"
+                           u"Set e = CreateObject(\"Scripting.Dictionary\")\n"
+                           u"d.Add \"e\", e : e.Add \"d\", d : e.Add \"t\", Tracker\n"
+                           u"Set d = Nothing : Set e = Nothing"));
         EXPECT_FALSE(destroyed);
     }
     EXPECT_TRUE(destroyed);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -387,6 +390,55 @@ TEST_F(FileSystemTest, FolderListingsAndWildcardOperations) {
               "/usr/bin");
     EXPECT_EQ(errorOf([&] { call(m_fso, u"GetSpecialFolder", {Variant::fromInt16(3)}); }), ERR_INVALID_CALL);
     EXPECT_FALSE(call(m_fso, u"FolderExists", {path("sub")}).boolValue());
+}
+
+// DateCreated is the birth time where the file system keeps one, not the last change of the contents.
+TEST_F(FileSystemTest, DateCreatedIsTheBirthTimeNotTheModificationTime) {
+    std::ofstream(m_dir / "old.txt") << "x";
+    std::filesystem::last_write_time(m_dir / "old.txt", std::filesystem::file_time_type::clock::now() -
+                                                            std::chrono::hours(24 * 365));
+    struct statx stx {};
+    ASSERT_EQ(::statx(AT_FDCWD, (m_dir / "old.txt").c_str(), 0, STATX_BTIME, &stx), 0);
+    const Object file = call(m_fso, u"GetFile", {path("old.txt")}).objectValue();
+    const double created = call(file, u"DateCreated").doubleValue();
+    const double modified = call(file, u"DateLastModified").doubleValue();
+    if (!(stx.stx_mask & STATX_BTIME)) GTEST_SKIP() << "the test folder's file system keeps no birth times";
+    EXPECT_GT(created - modified, 364.0);
+}
+
+// Members scripts written for drive-letter systems reach, which this system cannot have: each raises
+// 445 naming itself, after the usual argument checks, instead of answering something made up.
+TEST_F(FileSystemTest, PlaceholderMembersRaiseNotSupportedNamingThemselves) {
+    std::ofstream(m_dir / "a.txt") << "x";
+    const Object file = call(m_fso, u"GetFile", {path("a.txt")}).objectValue();
+    const Object folder = call(m_fso, u"GetFolder", {path("")}).objectValue();
+    struct Case {
+        const Object& object;
+        const char16_t* member;
+        std::vector<Variant> args;
+        const char* named;
+    } cases[] = {
+        {m_fso, u"Drives", {}, "FileSystemObject.Drives"},
+        {m_fso, u"GetDrive", {str("c:")}, "FileSystemObject.GetDrive"},
+        {m_fso, u"DriveExists", {str("c:")}, "FileSystemObject.DriveExists"},
+        {m_fso, u"GetFileVersion", {path("a.txt")}, "FileSystemObject.GetFileVersion"},
+        {file, u"Drive", {}, "Drive of a File or Folder"},
+        {folder, u"Drive", {}, "Drive of a File or Folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(c.member));
+        try {
+            call(c.object, c.member, c.args);
+            ADD_FAILURE() << "no error";
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.number(), ERR_NOT_SUPPORTED);
+            EXPECT_EQ(toUtf8(e.description())
+                          .rfind("Object doesn't support this action: " + std::string(c.named), 0),
+                      0u)
+                << toUtf8(e.description());
+        }
+    }
+    EXPECT_EQ(errorOf([&] { call(m_fso, u"GetDrive"); }), ERR_WRONG_ARGS);
 }
 
 TEST(StandardObjects, CreateObjectNamesAndFileSystemSwitch) {

@@ -26,7 +26,7 @@ TEST(PhotoView, ReducesLargePhotosAndCountsColoursOnTheWholePhoto) {
     ASSERT_TRUE(picture.save(jpeg, "JPG", 95));
 
     qv::imaging::MagickEngine full;
-    full.setFileName(jpeg.toStdString());
+    full.load(jpeg.toStdString());
     const int fullColours = full.uniqueColors();
 
     PhotoView view;
@@ -36,13 +36,13 @@ TEST(PhotoView, ReducesLargePhotosAndCountsColoursOnTheWholePhoto) {
     ASSERT_TRUE(view.loadPhoto(qv::support::toSystemPath(jpeg)));
     view.repaint();
     EXPECT_EQ(view.photoSize(), QSize(1600, 1200));
-    EXPECT_EQ(view.engine().width(), 100); // decoded for the view, not in full
+    EXPECT_EQ(view.engine().facts().width, 100); // decoded for the view, not in full
     EXPECT_EQ(view.uniqueColors(), fullColours);
     EXPECT_FALSE(view.shownImage().isNull());
 
     view.resize(400, 300); // grown past what was decoded: loaded again, at full size
     view.repaint();
-    EXPECT_EQ(view.engine().width(), 1600);
+    EXPECT_EQ(view.engine().facts().width, 1600);
     EXPECT_EQ(view.shownImage().size(), QSize(400, 300));
 
     EXPECT_FALSE(view.loadPhoto(qv::support::toSystemPath(dir.filePath(QStringLiteral("missing.jpg")))));

@@ -97,8 +97,8 @@ TEST_F(PreviewPane, RunsTheScriptOnTheExampleIntoItsOwnOutputFile) {
     EXPECT_EQ(m_pane->message(), QString());
     // The processed photo is the negative of the original: compare one pixel of each.
     imaging::MagickEngine original, processed;
-    original.setFileName(support::toNativePath(m_pane->examplePath()).toStdString());
-    processed.setFileName(support::toNativePath(output).toStdString());
+    original.load(support::toNativePath(m_pane->examplePath()).toStdString());
+    processed.load(support::toNativePath(output).toStdString());
     const auto a = original.exportRgba8(), b = processed.exportRgba8();
     ASSERT_EQ(a.width, b.width);
     const size_t at = (size_t(a.height / 2) * a.width + a.width / 2) * 4;

@@ -102,8 +102,7 @@ QStringList argumentList(int argc, char* argv[]) {
 }
 
 int listFormats(std::FILE* out) {
-    imaging::MagickEngine engine;
-    for (const imaging::FormatInfo& f : engine.formatTable()) {
+    for (const imaging::FormatInfo& f : imaging::formatTable()) {
         write(out,
               QString::asprintf("%3d  %-5s  read %-3s  write %-3s  %s\n", f.code, f.extension.c_str(),
                                 f.canRead ? "yes" : "no", f.canWrite ? "yes" : "no", f.description.c_str()));

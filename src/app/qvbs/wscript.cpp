@@ -1,8 +1,6 @@
-// The WScript object: a small fixed member table over Dispatch (Echo takes any number of arguments,
-// which the declarative binding does not express), plus the Arguments collections.
+// The WScript object and its Arguments collections, each described once as a member table.
 #include "app/qvbs/wscript.h"
 
-#include "vbscript/binding.h"
 #include "vbscript/engine.h"
 #include "vbscript/errors.h"
 #include "vbscript/textstream.h"
@@ -20,61 +18,19 @@ using namespace vbs;
 
 namespace {
 
-enum Member : DispId {
-    Echo = 1,
-    Quit,
-    Arguments,
-    ScriptName,
-    ScriptFullName,
-    StdOut,
-    StdErr,
-    Sleep,
-    CreateObject,
-    StdIn,
-    Interactive,
-    Version,
-    FullName,
-    Path,
-    Name
-};
-
-const struct {
-    const char16_t* name;
-    Member id;
-} kMembers[] = {
-    {u"echo", Echo},
-    {u"quit", Quit},
-    {u"arguments", Arguments},
-    {u"scriptname", ScriptName},
-    {u"scriptfullname", ScriptFullName},
-    {u"stdout", StdOut},
-    {u"stderr", StdErr},
-    {u"sleep", Sleep},
-    {u"createobject", CreateObject},
-    {u"stdin", StdIn},
-    {u"interactive", Interactive},
-    {u"version", Version},
-    {u"fullname", FullName},
-    {u"path", Path},
-    {u"name", Name},
-};
+// A property returning a collection: the collection itself, or with an argument the collection's
+// default member for it, so `Arguments(0)` and `Arguments.Named("x")` index directly.
+Variant collectionOrItem(const Object& collection, BoundCall& c) {
+    if (c.isMissing(0)) return Variant::fromObject(collection);
+    ArgSlot slot(c[0]);
+    return collection->invoke(DISPID_VALUE, InvokeKind::PropertyGet, DispArgs(&slot, 1));
+}
 
 // A list of argument texts: Count, Length, Item (default) and For Each.
 class ArgumentList : public BoundObject {
 public:
-    explicit ArgumentList(std::vector<String> args) : BoundObject(u"Object"), m_args(std::move(args)) {
-        auto count = [this](BoundCall&) { return Variant::fromInt32(static_cast<int32_t>(m_args.size())); };
-        property(u"Count", ParamType::Long, count);
-        property(u"Length", ParamType::Long, count);
-        property(u"Item", ParamType::String,
-                 [this](BoundCall& c) {
-                     int32_t i = c.longValue(0);
-                     if (i < 0 || static_cast<size_t>(i) >= m_args.size()) throwError(ERR_SUBSCRIPT);
-                     return Variant::fromString(m_args[static_cast<size_t>(i)]);
-                 },
-                 nullptr, {byVal(ParamType::Long)});
-        setDefaultMember(u"Item");
-    }
+    explicit ArgumentList(std::vector<String> args, const MemberTable& table = listTable())
+        : BoundObject(u"Object", table), m_args(std::move(args)) {}
     std::optional<std::vector<Variant>> newEnum() override {
         std::vector<Variant> out;
         for (const auto& a : m_args)
@@ -82,7 +38,33 @@ public:
         return out;
     }
 
+protected:
+    static std::vector<Member<ArgumentList>> listMembers() {
+        using enum MemberKind;
+        const auto count = [](ArgumentList& l, BoundCall&) {
+            return Variant::fromInt32(static_cast<int32_t>(l.m_args.size()));
+        };
+        return {
+            {u"Count", Get, {}, count, ParamType::Long},
+            {u"Length", Get, {}, count, ParamType::Long},
+            {u"Item",
+             Get,
+             {byVal(ParamType::Long, u"Index")},
+             [](ArgumentList& l, BoundCall& c) {
+                 int32_t i = c.longValue(0);
+                 if (i < 0 || static_cast<size_t>(i) >= l.m_args.size()) throwError(ERR_SUBSCRIPT);
+                 return Variant::fromString(l.m_args[static_cast<size_t>(i)]);
+             },
+             ParamType::String},
+        };
+    }
+
 private:
+    static const MemberTable& listTable() {
+        static const MemberTable members(u"Item", listMembers());
+        return members;
+    }
+
     std::vector<String> m_args;
 };
 
@@ -102,24 +84,12 @@ bool splitNamed(const String& arg, String& name, Variant& value) {
 // Each over the names. Names match without regard to case; a repeated name keeps its first value.
 class NamedArguments : public BoundObject {
 public:
-    explicit NamedArguments(const std::vector<String>& args) : BoundObject(u"Object") {
+    explicit NamedArguments(const std::vector<String>& args) : BoundObject(u"Object", table()) {
         for (const auto& a : args) {
             String name;
             Variant value;
             if (splitNamed(a, name, value) && find(name) < 0) m_named.push_back({std::move(name), value});
         }
-        auto count = [this](BoundCall&) { return Variant::fromInt32(static_cast<int32_t>(m_named.size())); };
-        property(u"Count", ParamType::Long, count);
-        property(u"Length", ParamType::Long, count);
-        property(u"Item", ParamType::Variant,
-                 [this](BoundCall& c) {
-                     int i = find(c.string(0));
-                     return i < 0 ? Variant() : m_named[static_cast<size_t>(i)].second;
-                 },
-                 nullptr, {byVal(ParamType::String)});
-        method(u"Exists", {byVal(ParamType::String)},
-               [this](BoundCall& c) { return Variant::fromBool(find(c.string(0)) >= 0); });
-        setDefaultMember(u"Item");
     }
     std::optional<std::vector<Variant>> newEnum() override {
         std::vector<Variant> out;
@@ -129,6 +99,31 @@ public:
     }
 
 private:
+    static const MemberTable& table() {
+        using enum MemberKind;
+        using Self = NamedArguments;
+        const auto count = [](Self& n, BoundCall&) {
+            return Variant::fromInt32(static_cast<int32_t>(n.m_named.size()));
+        };
+        static const MemberTable members(
+            u"Item", std::vector<Member<Self>>{
+                         {u"Count", Get, {}, count, ParamType::Long},
+                         {u"Length", Get, {}, count, ParamType::Long},
+                         {u"Item",
+                          Get,
+                          {byVal(ParamType::String, u"Name")},
+                          [](Self& n, BoundCall& c) {
+                              int i = n.find(c.string(0));
+                              return i < 0 ? Variant() : n.m_named[static_cast<size_t>(i)].second;
+                          },
+                          ParamType::Variant},
+                         {u"Exists",
+                          Method,
+                          {byVal(ParamType::String, u"Name")},
+                          [](Self& n, BoundCall& c) { return Variant::fromBool(n.find(c.string(0)) >= 0); }},
+                     });
+        return members;
+    }
     int find(const String& name) const {
         for (size_t i = 0; i < m_named.size(); ++i)
             if (equalsNoCase(m_named[i].first, name)) return static_cast<int>(i);
@@ -141,19 +136,8 @@ private:
 class ArgumentsObject : public ArgumentList {
 public:
     explicit ArgumentsObject(const std::vector<String>& args)
-        : ArgumentList(args), m_named(new NamedArguments(args)),
-          m_unnamed(new ArgumentList(unnamedOf(args))) {
-        // `Arguments.Named("x")` reaches the collection's default member through the property.
-        auto view = [](const Object& o) {
-            return [o](BoundCall& c) {
-                if (c.isMissing(0)) return Variant::fromObject(o);
-                ArgSlot slot(c[0]);
-                return o->invoke(DISPID_VALUE, InvokeKind::PropertyGet, DispArgs(&slot, 1));
-            };
-        };
-        method(u"Named", {optional(ParamType::Variant)}, view(m_named));
-        method(u"Unnamed", {optional(ParamType::Variant)}, view(m_unnamed));
-    }
+        : ArgumentList(args, table()), m_named(new NamedArguments(args)),
+          m_unnamed(new ArgumentList(unnamedOf(args))) {}
 
 private:
     static std::vector<String> unnamedOf(const std::vector<String>& args) {
@@ -164,6 +148,24 @@ private:
             if (!splitNamed(a, name, value)) out.push_back(a);
         return out;
     }
+    static const MemberTable& table() {
+        using enum MemberKind;
+        using Self = ArgumentsObject;
+        static const MemberTable members(
+            u"Item", listMembers(),
+            std::vector<Member<Self>>{
+                {u"Named",
+                 Method,
+                 {optional(ParamType::Variant, Variant::missing(), u"Name")},
+                 [](Self& a, BoundCall& c) { return collectionOrItem(a.m_named, c); }},
+                {u"Unnamed",
+                 Method,
+                 {optional(ParamType::Variant, Variant::missing(), u"Index")},
+                 [](Self& a, BoundCall& c) { return collectionOrItem(a.m_unnamed, c); }},
+            });
+        return members;
+    }
+
     Object m_named;
     Object m_unnamed;
 };
@@ -183,9 +185,123 @@ String echoText(const Variant& v) {
     return toHostString(v);
 }
 
+const MemberTable& WScriptObject::table() {
+    using enum MemberKind;
+    using Self = WScriptObject;
+    static const MemberTable members(
+        nullptr,
+        std::vector<Member<Self>>{
+            {u"Echo",
+             Method,
+             {restOf(u"Arg")},
+             [](Self& w, BoundCall& c) {
+                 String line;
+                 for (size_t i = 0; i < c.size(); ++i) {
+                     if (i) line.push_back(u' ');
+                     line += echoText(c[i]);
+                 }
+                 line.push_back(u'\n');
+                 std::string bytes = toUtf8(line);
+                 std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+                 // Like the console host, every line reaches a pipe or file as it is echoed.
+                 if (w.m_flushLines) std::fflush(stdout);
+                 return Variant();
+             }},
+            {u"Quit",
+             Method,
+             {optional(ParamType::Long, Variant::fromInt32(0), u"ExitCode")},
+             [](Self& w, BoundCall& c) -> Variant {
+                 w.m_exitCode = c.longValue(0);
+                 w.m_quit = true;
+                 ScriptError quit(kQuitError, u"Quit");
+                 quit.fatal = true;
+                 throw quit;
+             }},
+            {u"Arguments",
+             Get,
+             {optional(ParamType::Variant, Variant::missing(), u"Index")},
+             [](Self& w, BoundCall& c) { return collectionOrItem(w.m_arguments, c); }},
+            {u"ScriptName",
+             Get,
+             {},
+             [](Self& w, BoundCall&) { return Variant::fromString(w.m_scriptName); },
+             ParamType::String},
+            {u"ScriptFullName",
+             Get,
+             {},
+             [](Self& w, BoundCall&) { return Variant::fromString(w.m_scriptFullName); },
+             ParamType::String},
+            {u"StdOut", Get, {}, [](Self& w, BoundCall&) { return Variant::fromObject(w.m_stdOut); }},
+            {u"StdErr", Get, {}, [](Self& w, BoundCall&) { return Variant::fromObject(w.m_stdErr); }},
+            {u"StdIn", Get, {}, [](Self& w, BoundCall&) { return Variant::fromObject(w.m_stdIn); }},
+            {u"Sleep",
+             Method,
+             {param(ParamType::Long, u"Time")},
+             [](Self&, BoundCall& c) {
+                 int32_t ms = c.longValue(0);
+                 if (ms < 0) throwError(ERR_INVALID_CALL);
+                 std::fflush(stdout);
+                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                 return Variant();
+             }},
+            {u"CreateObject",
+             Method,
+             {param(ParamType::String, u"ProgID"),
+              optional(ParamType::Variant, Variant::missing(), u"Prefix")},
+             [](Self& w, BoundCall& c) { return Variant::fromObject(w.m_engine.createObject(c.string(0))); }},
+            {u"Interactive",
+             Get,
+             {},
+             [](Self& w, BoundCall&) { return Variant::fromBool(w.m_interactive); },
+             ParamType::Boolean},
+            {u"Interactive",
+             Let,
+             {param(ParamType::Boolean, u"Value")},
+             [](Self& w, BoundCall& c) {
+                 w.m_interactive = c.boolean(0);
+                 return Variant();
+             }},
+            {u"Version",
+             Get,
+             {},
+             [](Self&, BoundCall&) { return Variant::fromString(u"5.8"); },
+             ParamType::String},
+            {u"FullName",
+             Get,
+             {},
+             [](Self&, BoundCall&) { return Variant::fromString(fromUtf8(hostExecutable().string())); },
+             ParamType::String},
+            {u"Path",
+             Get,
+             {},
+             [](Self&, BoundCall&) {
+                 return Variant::fromString(fromUtf8(hostExecutable().parent_path().string()));
+             },
+             ParamType::String},
+            {u"Name",
+             Get,
+             {},
+             [](Self&, BoundCall&) { return Variant::fromString(u"qvbs"); },
+             ParamType::String},
+            // Event sinks and running objects belong to another object model; nothing here has them.
+            placeholder<Self>(u"ConnectObject", Method,
+                              {param(ParamType::Object, u"Object"), param(ParamType::String, u"Prefix")},
+                              u"WScript.ConnectObject: objects here raise no events"),
+            placeholder<Self>(u"DisconnectObject", Method, {param(ParamType::Object, u"Object")},
+                              u"WScript.DisconnectObject: objects here raise no events"),
+            placeholder<Self>(u"GetObject", Method,
+                              {param(ParamType::String, u"Pathname"),
+                               optional(ParamType::Variant, Variant::missing(), u"ProgID"),
+                               optional(ParamType::Variant, Variant::missing(), u"Prefix")},
+                              u"WScript.GetObject: there are no running objects to reach"),
+        });
+    return members;
+}
+
 WScriptObject::WScriptObject(Engine& engine, std::vector<String> arguments)
-    : m_engine(engine), m_arguments(new ArgumentsObject(arguments)), m_stdIn(TextStream::consoleInput(stdin)),
-      m_stdOut(new TextStream(stdout)), m_stdErr(new TextStream(stderr)), m_flushLines(!isatty(fileno(stdout))) {}
+    : BoundObject(u"Object", table()), m_engine(engine), m_arguments(new ArgumentsObject(arguments)),
+      m_stdIn(TextStream::consoleInput(stdin)), m_stdOut(new TextStream(stdout)),
+      m_stdErr(new TextStream(stderr)), m_flushLines(!isatty(fileno(stdout))) {}
 
 void WScriptObject::setScript(const String& name, const String& fullName) {
     m_scriptName = name;
@@ -197,73 +313,6 @@ bool WScriptObject::readInputLine(String& line) {
     if (in.atEndOfStream()) return false;
     line = in.readLine();
     return true;
-}
-
-DispId WScriptObject::findMember(const String& name) {
-    String key = foldCase(name);
-    for (const auto& m : kMembers)
-        if (key == m.name) return m.id;
-    return DISPID_UNKNOWN;
-}
-
-Variant WScriptObject::invoke(DispId id, InvokeKind kind, DispArgs args) {
-    bool get = kind == InvokeKind::Method || kind == InvokeKind::PropertyGet;
-    if (id == Interactive && kind == InvokeKind::PropertyLet && args.size() == 1) {
-        m_interactive = toBool(args[0].get());
-        return Variant();
-    }
-    if (!get) throwError(ERR_NO_SUCH_MEMBER);
-    auto noArgs = [&] {
-        if (!args.empty()) throwError(ERR_WRONG_ARGS);
-    };
-    switch (id) {
-    case Echo: {
-        String line;
-        for (size_t i = 0; i < args.size(); ++i) {
-            if (i) line.push_back(u' ');
-            line += echoText(args[i].get());
-        }
-        line.push_back(u'\n');
-        std::string bytes = toUtf8(line);
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-        // Like the console host, every line reaches a pipe or file as it is echoed.
-        if (m_flushLines) std::fflush(stdout);
-        return Variant();
-    }
-    case Quit: {
-        if (args.size() > 1) throwError(ERR_WRONG_ARGS);
-        m_exitCode = args.empty() || args[0].isMissing() ? 0 : toInt32(args[0].get());
-        m_quit = true;
-        ScriptError quit(kQuitError, u"Quit");
-        quit.fatal = true;
-        throw quit;
-    }
-    case Arguments:
-        if (!args.empty()) return m_arguments->invoke(DISPID_VALUE, InvokeKind::PropertyGet, args);
-        return Variant::fromObject(m_arguments);
-    case ScriptName: noArgs(); return Variant::fromString(m_scriptName);
-    case ScriptFullName: noArgs(); return Variant::fromString(m_scriptFullName);
-    case StdOut: noArgs(); return Variant::fromObject(m_stdOut);
-    case StdErr: noArgs(); return Variant::fromObject(m_stdErr);
-    case Sleep: {
-        if (args.size() != 1) throwError(ERR_WRONG_ARGS);
-        int32_t ms = toInt32(args[0].get());
-        if (ms < 0) throwError(ERR_INVALID_CALL);
-        std::fflush(stdout);
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return Variant();
-    }
-    case StdIn: noArgs(); return Variant::fromObject(m_stdIn);
-    case Interactive: noArgs(); return Variant::fromBool(m_interactive);
-    case Version: noArgs(); return Variant::fromString(u"5.8");
-    case FullName: noArgs(); return Variant::fromString(fromUtf8(hostExecutable().string()));
-    case Path: noArgs(); return Variant::fromString(fromUtf8(hostExecutable().parent_path().string()));
-    case Name: noArgs(); return Variant::fromString(u"qvbs");
-    case CreateObject:
-        if (args.empty() || args.size() > 2) throwError(ERR_WRONG_ARGS);
-        return Variant::fromObject(m_engine.createObject(toStringValue(args[0].get())));
-    default: throwError(ERR_NO_SUCH_MEMBER);
-    }
 }
 
 } // namespace qvbs

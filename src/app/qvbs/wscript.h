@@ -2,7 +2,7 @@
 // ScriptName, ScriptFullName, StdIn, StdOut, StdErr, Sleep, Interactive, Version, FullName, Path, Name.
 #pragma once
 
-#include "vbscript/dispatch.h"
+#include "vbscript/binding.h"
 
 #include <vector>
 
@@ -16,13 +16,9 @@ namespace qvbs {
 // trap; the runner then ends with the code given.
 constexpr int32_t kQuitError = 0x7FFF0001;
 
-class WScriptObject : public vbs::Dispatch {
+class WScriptObject : public vbs::BoundObject {
 public:
     WScriptObject(vbs::Engine& engine, std::vector<vbs::String> arguments);
-
-    vbs::DispId findMember(const vbs::String& name) override;
-    vbs::Variant invoke(vbs::DispId id, vbs::InvokeKind kind, vbs::DispArgs args) override;
-    vbs::String typeName() const override { return u"Object"; }
 
     // The file now running, for ScriptName and ScriptFullName.
     void setScript(const vbs::String& name, const vbs::String& fullName);
@@ -33,6 +29,8 @@ public:
     int exitCode() const { return m_exitCode; }
 
 private:
+    static const vbs::MemberTable& table();
+
     vbs::Engine& m_engine;
     vbs::Object m_arguments;
     vbs::Object m_stdIn;

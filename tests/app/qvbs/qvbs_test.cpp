@@ -143,13 +143,30 @@ TEST_F(QvbsTest, ExitStatusAndErrorLines) {
     }
 }
 
+// WScript members of another object model raise 445 naming themselves; the script can trap them.
+TEST_F(QvbsTest, PlaceholderMembersRaiseNotSupported) {
+    write("placeholders.vbs",
+          "On Error Resume Next\n"
+          "WScript.ConnectObject WScript, \"x_\"\nWScript.Echo Err.Number, Err.Description\n"
+          "Err.Clear\nWScript.DisconnectObject WScript\nWScript.Echo Err.Number, Err.Description\n"
+          "Err.Clear\nSet o = WScript.GetObject(\"x\")\nWScript.Echo Err.Number, Err.Description\n");
+    RunResult r = run({"placeholders.vbs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(
+        r.out,
+        "445 Object doesn't support this action: WScript.ConnectObject: objects here raise no events\n"
+        "445 Object doesn't support this action: WScript.DisconnectObject: objects here raise no events\n"
+        "445 Object doesn't support this action: WScript.GetObject: there are no running objects to "
+        "reach\n");
+}
+
 // Into a pipe or file every line is written as it is echoed: a killed run keeps what it printed.
 TEST_F(QvbsTest, KilledRunKeepsItsEchoedLines) {
     write("loop.vbs", "WScript.Echo \"first\", True\nWScript.StdOut.WriteLine \"second\"\n"
                       "WScript.StdOut.Write \"unfinished\"\nDo : Loop\n");
     fs::path out = m_dir / "scratch" / "stdout";
-    std::string cmd = "cd " + quote((m_dir / "files").string()) + " && timeout -s KILL 1 " + quote(QVBS_PATH) +
-                      " loop.vbs </dev/null >" + quote(out.string()) + " 2>/dev/null";
+    std::string cmd = "cd " + quote((m_dir / "files").string()) + " && timeout -s KILL 1 " +
+                      quote(QVBS_PATH) + " loop.vbs </dev/null >" + quote(out.string()) + " 2>/dev/null";
     (void)std::system(cmd.c_str());
     EXPECT_EQ(readFile(out), "first -1\nsecond\n");
 }

@@ -16,7 +16,10 @@
 
 using qv::imaging::ImagingError;
 using qv::imaging::InitSetting;
+using qv::imaging::LoadOptions;
 using qv::imaging::MagickEngine;
+using qv::imaging::SaveOptions;
+using qv::imaging::setField;
 
 namespace {
 
@@ -34,7 +37,7 @@ int run(int argc, char** argv) {
     MagickEngine e;
     e.setInitSetting(InitSetting::AutoOrient, true);
     if (mode == "read" && argc == 4) {
-        e.setFileName(argv[2]);
+        e.load(argv[2]);
         const auto img = e.exportRgba8();
         std::ofstream out(argv[3], std::ios::binary);
         out << img.width << ' ' << img.height << '\n';
@@ -54,19 +57,19 @@ int run(int argc, char** argv) {
     }
     for (const auto& [k, v] : options) {
         if (k == "orient") e.setInitSetting(InitSetting::AutoOrient, v != "0");
-        if (k == "page") e.setPageNbr(std::atoi(v.c_str()));
+        if (k == "page") setField<&LoadOptions::page>(e, std::atoi(v.c_str()));
     }
-    e.setFileName(argv[2]);
+    e.load(argv[2]);
     for (const auto& [k, v] : options) {
         const auto n = numbers(v);
         if (k == "quality") {
-            e.setSaveJpgLumFactor(n.at(0));
-            e.setSaveJpgChromFactor(n.at(0));
+            setField<&SaveOptions::jpgLumFactor>(e, n.at(0));
+            setField<&SaveOptions::jpgChromFactor>(e, n.at(0));
         } else if (k == "backcolor") {
             e.setBackColor(n.at(0));
         } else if (k == "gift") {
-            e.setSaveGifTransparent(true);
-            e.setSaveGifTColor(n.at(0));
+            setField<&SaveOptions::gifTransparent>(e, true);
+            setField<&SaveOptions::gifTColor>(e, n.at(0));
         } else if (k == "crop") {
             e.crop(n.at(0), n.at(1), n.at(2), n.at(3));
         } else if (k == "resize") {
@@ -74,11 +77,11 @@ int run(int argc, char** argv) {
         } else if (k == "rotate") {
             e.rotate(n.at(0));
         } else if (k == "tifc") {
-            e.setSaveTifCompression(n.at(0));
+            setField<&SaveOptions::tifCompression>(e, n.at(0));
         }
     }
-    e.setSaveFileType(std::atoi(argv[4]));
-    e.setSaveFileName(argv[3]);
+    setField<&SaveOptions::fileType>(e, std::atoi(argv[4]));
+    setField<&SaveOptions::fileName>(e, argv[3]);
     e.saveFile();
     return 0;
 }
