@@ -7,6 +7,7 @@
 namespace qv::engine {
 class Dispatcher;
 } // namespace qv::engine
+
 namespace qv::host {
 class ScriptHost;
 } // namespace qv::host
