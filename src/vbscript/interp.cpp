@@ -303,8 +303,9 @@ const Variant* Engine::Impl::evalFastOther(Expr& e, Frame& f, Num& n, Variant& t
 
 namespace {
 
-// Appends an operand's text: numbers straight from the numeric path, strings without a copy.
-void appendText(String& out, const Variant* v, const Num& n) {
+// Appends an operand's text: numbers straight from the numeric path, strings without a copy. A byte
+// string of odd length is left to appendOddText: false, with nothing appended.
+bool appendText(String& out, const Variant* v, const Num& n) {
     if (!v) {
         if (n.kind == Num::Double) {
             out += formatDouble(n.d);
@@ -319,6 +320,8 @@ void appendText(String& out, const Variant* v, const Num& n) {
             out.append(wide, len);
         }
     } else if (v->isString()) {
+        if (v->hasOddBytes()) [[unlikely]]
+            return false;
         out += v->stringValue();
     } else if (v->isObject()) {
         out += toStringLoose(letValue(*v));
@@ -326,10 +329,11 @@ void appendText(String& out, const Variant* v, const Num& n) {
         out += toStringLoose(*v);
     }
     if (out.size() > maxStringLength()) throwStringTooLong();
+    return true;
 }
 
-// The same where the text so far ends in half a character, or the operand does (byte strings):
-// what follows moves by a byte.
+// Appends an operand's text where the text so far ends in half a character, or the operand does
+// (byte strings): what follows moves by a byte.
 [[gnu::noinline]] void appendOddText(String& out, bool& odd, const Variant* v, const Num& n) {
     if (v && v->isString()) {
         appendBytes(out, odd, v->stringValue(), v->hasOddBytes());
@@ -342,10 +346,8 @@ void appendText(String& out, const Variant* v, const Num& n) {
 }
 
 inline void appendOperand(String& out, bool& odd, const Variant* v, const Num& n) {
-    if (odd || (v && v->hasOddBytes())) [[unlikely]]
+    if (odd || !appendText(out, v, n)) [[unlikely]]
         appendOddText(out, odd, v, n);
-    else
-        appendText(out, v, n);
 }
 
 // The text of a string or whole-number operand, in `buf` for a number; false for any other value.
