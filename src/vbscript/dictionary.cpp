@@ -75,8 +75,7 @@ size_t hashOfText(std::u16string_view text) {
 
 } // namespace
 
-DictionaryKey DictionaryStore::makeKey(const Variant& v) const {
-    DictionaryKey k;
+void DictionaryStore::makeKey(const Variant& v, DictionaryKey& k) const {
     switch (v.type()) {
     case VT_EMPTY: k.kind = DictionaryKey::Empty; break;
     case VT_NULL: k.kind = DictionaryKey::Null; break;
@@ -104,10 +103,14 @@ DictionaryKey DictionaryStore::makeKey(const Variant& v) const {
         break;
     case VT_STRING:
         k.kind = DictionaryKey::Text;
-        k.text = v.stringValue();
-        if (m_compareMode != 0)
-            for (auto& c : k.text)
+        if (m_compareMode != 0) {
+            k.folded = v.stringValue();
+            for (auto& c : k.folded)
                 c = foldLetter(c);
+            k.text = k.folded;
+        } else {
+            k.text = v.stringValue();
+        }
         break;
     case VT_OBJECT:
         k.kind = DictionaryKey::Object;
@@ -116,7 +119,20 @@ DictionaryKey DictionaryStore::makeKey(const Variant& v) const {
     default: throwError(ERR_TYPE_MISMATCH); // arrays cannot be keys
     }
     k.hash = hashOf(k);
-    return k;
+}
+
+// Whether a stored entry is the key: its value is read back from the key it keeps.
+bool DictionaryStore::matches(const Entry& e, const DictionaryKey& k) {
+    if (e.kind != k.kind || e.hash != k.hash) return false;
+    switch (k.kind) {
+    case DictionaryKey::Number: return toDouble(e.key) == k.number;
+    case DictionaryKey::Boolean: return (e.key.boolValue() ? 1 : 0) == k.number;
+    case DictionaryKey::Date: return e.key.dateValue() == k.number;
+    case DictionaryKey::Error: return e.key.errorValue() == k.number;
+    case DictionaryKey::Text: return sameText(textOf(e), k.text);
+    case DictionaryKey::Object: return e.key.objectValue().get() == k.object;
+    default: return true;
+    }
 }
 
 void DictionaryStore::setCompareMode(int mode) {
@@ -132,10 +148,19 @@ size_t DictionaryStore::probe(const DictionaryKey& key) const {
         if (s == kFree) return firstRemoved != SIZE_MAX ? firstRemoved : i;
         if (s == kRemoved) {
             if (firstRemoved == SIZE_MAX) firstRemoved = i;
-        } else if (m_slots[i].tag == static_cast<uint32_t>(key.hash) && m_entries[s].normalized == key) {
+        } else if (m_slots[i].tag == static_cast<uint32_t>(key.hash) &&
+                   matches(entry(static_cast<size_t>(s)), key)) {
             return i;
         }
     }
+}
+
+size_t DictionaryStore::slotOf(size_t n) const {
+    const size_t mask = m_slots.size() - 1;
+    size_t i = entry(n).hash & mask;
+    while (m_slots[i].entry != static_cast<int32_t>(n))
+        i = (i + 1) & mask;
+    return i;
 }
 
 int32_t DictionaryStore::indexOf(const DictionaryKey& key) const {
@@ -144,14 +169,14 @@ int32_t DictionaryStore::indexOf(const DictionaryKey& key) const {
     return s >= 0 ? s : kFree;
 }
 
-// A string key in binary compare mode (the usual lookup) is found without copying its text into
-// a key first; kFree when absent.
+// A string key in binary compare mode (the usual lookup) is found without making a key first;
+// kFree when absent.
 int32_t DictionaryStore::indexOfText(std::u16string_view text) const {
     if (m_slots.empty()) return kFree;
     // Scripts look one key up several times in a row (Exists, read, write): the entry found last is
     // compared first, which costs less than hashing the text again.
-    if (const Entry* last = m_lastEntry; last && last->live && last->normalized.kind == DictionaryKey::Text &&
-                                         sameText(last->normalized.text, text))
+    if (const Entry* last = m_lastEntry;
+        last && last->live && last->kind == DictionaryKey::Text && sameText(textOf(*last), text))
         return m_lastFound;
     const size_t hash = hashOfText(text);
     const size_t mask = m_slots.size() - 1;
@@ -159,9 +184,9 @@ int32_t DictionaryStore::indexOfText(std::u16string_view text) const {
         const int32_t s = m_slots[i].entry;
         if (s == kFree) return kFree;
         if (s >= 0 && m_slots[i].tag == static_cast<uint32_t>(hash)) {
-            const DictionaryKey& k = m_entries[static_cast<size_t>(s)].normalized;
-            if (k.kind == DictionaryKey::Text && sameText(k.text, text)) {
-                m_lastEntry = &m_entries[static_cast<size_t>(s)];
+            const Entry& e = entry(static_cast<size_t>(s));
+            if (e.kind == DictionaryKey::Text && sameText(textOf(e), text)) {
+                m_lastEntry = &e;
                 return m_lastFound = s;
             }
         }
@@ -170,43 +195,62 @@ int32_t DictionaryStore::indexOfText(std::u16string_view text) const {
 
 int32_t DictionaryStore::lookup(const Variant& key) const {
     if (key.isString() && m_compareMode == 0) return indexOfText(key.stringValue());
-    return indexOf(makeKey(key));
+    DictionaryKey k;
+    makeKey(key, k);
+    return indexOf(k);
 }
 
 void DictionaryStore::rebuild(size_t slotCount) {
     forgetLastFound(); // entry numbers change when holes are closed
-    if (m_live != m_entries.size()) {
+    if (m_live != m_count) {
         // Removed entries leave holes; close them up.
-        std::deque<Entry> kept;
-        for (auto& e : m_entries)
-            if (e.live) kept.push_back(std::move(e));
-        m_entries = std::move(kept);
+        size_t kept = 0;
+        for (size_t i = 0; i < m_count; ++i) {
+            Entry& e = entry(i);
+            if (!e.live) continue;
+            if (i != kept) entry(kept) = std::move(e);
+            ++kept;
+        }
+        for (size_t i = kept; i < m_count; ++i)
+            entry(i) = Entry{};
+        m_count = kept;
+        m_chunks.resize((kept + kChunkSize - 1) >> kChunkBits);
     }
     m_slots.assign(slotCount, Slot{kFree, 0});
     size_t mask = slotCount - 1;
-    for (size_t n = 0; n < m_entries.size(); ++n) {
-        size_t i = m_entries[n].normalized.hash & mask;
+    for (size_t n = 0; n < m_count; ++n) {
+        const size_t hash = entry(n).hash;
+        size_t i = hash & mask;
         while (m_slots[i].entry != kFree)
             i = (i + 1) & mask;
-        m_slots[i] = Slot{static_cast<int32_t>(n), static_cast<uint32_t>(m_entries[n].normalized.hash)};
+        m_slots[i] = Slot{static_cast<int32_t>(n), static_cast<uint32_t>(hash)};
     }
     m_used = m_live;
 }
 
-size_t DictionaryStore::insert(DictionaryKey key, const Variant& original, Variant item) {
-    if (m_entries.size() >= maxElements()) throwTooManyElements();
+void DictionaryStore::reserveOne() {
     if ((m_used + 1) * 3 > m_slots.size() * 2) {
         size_t slots = 16;
         while (slots * 2 < (m_live + 1) * 3)
             slots *= 2;
         rebuild(slots);
     }
-    size_t slot = probe(key);
+}
+
+size_t DictionaryStore::place(size_t slot, const DictionaryKey& key, const Variant& original, Variant item) {
+    if (m_count >= maxElements()) throwTooManyElements();
+    if ((m_count >> kChunkBits) == m_chunks.size()) m_chunks.push_back(std::make_unique<Entry[]>(kChunkSize));
+    Entry& e = entry(m_count);
+    e.key = original;
+    e.item = std::move(item);
+    if (key.kind == DictionaryKey::Text && m_compareMode != 0) e.folded = std::make_unique<String>(key.text);
+    e.hash = key.hash;
+    e.kind = key.kind;
+    e.live = true;
     if (m_slots[slot].entry == kFree) ++m_used;
-    m_slots[slot] = Slot{static_cast<int32_t>(m_entries.size()), static_cast<uint32_t>(key.hash)};
-    m_entries.push_back(Entry{original, std::move(item), std::move(key)});
+    m_slots[slot] = Slot{static_cast<int32_t>(m_count), static_cast<uint32_t>(key.hash)};
     ++m_live;
-    return m_entries.size() - 1;
+    return m_count++;
 }
 
 bool DictionaryStore::contains(const Variant& key) const {
@@ -215,67 +259,95 @@ bool DictionaryStore::contains(const Variant& key) const {
 
 Variant* DictionaryStore::find(const Variant& key) {
     int32_t i = lookup(key);
-    return i >= 0 ? &m_entries[i].item : nullptr;
+    return i >= 0 ? &entry(static_cast<size_t>(i)).item : nullptr;
 }
 
 bool DictionaryStore::add(const Variant& key, Variant item) {
-    DictionaryKey k = makeKey(key);
-    if (indexOf(k) >= 0) return false;
-    insert(std::move(k), key, std::move(item));
+    DictionaryKey k;
+    makeKey(key, k);
+    reserveOne();
+    const size_t slot = probe(k);
+    if (m_slots[slot].entry >= 0) return false;
+    place(slot, k, key, std::move(item));
     return true;
 }
 
 Variant& DictionaryStore::at(const Variant& key) {
-    if (const int32_t found = lookup(key); found >= 0) return m_entries[static_cast<size_t>(found)].item;
-    return m_entries[insert(makeKey(key), key, Variant())].item;
+    if (const int32_t found = lookup(key); found >= 0) return entry(static_cast<size_t>(found)).item;
+    DictionaryKey k;
+    makeKey(key, k);
+    reserveOne();
+    return entry(place(probe(k), k, key, Variant())).item;
 }
 
 bool DictionaryStore::remove(const Variant& key) {
     if (m_slots.empty()) return false;
-    size_t slot = probe(makeKey(key));
+    DictionaryKey k;
+    makeKey(key, k);
+    size_t slot = probe(k);
     int32_t i = m_slots[slot].entry;
     if (i < 0) return false;
     m_slots[slot].entry = kRemoved;
     --m_live;
     // Move the values out before releasing them: an object's Class_Terminate may run script code
     // that uses this dictionary.
-    Entry gone = std::move(m_entries[i]);
-    m_entries[i] = Entry{};
-    m_entries[i].live = false;
-    if (m_entries.size() > 32 && m_live < m_entries.size() / 2) rebuild(m_slots.size());
+    Entry& e = entry(static_cast<size_t>(i));
+    Entry gone = std::move(e);
+    e = Entry{};
+    e.live = false;
+    if (m_count > 32 && m_live < m_count / 2) rebuild(m_slots.size());
     return true;
 }
 
 void DictionaryStore::clear() {
-    std::deque<Entry> old = std::move(m_entries);
-    m_entries.clear();
+    auto old = std::move(m_chunks);
+    const size_t count = std::exchange(m_count, 0);
+    m_chunks.clear();
     m_slots.clear();
     m_live = m_used = 0;
     forgetLastFound();
+    releaseInOrder(old, count);
+}
+
+void DictionaryStore::releaseInOrder(std::vector<std::unique_ptr<Entry[]>>& chunks, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        Entry& e = chunks[i >> kChunkBits][i & (kChunkSize - 1)];
+        Variant item = std::move(e.item);
+        item = Variant();
+        Variant key = std::move(e.key);
+    }
 }
 
 void DictionaryStore::rename(const Variant& from, const Variant& to) {
-    int32_t i = indexOf(makeKey(from));
-    if (i < 0) elementNotFound();
-    DictionaryKey newKey = makeKey(to);
-    if (newKey == m_entries[i].normalized) {
-        m_entries[i].key = to;
+    DictionaryKey oldKey;
+    makeKey(from, oldKey);
+    const int32_t found = indexOf(oldKey);
+    if (found < 0) elementNotFound();
+    DictionaryKey newKey;
+    makeKey(to, newKey);
+    Entry& e = entry(static_cast<size_t>(found));
+    if (matches(e, newKey)) {
+        e.key = to;
         return;
     }
     if (indexOf(newKey) >= 0) throwError(ERR_KEY_EXISTS);
-    m_slots[probe(m_entries[i].normalized)].entry = kRemoved;
-    m_entries[i].key = to;
-    m_entries[i].normalized = std::move(newKey);
-    size_t slot = probe(m_entries[i].normalized);
+    m_slots[slotOf(static_cast<size_t>(found))].entry = kRemoved;
+    e.key = to;
+    e.folded.reset();
+    if (newKey.kind == DictionaryKey::Text && m_compareMode != 0)
+        e.folded = std::make_unique<String>(newKey.text);
+    e.hash = newKey.hash;
+    e.kind = newKey.kind;
+    size_t slot = probe(newKey);
     if (m_slots[slot].entry == kFree) ++m_used;
-    m_slots[slot] = Slot{i, static_cast<uint32_t>(m_entries[i].normalized.hash)};
+    m_slots[slot] = Slot{found, static_cast<uint32_t>(newKey.hash)};
 }
 
 std::vector<Variant> DictionaryStore::liveValues(Variant Entry::*field) const {
     std::vector<Variant> out;
     out.reserve(m_live);
-    for (const auto& e : m_entries)
-        if (e.live) out.push_back(e.*field);
+    for (size_t i = 0; i < m_count; ++i)
+        if (const Entry& e = entry(i); e.live) out.push_back(e.*field);
     return out;
 }
 

@@ -4,23 +4,29 @@
 #include "vbscript/dispatch.h"
 #include "vbscript/engine.h"
 
-#include <deque>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace vbs {
 
 constexpr int32_t ERR_ELEMENT_NOT_FOUND = 32811;
 
-// The key a Variant stands for. Numbers of every numeric subtype with the same value are one key
+// The key a lookup stands for. Numbers of every numeric subtype with the same value are one key
 // (1, 1& and 1.0), but a number and its text are two ("1" <> 1); objects are keys by identity.
-// Under text compare, string keys ignore letter case.
+// Under text compare, string keys ignore letter case. It views the Variant it was made from, so it
+// lives only as long as the lookup and is never copied.
 struct DictionaryKey {
     enum Kind : uint8_t { Empty, Null, Number, Boolean, Date, Text, Object, Error } kind = Empty;
     double number = 0;
-    String text;
     const void* object = nullptr;
-    size_t hash = 0; // computed once by the store, so lookups never re-hash stored keys
-    bool operator==(const DictionaryKey& o) const = default;
+    std::u16string_view text; // the key's own text, or `folded` under text compare
+    String folded;
+    size_t hash = 0;
+
+    DictionaryKey() = default;
+    DictionaryKey(const DictionaryKey&) = delete;
+    DictionaryKey& operator=(const DictionaryKey&) = delete;
 };
 
 // Plain storage, independent of the script interface.
@@ -32,6 +38,7 @@ public:
     DictionaryStore& operator=(const DictionaryStore&) = delete;
     DictionaryStore(DictionaryStore&&) = default;
     DictionaryStore& operator=(DictionaryStore&&) = default;
+    ~DictionaryStore() { releaseInOrder(m_chunks, m_count); }
 
     // 0 binary, 1 text, 2 database (compared like text).
     void setCompareMode(int mode);
@@ -53,29 +60,52 @@ public:
     std::vector<Variant> items() const;
 
 private:
+    // An entry keeps the key as given (Keys returns it) and compares lookups against it directly;
+    // only a text-compare string key keeps a second, case-folded text.
     struct Entry {
         Variant key;
         Variant item;
-        DictionaryKey normalized;
+        std::unique_ptr<String> folded;
+        size_t hash = 0; // computed once by the store, so lookups never re-hash stored keys
+        DictionaryKey::Kind kind = DictionaryKey::Empty;
         bool live = true;
     };
     static constexpr int32_t kFree = -1;
     static constexpr int32_t kRemoved = -2;
+    // Entries live in fixed-size chunks: growing never moves them, and a chunk holds far more
+    // entries than a deque's small blocks.
+    static constexpr size_t kChunkBits = 7;
+    static constexpr size_t kChunkSize = size_t(1) << kChunkBits;
 
-    DictionaryKey makeKey(const Variant& key) const;
+    Entry& entry(size_t i) { return m_chunks[i >> kChunkBits][i & (kChunkSize - 1)]; }
+    const Entry& entry(size_t i) const { return m_chunks[i >> kChunkBits][i & (kChunkSize - 1)]; }
+    static std::u16string_view textOf(const Entry& e) {
+        return e.folded ? std::u16string_view(*e.folded) : std::u16string_view(e.key.stringValue());
+    }
+    static bool matches(const Entry& e, const DictionaryKey& key);
+    void makeKey(const Variant& key, DictionaryKey& out) const;
     // The slot holding `key`, or the slot where it would go (kFree or kRemoved).
     size_t probe(const DictionaryKey& key) const;
+    // The slot that holds entry number i.
+    size_t slotOf(size_t i) const;
     int32_t indexOf(const DictionaryKey& key) const;
     int32_t indexOfText(std::u16string_view text) const;
     int32_t lookup(const Variant& key) const;                     // the entry number for key, or kFree
     std::vector<Variant> liveValues(Variant Entry::*field) const; // keys() or items() in order
-    size_t insert(DictionaryKey key, const Variant& original, Variant item);
+    // Grows the index when one more entry would fill it past two thirds.
+    void reserveOne();
+    // Stores a new entry in `slot`, which probe(key) gave; its entry number.
+    size_t place(size_t slot, const DictionaryKey& key, const Variant& original, Variant item);
     void rebuild(size_t slotCount);
+    // Empties the entries first to last, each item before its key: the order in which the objects
+    // they hold see their last reference go (and run Class_Terminate).
+    static void releaseInOrder(std::vector<std::unique_ptr<Entry[]>>& chunks, size_t count);
 
     // Entries in insertion order (removed ones stay as holes until the next rebuild) and an
     // open-addressing index of entry numbers over them, kept at most two thirds full. This keeps a
     // lookup to one probe sequence over a flat array instead of a chain of separate nodes.
-    std::deque<Entry> m_entries; // a deque: growing never moves the entries
+    std::vector<std::unique_ptr<Entry[]>> m_chunks;
+    size_t m_count = 0; // entries in use, live or removed
     struct Slot {
         int32_t entry; // entry number, kFree or kRemoved
         uint32_t tag;  // low hash bits, so most mismatches are rejected without reading the entry
