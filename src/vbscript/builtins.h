@@ -9,20 +9,28 @@ namespace vbs {
 
 class Engine;
 
-// Argument values of one built-in call (by value). Optional arguments that were left out are either
-// absent (index >= size()) or hold Variant::missing(); has() covers both.
+// Argument values of one built-in call. Optional arguments that were left out are either absent
+// (index >= size()) or hold Variant::missing(); has() covers both. A string argument may be read in
+// place from the caller's variable rather than copied; takeString() gives its text to keep either way.
 class Args {
 public:
     Args() = default;
+    // Values that all belong to the call.
     Args(Variant* data, size_t n) : m_data(data), m_size(n) {}
+    // view[i] is data + i for a value that belongs to the call, else the caller's value.
+    Args(Variant* data, const Variant* const* view, size_t n) : m_data(data), m_view(view), m_size(n) {}
     size_t size() const { return m_size; }
-    Variant& operator[](size_t i) const { return m_data[i]; }
-    bool has(size_t i) const { return i < m_size && !m_data[i].isMissing(); }
-    Variant* begin() const { return m_data; }
-    Variant* end() const { return m_data + m_size; }
+    const Variant& operator[](size_t i) const { return m_view ? *m_view[i] : m_data[i]; }
+    bool has(size_t i) const { return i < m_size && !(*this)[i].isMissing(); }
+    // The text of string argument i: moved out of a value of the call's own, copied from the caller's.
+    String takeString(size_t i) const {
+        if (m_view && m_view[i] != m_data + i) return m_view[i]->stringValue();
+        return std::move(m_data[i].stringRef());
+    }
 
 private:
     Variant* m_data = nullptr;
+    const Variant* const* m_view = nullptr;
     size_t m_size = 0;
 };
 

@@ -24,7 +24,7 @@ ByteText byteArg(Args a, size_t i) {
     if (!a.has(i)) return b;
     if (a[i].isString()) {
         b.bytes = a[i].byteLength();
-        b.text = std::move(a[i].stringRef()); // the argument slot belongs to this call
+        b.text = a.takeString(i);
     } else {
         b.text = toStringValue(a[i]);
         b.bytes = b.text.size() * 2;

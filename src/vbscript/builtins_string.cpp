@@ -29,11 +29,10 @@ int charToAnsi(char16_t c) {
     return '?'; // no ANSI form: the best-fit replacement
 }
 
-// The argument as text. The argument slots belong to this call, so a string is moved out rather
-// than copied: Mid(s, i, 1) in a loop over a long text copies no more than the caller did.
+// The argument as text; a string of the call's own is moved out rather than copied.
 String str(Args a, size_t i) {
     if (!a.has(i)) return String();
-    if (a[i].isString()) return std::move(a[i].stringRef());
+    if (a[i].isString()) return a.takeString(i);
     return toStringValue(a[i]);
 }
 

@@ -108,15 +108,65 @@ Variant Engine::Impl::callProc(Proc& p, ClassInstance* me, DispArgs args) {
     return std::move(f.storage[0]);
 }
 
+namespace {
+
+// Whether placeOf may find where e's value is kept: a literal, a name, or `name(subscripts)`.
+inline bool mayBeInPlace(const Expr& e) {
+    if (e.kind == ExprKind::Literal || e.kind == ExprKind::Name) return true;
+    if (e.kind != ExprKind::Call) return false;
+    const auto& c = static_cast<const CallExpr&>(e);
+    return c.callee->kind == ExprKind::Name && !c.args.empty();
+}
+
+// Whether every argument after the i-th is a plain value: reading it runs no script code.
+bool plainAfter(const std::vector<ExprPtr>& args, size_t i) {
+    for (size_t j = i + 1; j < args.size(); ++j)
+        if (args[j] && !isPure(*args[j])) return false;
+    return true;
+}
+
+} // namespace
+
 Variant Engine::Impl::callBuiltin(const BuiltinFunction& fn, std::vector<ExprPtr>& args, Frame& f) {
     size_t n = args.size();
     if (static_cast<int>(n) < fn.minArgs || static_cast<int>(n) > fn.maxArgs) throwError(ERR_WRONG_ARGS);
-    CallValues<8> values(n);
+    constexpr size_t kInline = 8;
+    CallValues<kInline> values(n);
     Variant* v = values.data();
-    for (size_t i = 0; i < n; ++i)
-        v[i] = args[i] ? eval(*args[i], f) : Variant::missing();
+    // A string in a variable or an array element (a line of a long text, the text itself) is read
+    // in place rather than copied when nothing can change it before the built-in returns: every
+    // later argument is a plain value (no call, no code run), and no argument is an object or an
+    // array, whose conversion to text may run script code.
+    const Variant* view[kInline]; // filled once an argument is read in place
+    bool inPlace = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!args[i]) {
+            v[i] = Variant::missing();
+        } else if (const Variant* p =
+                       n <= kInline && mayBeInPlace(*args[i]) ? placeOf(*args[i], f) : nullptr) {
+            if (p->isString() && plainAfter(args, i)) {
+                for (size_t j = inPlace ? i : 0; j < i; ++j)
+                    view[j] = v + j;
+                inPlace = true;
+                view[i] = p;
+                continue;
+            }
+            v[i] = *p;
+        } else {
+            v[i] = eval(*args[i], f);
+        }
+        if (inPlace) view[i] = v + i;
+    }
     CallContext ctx{engine};
-    return fn.fn(ctx, Args(v, n));
+    if (!inPlace) return fn.fn(ctx, Args(v, n));
+    for (size_t i = 0; i < n; ++i) {
+        if (view[i]->isObject() || view[i]->isArray()) {
+            for (size_t j = 0; j < n; ++j)
+                if (view[j] != v + j) v[j] = *view[j];
+            return fn.fn(ctx, Args(v, n));
+        }
+    }
+    return fn.fn(ctx, Args(v, view, n));
 }
 
 Variant Engine::Impl::callIntrinsic(NameExpr& n, std::vector<ExprPtr>& args, Frame& f) {

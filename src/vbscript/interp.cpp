@@ -246,6 +246,36 @@ inline bool numOp(BinaryOp op, const Num& a, const Num& b, Num& out) {
 
 } // namespace
 
+const Variant* Engine::Impl::placeOf(Expr& e, Frame& f) {
+    if (e.kind == ExprKind::Literal) return &static_cast<LiteralExpr&>(e).value;
+    if (e.kind == ExprKind::Name) {
+        auto& nm = static_cast<NameExpr&>(e);
+        switch (nm.resolved) {
+        case NameKind::Local: return &f.local(nm.index);
+        case NameKind::Field: return &f.me->field(nm.index);
+        case NameKind::Constant: return &nm.constant;
+        case NameKind::Global:
+            if (nm.global->kind != GlobalEntry::Procedure && nm.global->kind != GlobalEntry::Class)
+                return &nm.global->value;
+            return nullptr;
+        default: return nullptr;
+        }
+    }
+    if (e.kind != ExprKind::Call) return nullptr;
+    auto& c = static_cast<CallExpr&>(e);
+    if (c.callee->kind != ExprKind::Name || c.args.empty()) return nullptr;
+    auto& nm = static_cast<NameExpr&>(*c.callee);
+    const Variant* base = nullptr;
+    if (nm.resolved == NameKind::Local)
+        base = &f.local(nm.index);
+    else if (nm.resolved == NameKind::Field)
+        base = &f.me->field(nm.index);
+    else if (nm.resolved == NameKind::Global && nm.global->kind == GlobalEntry::Var)
+        base = &nm.global->value;
+    if (!base || !base->isArray()) return nullptr;
+    return &elementAt(*this, c.args, f, [base]() -> const Array& { return checkedArray(*base); });
+}
+
 const Variant* Engine::Impl::evalFastOther(Expr& e, Frame& f, Num& n, Variant& tmp) {
     switch (e.kind) {
     case ExprKind::Literal: {

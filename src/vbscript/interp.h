@@ -235,6 +235,10 @@ struct Engine::Impl {
         return evalFastOther(e, f, n, tmp);
     }
     const Variant* evalFastOther(Expr& e, Frame& f, Num& n, Variant& tmp);
+    // Where a value is kept, for reading it in place: a literal, a variable, or an element of an
+    // array variable (its subscripts are evaluated then), as evalFastOther finds them; null for
+    // anything else, with nothing evaluated.
+    const Variant* placeOf(Expr& e, Frame& f);
     const Variant* evalBinaryFast(BinaryExpr& b, Frame& f, Num& n, Variant& tmp);
     const Variant* evalConcat(BinaryExpr& b, Frame& f, Variant& tmp);
     // Operators on values the fast path does not handle: objects' default values, strings, Null...
