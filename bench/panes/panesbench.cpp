@@ -146,7 +146,7 @@ void benchPreview(const QTemporaryDir& dir) {
     support::ScriptedUserInterface ui;
     support::ScopedUserInterface scoped(ui);
     auto imagingEngine = std::make_shared<imaging::MagickEngine>();
-    engine::ScriptHost host(
+    host::ScriptHost host(
         ui,
         workspace::progressWindowFactory(
             imagingEngine, [imagingEngine] { return effects::makeEngineObject(imagingEngine); }),

@@ -9,7 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace qv::engine {
+namespace qv::host {
 
 namespace {
 constexpr qint64 RedrawIntervalMs = 100;
@@ -173,4 +173,4 @@ void ConsoleProgress::endRun(RunEnd end) {
     m_out.write(summaryText(end).toUtf8() + "\n");
 }
 
-} // namespace qv::engine
+} // namespace qv::host

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace qv::engine {
+namespace qv::host {
 
 // Where the progress line goes. On a terminal the line is redrawn in place (carriage return and
 // erase to the end of the line) and cut to the terminal's width; elsewhere (a log file, a pipe)
@@ -88,4 +88,4 @@ private:
 // "m:ss", or "h:mm:ss" from an hour on.
 QString formatElapsed(qint64 milliseconds);
 
-} // namespace qv::engine
+} // namespace qv::host

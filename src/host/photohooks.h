@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace qv::engine {
+namespace qv::host {
 
 // What the error report reads of a failure: number, description and the 1-based script line (0 or
 // a line outside the script when the engine names none).
@@ -43,7 +43,7 @@ public:
     // False when the run's saves are recorded instead of written (a plan).
     virtual bool writesFiles() const { return true; }
     // Once per run, with the run's FX object and whole photo list, before the first photo.
-    virtual void runStarting(const vbs::Object& fx, const QList<AssembledPhoto>& photos) {
+    virtual void runStarting(const vbs::Object& fx, const QList<engine::AssembledPhoto>& photos) {
         (void)fx;
         (void)photos;
     }
@@ -53,4 +53,4 @@ public:
     virtual bool photoFinished(const PhotoEnd& end) = 0;
 };
 
-} // namespace qv::engine
+} // namespace qv::host

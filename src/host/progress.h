@@ -7,7 +7,7 @@
 
 #include "vbscript/variant.h"
 
-namespace qv::engine {
+namespace qv::host {
 
 // How a run ended, for the progress display's closing summary.
 enum class RunEnd { Finished, ScriptError, Interrupted };
@@ -60,4 +60,4 @@ constexpr QRect Label1{120, 120, 2535, 255};
 constexpr QRect EngineView{240, 480, 3255, 2055};
 } // namespace progresslayout
 
-} // namespace qv::engine
+} // namespace qv::host

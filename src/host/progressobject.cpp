@@ -6,7 +6,7 @@
 #include <climits>
 #include <optional>
 
-namespace qv::engine {
+namespace qv::host {
 
 namespace {
 // The rectangle with the given left, top, width and height (those missing keep their value). QRect
@@ -181,4 +181,4 @@ const vbs::MemberTable& ProgressObject::table() {
 ProgressObject::ProgressObject(Progress& progress)
     : BoundObject(u"frmConvProgress", table()), m_progress(progress), m_label(new LabelObject(progress)) {}
 
-} // namespace qv::engine
+} // namespace qv::host

@@ -5,7 +5,7 @@
 
 #include "vbscript/binding.h"
 
-namespace qv::engine {
+namespace qv::host {
 
 // Show, Hide, DoXEvents, Move, Caption, Visible, Left, Top, Width, Height (twips), Label1 (with its
 // Caption, also the label's default member) and engine_IX. Names match in any letter case. The
@@ -31,4 +31,4 @@ inline vbs::String toVbsString(const QString& s) {
     return s.toStdU16String();
 }
 
-} // namespace qv::engine
+} // namespace qv::host

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace qv::engine {
+namespace qv::host {
 
 namespace {
 
@@ -83,4 +83,4 @@ vbs::Object readOnlyFileSystem(vbs::Object inner, std::shared_ptr<std::atomic<bo
     return vbs::Object(new ReadOnlyObject(std::move(inner), std::move(refused)));
 }
 
-} // namespace qv::engine
+} // namespace qv::host

@@ -8,10 +8,10 @@
 #include <atomic>
 #include <memory>
 
-namespace qv::engine {
+namespace qv::host {
 
 // Wraps a FileSystemObject (or any object it hands out: File, Folder, collections, TextStream).
 // refused is set whenever a call is refused, so the run's error report can say why.
 vbs::Object readOnlyFileSystem(vbs::Object inner, std::shared_ptr<std::atomic<bool>> refused);
 
-} // namespace qv::engine
+} // namespace qv::host

@@ -18,7 +18,7 @@
 #include <condition_variable>
 #include <thread>
 
-namespace qv::engine {
+namespace qv::host {
 
 using support::Answer;
 using support::Buttons;
@@ -122,13 +122,13 @@ ScriptFailure failureOf(const vbs::ErrorInfo& e) {
 }
 
 // The CommandLine switch the script line came from; empty when it is no effects line.
-QString statementAt(const AssembledRun& assembled, int line) {
-    for (const EffectLine& effect : assembled.effects)
+QString statementAt(const engine::AssembledRun& assembled, int line) {
+    for (const engine::EffectLine& effect : assembled.effects)
         if (effect.scriptLine == line) return effect.switchText.trimmed();
     return {};
 }
 
-bool drivenPerPhoto(const AssembledRun* assembled, const PhotoHooks* hooks) {
+bool drivenPerPhoto(const engine::AssembledRun* assembled, const PhotoHooks* hooks) {
     return hooks && assembled && assembled->mainOnlyProcessesPhotos && !assembled->photos.isEmpty();
 }
 
@@ -228,7 +228,7 @@ QString ScriptHost::runScript(const QString& script, bool preview) {
     return run(script, preview, nullptr);
 }
 
-QString ScriptHost::runAssembled(const AssembledRun& assembled, bool preview) {
+QString ScriptHost::runAssembled(const engine::AssembledRun& assembled, bool preview) {
     return run(assembled.script, preview, &assembled);
 }
 
@@ -245,7 +245,7 @@ void ScriptHost::installEngine(vbs::Engine* engine) {
     m_engine = engine;
 }
 
-QString ScriptHost::run(const QString& script, bool preview, const AssembledRun* assembled) {
+QString ScriptHost::run(const QString& script, bool preview, const engine::AssembledRun* assembled) {
     m_lastFailed = m_lastInterrupted = false;
     // An interrupt belongs to the run it arrived in; one left from an earlier moment does not count.
     m_interruptRequested = false;
@@ -395,7 +395,7 @@ QString ScriptHost::run(const QString& script, bool preview, const AssembledRun*
     return result;
 }
 
-std::optional<ScriptFailure> ScriptHost::runPhotos(vbs::Engine& engine, const AssembledRun& assembled,
+std::optional<ScriptFailure> ScriptHost::runPhotos(vbs::Engine& engine, const engine::AssembledRun& assembled,
                                                    const vbs::Object& fx) {
     m_photoHooks->runStarting(fx, assembled.photos);
     const int count = int(assembled.photos.size());
@@ -423,7 +423,7 @@ std::optional<ScriptFailure> ScriptHost::runPhotos(vbs::Engine& engine, const As
 }
 
 QString ScriptHost::reportFailure(const QString& script, bool preview, const ScriptFailure& failure,
-                                  const AssembledRun* assembled) {
+                                  const engine::AssembledRun* assembled) {
     if (preview) return previewErrorSummary(script, failure);
     m_ui.messageBox(errorBoxText(script, failure), QStringLiteral("Script Runtime Error"), Buttons::Ok,
                     Icon::None);
@@ -436,4 +436,4 @@ QString ScriptHost::reportFailure(const QString& script, bool preview, const Scr
     return {};
 }
 
-} // namespace qv::engine
+} // namespace qv::host

@@ -16,7 +16,7 @@
 #include <memory>
 #include <mutex>
 
-namespace qv::engine {
+namespace qv::host {
 
 // The lines L-5 to L+5 (0-based indexes) that exist, tabs removed and blanks trimmed, each as
 // "Line 007:  text" with "   'ERROR: N: D" after the failing one, every line ending in CR LF.
@@ -29,7 +29,7 @@ QString errorBoxText(const QString& script, const ScriptFailure& failure);
 // The text of the box shown when no script engine can be created.
 QString installationReportText();
 
-class ScriptHost : public ScriptRunner {
+class ScriptHost : public engine::ScriptRunner {
 public:
     // The progress window, created by the first run and kept for the host's life.
     using ProgressFactory = std::function<std::unique_ptr<Progress>()>;
@@ -44,7 +44,7 @@ public:
     ~ScriptHost() override;
 
     QString runScript(const QString& script, bool preview) override;
-    QString runAssembled(const AssembledRun& run, bool preview) override;
+    QString runAssembled(const engine::AssembledRun& run, bool preview) override;
 
     // Stops the running script at its next statement. Safe from any thread; the run then ends
     // without an error report and lastRunInterrupted() tells so.
@@ -82,12 +82,12 @@ public:
     void setPhotoListObserver(PhotoListObserver observer) { m_photoListObserver = std::move(observer); }
 
 private:
-    QString run(const QString& script, bool preview, const AssembledRun* assembled);
+    QString run(const QString& script, bool preview, const engine::AssembledRun* assembled);
     QString reportFailure(const QString& script, bool preview, const ScriptFailure& failure,
-                          const AssembledRun* assembled);
+                          const engine::AssembledRun* assembled);
     void installEngine(vbs::Engine* engine);
     // ProcessEffects photo by photo through the hooks; the failure that ends the run, if any.
-    std::optional<ScriptFailure> runPhotos(vbs::Engine& engine, const AssembledRun& assembled,
+    std::optional<ScriptFailure> runPhotos(vbs::Engine& engine, const engine::AssembledRun& assembled,
                                            const vbs::Object& fx);
 
     support::UserInterface& m_ui;
@@ -110,4 +110,4 @@ private:
     bool m_previewFilesReadOnly = true;
 };
 
-} // namespace qv::engine
+} // namespace qv::host

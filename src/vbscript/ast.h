@@ -273,10 +273,10 @@ struct Proc {
     String name;
     int line = 0;
     size_t paramCount = 0;
-    std::vector<bool> byVal;    // per parameter
+    std::vector<uint8_t> byVal; // per parameter (bytes: read on every call)
     std::vector<String> locals; // folded names; slot 0 is the return value, then the parameters
     std::unordered_map<String, int> localIndex;
-    std::vector<bool> localConst; // per slot
+    std::vector<uint8_t> localConst; // per slot
     std::vector<ArrayInit> arrays;
     std::vector<std::pair<int, ExprPtr>> consts; // Const slots with their values, set at entry
     Block body;

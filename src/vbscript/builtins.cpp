@@ -26,7 +26,8 @@ bool isConversion(const BuiltinFunction& fn) {
 }
 
 bool isStatementOnly(const BuiltinFunction& fn) {
-    return std::strcmp(fn.name, "Randomize") == 0;
+    // Asked on every built-in call: the first letter rules out nearly all at once.
+    return fn.name[0] == 'R' && std::strcmp(fn.name, "Randomize") == 0;
 }
 
 std::span<const BuiltinConstant> allConstants() {

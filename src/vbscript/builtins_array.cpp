@@ -1,6 +1,8 @@
 // Array built-ins: Array, LBound, UBound, Join, Split and Filter.
 #include "vbscript/builtinsupport.h"
 
+#include <algorithm>
+
 namespace vbs {
 
 using namespace builtin;
@@ -37,13 +39,27 @@ Variant fnUBound(CallContext&, Args a) {
 
 Variant fnJoin(CallContext&, Args a) {
     const Array& list = listArg(a[0]);
-    const String delimiter = a.has(1) ? toStringValue(a[1]) : String(u" ");
+    String ownDelimiter;
+    const std::u16string_view delimiter = !a.has(1)         ? std::u16string_view(u" ")
+                                          : a[1].isString() ? a[1].stringValue()
+                                                            : (ownDelimiter = toStringValue(a[1]));
+    // The text is allocated once, at the size its string elements (nearly always all of them) take,
+    // and strings are appended without a copy of their own.
+    const size_t limit = maxStringLength();
+    size_t size = list.data.empty() ? 0 : (list.data.size() - 1) * delimiter.size();
+    for (const Variant& v : list.data)
+        size += v.stringValue().size();
     String out;
+    out.reserve(std::min(size, limit));
     for (size_t i = 0; i < list.data.size(); ++i) {
         if (i) out += delimiter;
-        if (list.data[i].isNull()) throwError(ERR_TYPE_MISMATCH);
-        out += toStringLoose(list.data[i]);
-        if (out.size() > maxStringLength()) throwStringTooLong();
+        const Variant& v = list.data[i];
+        if (v.isNull()) throwError(ERR_TYPE_MISMATCH);
+        if (v.isString())
+            out += v.stringValue();
+        else
+            out += toStringLoose(v);
+        if (out.size() > limit) throwStringTooLong();
     }
     return Variant::fromString(std::move(out));
 }
@@ -63,11 +79,28 @@ Variant fnSplit(CallContext&, Args a) {
     if (delimiter.empty()) return stringArray({String(text)});
     // Counted first, so that the array is allocated once at its size and the elements are made in
     // place: a long text with many parts costs the parts and nothing more.
+    // The delimiters' positions are kept from the count, so the text is searched once.
     const size_t maxParts = limit == -1 ? SIZE_MAX : static_cast<size_t>(limit);
+    constexpr size_t kKept = 32;
+    size_t kept[kKept];
+    std::vector<size_t> keptMore;
     size_t count = 1;
+    // A one-character delimiter compared exactly (a comma, a line feed) is found by a plain scan:
+    // the parts are short, and the general search costs more to set up than it saves.
+    const bool oneUnit = delimiter.size() == 1 && mode == kBinaryCompare;
+    auto next = [&](size_t pos) {
+        if (!oneUnit) return findText(text, delimiter, pos, mode);
+        for (const char16_t c = delimiter[0]; pos < text.size(); ++pos)
+            if (text[pos] == c) return pos;
+        return size_t(String::npos);
+    };
     for (size_t pos = 0; count < maxParts;) {
-        const size_t at = findText(text, delimiter, pos, mode);
+        const size_t at = next(pos);
         if (at == String::npos) break;
+        if (count <= kKept)
+            kept[count - 1] = at;
+        else
+            keptMore.push_back(at);
         ++count;
         pos = at + delimiter.size();
     }
@@ -75,7 +108,7 @@ Variant fnSplit(CallContext&, Args a) {
     auto arr = Array::create({static_cast<int32_t>(count) - 1});
     size_t pos = 0;
     for (size_t i = 0; i + 1 < count; ++i) {
-        const size_t at = findText(text, delimiter, pos, mode);
+        const size_t at = i < kKept ? kept[i] : keptMore[i - kKept];
         arr->data[i] = Variant::fromString(String(text.substr(pos, at - pos)));
         pos = at + delimiter.size();
     }

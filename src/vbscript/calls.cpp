@@ -7,7 +7,7 @@
 
 namespace vbs {
 
-thread_local size_t t_stackBudget = 0;
+constinit thread_local size_t t_stackBudget = 0;
 
 namespace {
 // Of the stack a thread has left, what script calls may use: all but a reserve for the host and
@@ -24,9 +24,9 @@ struct DepthGuard {
     DepthGuard(int& d, int max, size_t stackLimit) : depth(d) {
         char probe;
         uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
-        if (t_stackBase && t_stackBudget) {
+        if (const uintptr_t base = t_stackBase, budget = t_stackBudget; base && budget) {
             // The usual case inside a run: base and budget are known.
-            if (++depth > max || (here < t_stackBase && t_stackBase - here > t_stackBudget)) {
+            if (++depth > max || (here < base && base - here > budget)) {
                 --depth;
                 throwError(ERR_OUT_OF_STACK);
             }
@@ -66,8 +66,9 @@ Variant Engine::Impl::callProc(Proc& p, ClassInstance* me, DispArgs args) {
     const size_t n = p.locals.size();
     // The locals live in storage kept per call depth (calls at one depth never overlap), off the
     // machine stack so that deep recursion needs little of it; they are emptied on return.
-    if (frameStore.size() <= static_cast<size_t>(depth)) frameStore.resize(static_cast<size_t>(depth) + 1);
-    FrameStore& store = frameStore[static_cast<size_t>(depth)];
+    while (frameStore.size() <= static_cast<size_t>(depth))
+        frameStore.push_back(std::make_unique<FrameStore>());
+    FrameStore& store = *frameStore[static_cast<size_t>(depth)];
     if (store.values.size() < n) {
         store.values.resize(n);
         store.slots.resize(n);
@@ -76,21 +77,26 @@ Variant Engine::Impl::callProc(Proc& p, ClassInstance* me, DispArgs args) {
         Variant* v;
         size_t n;
         ~Reset() {
-            for (size_t i = n; i-- > 0;)
-                v[i] = Variant();
+            for (size_t i = n; i-- > 0;) {
+                v[i].~Variant();
+                new (&v[i]) Variant();
+            }
         }
     } reset{store.values.data(), n};
     f.storage = store.values.data();
     f.slots = store.slots.data();
-    for (size_t i = 0; i < n; ++i)
-        f.slots[i] = &f.storage[i];
+    if (n > 0) f.slots[0] = &f.storage[0]; // the return value
     for (size_t i = 0; i < p.paramCount; ++i) {
         ArgSlot& a = args[i];
-        if (!p.byVal[i] && a.ref)
+        if (!p.byVal[i] && a.ref) {
             f.slots[i + 1] = a.ref;
-        else
+        } else {
+            f.slots[i + 1] = &f.storage[i + 1];
             f.storage[i + 1] = a.get();
+        }
     }
+    for (size_t i = p.paramCount + 1; i < n; ++i)
+        f.slots[i] = &f.storage[i];
     if (!p.arrays.empty())
         for (const ArrayInit& a : p.arrays)
             f.storage[static_cast<size_t>(a.slot)] = Variant::fromArray(
@@ -105,17 +111,30 @@ Variant Engine::Impl::callProc(Proc& p, ClassInstance* me, DispArgs args) {
 Variant Engine::Impl::callBuiltin(const BuiltinFunction& fn, std::vector<ExprPtr>& args, Frame& f) {
     size_t n = args.size();
     if (static_cast<int>(n) < fn.minArgs || static_cast<int>(n) > fn.maxArgs) throwError(ERR_WRONG_ARGS);
-    Variant small[8];
-    std::vector<Variant> big;
-    Variant* values = small;
-    if (n > 8) {
-        big.resize(n);
-        values = big.data();
+    // Up to eight values live on the stack, constructed only as far as there are arguments.
+    constexpr size_t kInline = 8;
+    struct Values {
+        alignas(Variant) unsigned char small[kInline * sizeof(Variant)];
+        std::vector<Variant> big;
+        size_t made = 0;
+        Variant* data() { return big.empty() ? reinterpret_cast<Variant*>(small) : big.data(); }
+        ~Values() {
+            for (size_t i = 0; i < made; ++i)
+                reinterpret_cast<Variant*>(small)[i].~Variant();
+        }
+    } values;
+    if (n > kInline) {
+        values.big.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            values.big[i] = args[i] ? eval(*args[i], f) : Variant::missing();
+    } else {
+        for (; values.made < n; ++values.made) {
+            Variant* slot = reinterpret_cast<Variant*>(values.small) + values.made;
+            new (slot) Variant(args[values.made] ? eval(*args[values.made], f) : Variant::missing());
+        }
     }
-    for (size_t i = 0; i < n; ++i)
-        values[i] = args[i] ? eval(*args[i], f) : Variant::missing();
     CallContext ctx{engine};
-    return fn.fn(ctx, Args(values, n));
+    return fn.fn(ctx, Args(values.data(), n));
 }
 
 Variant Engine::Impl::callIntrinsic(NameExpr& n, std::vector<ExprPtr>& args, Frame& f) {
@@ -178,8 +197,8 @@ Variant Engine::Impl::callIntrinsic(NameExpr& n, std::vector<ExprPtr>& args, Fra
 // A syntax error in text given to Eval, Execute or ExecuteGlobal: raised at that call (so On Error
 // can take it), with the compiler as its source.
 static ScriptError textCompileError(const ScriptError& err, int32_t number) {
-    String description = number == err.number() && !err.description().empty() ? err.description()
-                                                                              : errorDescription(number);
+    String description =
+        number == err.number() && !err.description().empty() ? err.description() : errorDescription(number);
     return ScriptError(number, std::move(description), u"Microsoft VBScript compilation error");
 }
 

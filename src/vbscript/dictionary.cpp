@@ -3,6 +3,7 @@
 
 #include "vbscript/errors.h"
 
+#include <cstring>
 #include <functional>
 
 namespace vbs {
@@ -60,6 +61,11 @@ size_t hashOf(const DictionaryKey& k) {
     default: break;
     }
     return finalMix(h);
+}
+
+// Equal texts, compared as memory (the character comparison goes one unit at a time).
+bool sameText(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 // The hash makeKey gives a text key in binary compare mode, without making the key.
@@ -142,6 +148,11 @@ int32_t DictionaryStore::indexOf(const DictionaryKey& key) const {
 // a key first; kFree when absent.
 int32_t DictionaryStore::indexOfText(std::u16string_view text) const {
     if (m_slots.empty()) return kFree;
+    // Scripts look one key up several times in a row (Exists, read, write): the entry found last is
+    // compared first, which costs less than hashing the text again.
+    if (const Entry* last = m_lastEntry; last && last->live && last->normalized.kind == DictionaryKey::Text &&
+                                         sameText(last->normalized.text, text))
+        return m_lastFound;
     const size_t hash = hashOfText(text);
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -149,7 +160,10 @@ int32_t DictionaryStore::indexOfText(std::u16string_view text) const {
         if (s == kFree) return kFree;
         if (s >= 0 && m_slots[i].tag == static_cast<uint32_t>(hash)) {
             const DictionaryKey& k = m_entries[static_cast<size_t>(s)].normalized;
-            if (k.kind == DictionaryKey::Text && k.text == text) return s;
+            if (k.kind == DictionaryKey::Text && sameText(k.text, text)) {
+                m_lastEntry = &m_entries[static_cast<size_t>(s)];
+                return m_lastFound = s;
+            }
         }
     }
 }
@@ -160,6 +174,7 @@ int32_t DictionaryStore::lookup(const Variant& key) const {
 }
 
 void DictionaryStore::rebuild(size_t slotCount) {
+    forgetLastFound(); // entry numbers change when holes are closed
     if (m_live != m_entries.size()) {
         // Removed entries leave holes; close them up.
         std::deque<Entry> kept;
@@ -236,6 +251,7 @@ void DictionaryStore::clear() {
     m_entries.clear();
     m_slots.clear();
     m_live = m_used = 0;
+    forgetLastFound();
 }
 
 void DictionaryStore::rename(const Variant& from, const Variant& to) {

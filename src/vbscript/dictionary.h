@@ -26,6 +26,13 @@ struct DictionaryKey {
 // Plain storage, independent of the script interface.
 class DictionaryStore {
 public:
+    DictionaryStore() = default;
+    // Moved, never copied: the last-found entry it keeps points into its own entries.
+    DictionaryStore(const DictionaryStore&) = delete;
+    DictionaryStore& operator=(const DictionaryStore&) = delete;
+    DictionaryStore(DictionaryStore&&) = default;
+    DictionaryStore& operator=(DictionaryStore&&) = default;
+
     // 0 binary, 1 text, 2 database (compared like text).
     void setCompareMode(int mode);
     int compareMode() const { return m_compareMode; }
@@ -76,6 +83,13 @@ private:
     std::vector<Slot> m_slots;
     size_t m_live = 0;
     size_t m_used = 0; // live entries plus removed markers in m_slots
+    // The entry the last text lookup found (entries never move while they are kept).
+    mutable int32_t m_lastFound = kFree;
+    mutable const Entry* m_lastEntry = nullptr;
+    void forgetLastFound() {
+        m_lastFound = kFree;
+        m_lastEntry = nullptr;
+    }
     int m_compareMode = 0;
 };
 

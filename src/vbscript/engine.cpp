@@ -51,7 +51,7 @@ void Engine::Impl::recordError(const ScriptError& e) {
     lastError.compileError = e.compileError;
 }
 
-thread_local uintptr_t t_stackBase = 0;
+constinit thread_local uintptr_t t_stackBase = 0;
 
 size_t stackRoomBelow(uintptr_t base) {
 #if defined(__linux__)

@@ -37,7 +37,8 @@ Flow Engine::Impl::execBlock(Block& b, Frame& f) {
         Stmt& s = *sp;
         try {
             tick();
-            Flow fl = exec(s, f);
+            // Assignments, the most common statement, go straight to their handler.
+            Flow fl = s.kind == StmtKind::Assign ? execAssign(s, f) : exec(s, f);
             if (fl != Flow::Normal) return fl;
         } catch (ScriptError& e) {
             if (!handleError(e, s, f)) throw;
@@ -84,6 +85,10 @@ Flow Engine::Impl::execAssign(Stmt& s, Frame& f) {
         Variant tmp;
         const Variant* v = evalFast(*a.value, f, n, tmp);
         auto& name = static_cast<NameExpr&>(*a.target);
+        if (!v && name.resolved == NameKind::Local && !f.proc->localConst[static_cast<size_t>(name.index)]) {
+            f.local(name.index) = n.toVariant();
+            return Flow::Normal;
+        }
         if (!v && (name.resolved == NameKind::Local || name.resolved == NameKind::Global)) {
             if (Variant* target = ref(name, f)) {
                 *target = n.toVariant();

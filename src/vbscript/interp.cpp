@@ -56,23 +56,50 @@ static inline const Variant* leafValue(Expr& e, Frame& f) {
     }
 }
 
+// One subscript as a Long: variables and literals read in place, other expressions through the
+// numeric path.
+static inline int32_t subscriptOf(Engine::Impl& rt, Expr* arg, Frame& f) {
+    if (!arg) throwError(ERR_SUBSCRIPT);
+    if (const Variant* leaf = leafValue(*arg, f)) {
+        return leaf->type() == VT_INTEGER ? leaf->int16Value()
+               : leaf->type() == VT_LONG  ? leaf->int32Value()
+                                          : toInt32(*leaf);
+    }
+    Num n;
+    Variant tmp;
+    const Variant* v = rt.evalFast(*arg, f, n, tmp);
+    return !v && (n.kind == Num::Int16 || n.kind == Num::Int32) ? n.i : toInt32(v ? *v : n.toVariant());
+}
+
 static void evalSubscripts(Engine::Impl& rt, std::vector<ExprPtr>& args, Frame& f, Subscripts& s) {
     s.n = args.size();
     if (s.n > 8) s.more.resize(s.n);
     int32_t* out = s.n <= 8 ? s.idx : s.more.data();
-    for (size_t i = 0; i < s.n; ++i) {
-        if (!args[i]) throwError(ERR_SUBSCRIPT);
-        if (const Variant* leaf = leafValue(*args[i], f)) {
-            out[i] = leaf->type() == VT_INTEGER ? leaf->int16Value()
-                     : leaf->type() == VT_LONG  ? leaf->int32Value()
-                                                : toInt32(*leaf);
-            continue;
-        }
-        Num n;
-        Variant tmp;
-        const Variant* v = rt.evalFast(*args[i], f, n, tmp);
-        out[i] = !v && (n.kind == Num::Int16 || n.kind == Num::Int32) ? n.i : toInt32(v ? *v : n.toVariant());
+    for (size_t i = 0; i < s.n; ++i)
+        out[i] = subscriptOf(rt, args[i].get(), f);
+}
+
+// The array `v` still holds after its subscripts were evaluated.
+static inline const Array& checkedArray(const Variant& v) {
+    if (!v.isArray()) throwError(ERR_TYPE_MISMATCH);
+    return *v.arrayValue();
+}
+
+// The element `arr(args)` names once the subscripts are known; the array is looked up again after
+// them, since evaluating them may have resized or replaced it. One subscript, the usual case,
+// skips the general list.
+template <class ArrayOf>
+static inline auto elementAt(Engine::Impl& rt, std::vector<ExprPtr>& args, Frame& f, ArrayOf&& arrayOf)
+    -> decltype(arrayOf().data[0])& {
+    if (args.size() == 1) {
+        const int32_t i = subscriptOf(rt, args[0].get(), f);
+        auto& arr = arrayOf();
+        return arr.data[arr.flatIndex(&i, 1)];
     }
+    Subscripts s;
+    evalSubscripts(rt, args, f, s);
+    auto& arr = arrayOf();
+    return arr.data[arr.flatIndex(s.data(), s.n)];
 }
 
 Variant Engine::Impl::eval(Expr& e, Frame& f) {
@@ -219,16 +246,6 @@ inline bool numOp(BinaryOp op, const Num& a, const Num& b, Num& out) {
 
 } // namespace
 
-Variant Num::toVariant() const {
-    switch (kind) {
-    case Int16: return Variant::fromInt16(static_cast<int16_t>(i));
-    case Int32: return Variant::fromInt32(i);
-    case Double: return Variant::fromDouble(d);
-    case Bool: return Variant::fromBool(i != 0);
-    }
-    return Variant();
-}
-
 const Variant* Engine::Impl::evalFastOther(Expr& e, Frame& f, Num& n, Variant& tmp) {
     switch (e.kind) {
     case ExprKind::Literal: {
@@ -272,12 +289,8 @@ const Variant* Engine::Impl::evalFastOther(Expr& e, Frame& f, Num& n, Variant& t
             tmp = evalCall(c, f);
             return numOf(tmp, n) ? nullptr : &tmp;
         }
-        Subscripts s;
-        evalSubscripts(*this, c.args, f, s);
-        // Read after the subscripts, whose evaluation may have resized or replaced the array.
-        if (!base->isArray()) throwError(ERR_TYPE_MISMATCH);
-        const Array& arr = *base->arrayValue();
-        const Variant& el = arr.data[arr.flatIndex(s.data(), s.n)];
+        const Variant& el =
+            elementAt(*this, c.args, f, [base]() -> const Array& { return checkedArray(*base); });
         if (numOf(el, n)) return nullptr;
         tmp = el;
         return &tmp;
@@ -290,8 +303,9 @@ const Variant* Engine::Impl::evalFastOther(Expr& e, Frame& f, Num& n, Variant& t
 
 namespace {
 
-// Appends an operand's text: numbers straight from the numeric path, strings without a copy.
-void appendText(String& out, const Variant* v, const Num& n) {
+// Appends an operand's text: numbers straight from the numeric path, strings without a copy. A byte
+// string of odd length is left to appendOddText: false, with nothing appended.
+bool appendText(String& out, const Variant* v, const Num& n) {
     if (!v) {
         if (n.kind == Num::Double) {
             out += formatDouble(n.d);
@@ -300,9 +314,14 @@ void appendText(String& out, const Variant* v, const Num& n) {
         } else {
             char buf[16];
             const auto r = std::to_chars(buf, buf + sizeof buf, n.i);
-            out.append(buf, r.ptr);
+            char16_t wide[16];
+            const size_t len = static_cast<size_t>(r.ptr - buf);
+            std::copy(buf, r.ptr, wide); // widened first: appending a char range builds a temporary
+            out.append(wide, len);
         }
     } else if (v->isString()) {
+        if (v->hasOddBytes()) [[unlikely]]
+            return false;
         out += v->stringValue();
     } else if (v->isObject()) {
         out += toStringLoose(letValue(*v));
@@ -310,10 +329,11 @@ void appendText(String& out, const Variant* v, const Num& n) {
         out += toStringLoose(*v);
     }
     if (out.size() > maxStringLength()) throwStringTooLong();
+    return true;
 }
 
-// The same where the text so far ends in half a character, or the operand does (byte strings):
-// what follows moves by a byte.
+// Appends an operand's text where the text so far ends in half a character, or the operand does
+// (byte strings): what follows moves by a byte.
 [[gnu::noinline]] void appendOddText(String& out, bool& odd, const Variant* v, const Num& n) {
     if (v && v->isString()) {
         appendBytes(out, odd, v->stringValue(), v->hasOddBytes());
@@ -326,10 +346,37 @@ void appendText(String& out, const Variant* v, const Num& n) {
 }
 
 inline void appendOperand(String& out, bool& odd, const Variant* v, const Num& n) {
-    if (odd || (v && v->hasOddBytes())) [[unlikely]]
+    if (odd || !appendText(out, v, n)) [[unlikely]]
         appendOddText(out, odd, v, n);
-    else
-        appendText(out, v, n);
+}
+
+// The text of a string or whole-number operand, in `buf` for a number; false for any other value.
+inline bool shortText(const Variant* v, const Num& n, char16_t (&buf)[16], std::u16string_view& out) {
+    if (v) {
+        if (!v->isString() || v->hasOddBytes()) return false; // byte strings take the general way
+        out = v->stringValue();
+        return true;
+    }
+    if (n.kind != Num::Int16 && n.kind != Num::Int32) return false;
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, n.i).ptr;
+    std::copy(static_cast<const char*>(digits), end, buf);
+    out = std::u16string_view(buf, static_cast<size_t>(end - digits));
+    return true;
+}
+
+// `"k" & i`, `s & "x"`: two short texts joined in one step, without growing a string twice.
+inline bool joinShort(const Variant* v0, const Num& n0, const Variant* v1, const Num& n1, Variant& out) {
+    char16_t b0[16], b1[16];
+    std::u16string_view t0, t1;
+    if (!shortText(v0, n0, b0, t0) || !shortText(v1, n1, b1, t1)) return false;
+    constexpr size_t kShort = 64;
+    if (t0.size() + t1.size() > kShort) return false;
+    char16_t joined[kShort];
+    std::copy(t0.begin(), t0.end(), joined);
+    std::copy(t1.begin(), t1.end(), joined + t0.size());
+    out = Variant::fromString(String(joined, t0.size() + t1.size()));
+    return true;
 }
 
 } // namespace
@@ -359,6 +406,7 @@ const Variant* Engine::Impl::evalConcat(BinaryExpr& b, Frame& f, Variant& tmp) {
         v0 = &t0;
     }
     const Variant* v1 = evalFast(*ops[1], f, n1, t1);
+    if (count == 2 && joinShort(v0, n0, v1, n1, tmp)) return &tmp;
     bool allNull = v0 && v0->isNull() && v1 && v1->isNull();
     String out;
     bool odd = false;
@@ -367,7 +415,7 @@ const Variant* Engine::Impl::evalConcat(BinaryExpr& b, Frame& f, Variant& tmp) {
         out = std::move(t0.stringRef());
         if (out.size() > maxStringLength()) throwStringTooLong();
     } else {
-        out.reserve(count * 8);
+        if (count > 2) out.reserve(count * 8); // two short operands often fit the string itself
         appendOperand(out, odd, v0, n0);
     }
     appendOperand(out, odd, v1, n1);
@@ -495,6 +543,13 @@ Variant Engine::Impl::evalName(NameExpr& n, Frame& f) {
 }
 
 Object Engine::Impl::objectOf(Expr* e, Frame& f) {
+    if (e) {
+        // A variable holding the object (the usual `d.Add`): only the object is referenced.
+        if (const Variant* leaf = leafValue(*e, f)) {
+            if (!leaf->isObject() || !leaf->objectValue()) throwError(ERR_OBJECT_REQUIRED);
+            return leaf->objectValue();
+        }
+    }
     Variant v;
     if (!e) {
         if (f.with.empty()) throwError(ERR_UNQUALIFIED_REFERENCE);
@@ -538,10 +593,20 @@ void Engine::Impl::buildArgs(std::vector<ExprPtr>& args, Frame& f, ArgBuffer& ou
             continue;
         }
         if (a->kind == ExprKind::Name) {
+            // A variable, the usual argument, without the general lookup.
+            const auto& nm = static_cast<const NameExpr&>(*a);
+            if (nm.resolved == NameKind::Local && !f.proc->localConst[static_cast<size_t>(nm.index)]) {
+                out.pushRef(f.local(nm.index));
+                continue;
+            }
+            if (nm.resolved == NameKind::Global && nm.global->kind == GlobalEntry::Var) {
+                out.pushRef(nm.global->value);
+                continue;
+            }
             if (Variant* p = ref(*a, f))
                 out.pushRef(*p);
             else
-                out.push(ArgSlot(eval(*a, f)));
+                out.pushValue(eval(*a, f));
             continue;
         }
         // An array element passed by reference pins its array, so a ReDim cannot move it.
@@ -554,25 +619,18 @@ void Engine::Impl::buildArgs(std::vector<ExprPtr>& args, Frame& f, ArgBuffer& ou
                     evalSubscripts(*this, c.args, f, s);
                     Array& arr = base->mutableArray();
                     size_t flat = arr.flatIndex(s.data(), s.n);
-                    out.locked.push_back(base->arrayValue());
-                    ++arr.locks;
-                    out.push(ArgSlot::byRef(arr.data[flat]));
+                    out.lock(base->arrayValue());
+                    out.pushRef(arr.data[flat]);
                     continue;
                 }
             }
         }
-        out.push(ArgSlot(eval(*a, f)));
+        out.pushValue(eval(*a, f));
     }
 }
 
 Variant Engine::Impl::indexValue(const Variant& v, std::vector<ExprPtr>& args, Frame& f) {
-    if (v.isArray()) {
-        Subscripts s;
-        evalSubscripts(*this, args, f, s);
-        if (!v.isArray()) throwError(ERR_TYPE_MISMATCH);
-        const Array& arr = *v.arrayValue();
-        return arr.data[arr.flatIndex(s.data(), s.n)];
-    }
+    if (v.isArray()) return elementAt(*this, args, f, [&v]() -> const Array& { return checkedArray(v); });
     if (v.isObject()) {
         if (!v.objectValue()) throwError(ERR_OBJECT_NOT_SET);
         ArgBuffer slots;
@@ -585,14 +643,7 @@ Variant Engine::Impl::indexValue(const Variant& v, std::vector<ExprPtr>& args, F
 
 // `name(args)` on a variable: an array element read in place, or the default member of an object.
 Variant Engine::Impl::indexVariable(const Variant& v, std::vector<ExprPtr>& args, Frame& f) {
-    if (v.isArray()) {
-        Subscripts s;
-        evalSubscripts(*this, args, f, s);
-        // Read after the subscripts, whose evaluation may have resized or replaced the array.
-        if (!v.isArray()) throwError(ERR_TYPE_MISMATCH);
-        const Array& arr = *v.arrayValue();
-        return arr.data[arr.flatIndex(s.data(), s.n)];
-    }
+    if (v.isArray()) return elementAt(*this, args, f, [&v]() -> const Array& { return checkedArray(v); });
     // A variable that holds neither an array nor an object takes no argument list, not even `()`.
     if (!v.isObject()) throwError(ERR_TYPE_MISMATCH);
     return indexValue(v, args, f);
@@ -726,25 +777,26 @@ void Engine::Impl::assignCall(CallExpr& c, Frame& f, Variant v, InvokeKind put) 
         if (n.resolved == NameKind::MeMember) {
             ArgBuffer slots;
             buildArgs(c.args, f, slots);
-            slots.push(ArgSlot(std::move(v)));
+            slots.pushValue(std::move(v));
             f.me->invokeMember(n.index, put, slots.span());
             return;
         }
         Variant* target = ref(n, f);
         if (target && target->isArray()) {
-            Subscripts s;
-            evalSubscripts(*this, c.args, f, s);
-            Array& arr = target->mutableArray();
-            arr.data[arr.flatIndex(s.data(), s.n)] = std::move(v);
+            elementAt(*this, c.args, f, [target]() -> Array& { return target->mutableArray(); }) =
+                std::move(v);
             return;
         }
-        Variant holder = target ? *target : evalName(n, f);
+        // The object is held for the call: the arguments or the call itself may replace the variable.
+        Variant evaluated;
+        const Variant& holder = target ? *target : (evaluated = evalName(n, f));
         if (!holder.isObject()) throwError(target ? ERR_TYPE_MISMATCH : ERR_ILLEGAL_ASSIGNMENT);
         if (!holder.objectValue()) throwError(ERR_OBJECT_NOT_SET);
+        Object obj = holder.objectValue();
         ArgBuffer slots;
         buildArgs(c.args, f, slots);
-        slots.push(ArgSlot(std::move(v)));
-        holder.objectValue()->invoke(DISPID_VALUE, put, slots.span());
+        slots.pushValue(std::move(v));
+        obj->invoke(DISPID_VALUE, put, slots.span());
         return;
     }
     if (callee.kind == ExprKind::Member) {
@@ -753,7 +805,7 @@ void Engine::Impl::assignCall(CallExpr& c, Frame& f, Variant v, InvokeKind put) 
         DispId id = memberId(*obj, m, f);
         ArgBuffer slots;
         buildArgs(c.args, f, slots);
-        slots.push(ArgSlot(std::move(v)));
+        slots.pushValue(std::move(v));
         obj->invoke(id, put, slots.span());
         return;
     }
@@ -763,7 +815,7 @@ void Engine::Impl::assignCall(CallExpr& c, Frame& f, Variant v, InvokeKind put) 
     if (!holder.objectValue()) throwError(ERR_OBJECT_REQUIRED);
     ArgBuffer slots;
     buildArgs(c.args, f, slots);
-    slots.push(ArgSlot(std::move(v)));
+    slots.pushValue(std::move(v));
     holder.objectValue()->invoke(DISPID_VALUE, put, slots.span());
     return;
 }

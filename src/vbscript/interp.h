@@ -33,42 +33,88 @@ struct Frame {
 // reference stay pinned (locked against ReDim) until the call returns.
 struct ArgBuffer {
     static constexpr size_t kInline = 4;
+    static constexpr size_t kInlineLocks = 2;
     alignas(ArgSlot) unsigned char small[kInline * sizeof(ArgSlot)];
-    std::vector<ArgSlot> big;
     size_t n = 0;
-    std::vector<std::shared_ptr<Array>> locked;
+    bool ownsValues = false; // some inline slot holds a value (not only references) to destroy
+    bool spilled = false;    // the slots moved to `more` (a long argument list)
+    // Arrays pinned by the elements passed: the first ones inline, so a call passing one or two
+    // elements allocates nothing for them.
+    alignas(std::shared_ptr<Array>) unsigned char lockedSmall[kInlineLocks * sizeof(std::shared_ptr<Array>)];
+    size_t lockedCount = 0;
+    // Long argument lists and many pinned arrays, allocated only when a call has them, so the usual
+    // call builds and drops nothing but the inline slots.
+    struct Overflow {
+        std::vector<ArgSlot> slots;
+        std::vector<std::shared_ptr<Array>> locks;
+    };
+    std::unique_ptr<Overflow> more;
 
     ArgBuffer() = default;
     ArgBuffer(const ArgBuffer&) = delete;
     ArgBuffer& operator=(const ArgBuffer&) = delete;
     ~ArgBuffer() {
-        if (big.empty())
+        if (!spilled && ownsValues)
             for (size_t i = 0; i < n; ++i)
                 inlineSlot(i).~ArgSlot();
-        for (auto& a : locked)
-            --a->locks;
+        for (size_t i = 0; i < lockedCount && i < kInlineLocks; ++i) {
+            --lockedAt(i)->locks;
+            lockedAt(i).~shared_ptr();
+        }
+        if (more)
+            for (auto& a : more->locks)
+                --a->locks;
+    }
+    Overflow& overflow() {
+        if (!more) more = std::make_unique<Overflow>();
+        return *more;
+    }
+    std::shared_ptr<Array>& lockedAt(size_t i) {
+        return reinterpret_cast<std::shared_ptr<Array>*>(lockedSmall)[i];
+    }
+    // Pins `a` (an element of it is passed by reference) until the call returns.
+    void lock(const std::shared_ptr<Array>& a) {
+        if (lockedCount < kInlineLocks)
+            new (&lockedAt(lockedCount)) std::shared_ptr<Array>(a);
+        else
+            overflow().locks.push_back(a);
+        ++lockedCount;
+        ++a->locks;
     }
     ArgSlot& inlineSlot(size_t i) { return reinterpret_cast<ArgSlot*>(small)[i]; }
     void reserve(size_t count) {
-        if (count > kInline) big.reserve(count + 1);
+        if (count > kInline) overflow().slots.reserve(count + 1);
     }
     void push(ArgSlot s) {
-        if (!big.empty() || n >= kInline) {
-            if (big.empty()) {
+        if (spilled || n >= kInline) {
+            if (!spilled) {
+                auto& slots = overflow().slots;
                 for (size_t i = 0; i < n; ++i) {
-                    big.push_back(std::move(inlineSlot(i)));
+                    slots.push_back(std::move(inlineSlot(i)));
                     inlineSlot(i).~ArgSlot();
                 }
+                spilled = true;
             }
-            big.push_back(std::move(s));
+            more->slots.push_back(std::move(s));
         } else {
             new (&inlineSlot(n)) ArgSlot(std::move(s));
+            ownsValues = true;
         }
         ++n;
     }
+    // A by-value argument, built in place.
+    void pushValue(Variant v) {
+        if (!spilled && n < kInline) {
+            new (&inlineSlot(n)) ArgSlot(std::move(v));
+            ownsValues = true;
+            ++n;
+        } else {
+            push(ArgSlot(std::move(v)));
+        }
+    }
     // A by-reference argument, built in place (the common case of a variable passed on).
     void pushRef(Variant& target) {
-        if (big.empty() && n < kInline) {
+        if (!spilled && n < kInline) {
             ArgSlot* slot = new (&inlineSlot(n)) ArgSlot();
             slot->ref = &target;
             ++n;
@@ -76,7 +122,7 @@ struct ArgBuffer {
             push(ArgSlot::byRef(target));
         }
     }
-    DispArgs span() { return DispArgs(big.empty() ? &inlineSlot(0) : big.data(), n); }
+    DispArgs span() { return DispArgs(spilled ? more->slots.data() : &inlineSlot(0), n); }
 };
 
 // A number computed without a Variant: what arithmetic and comparisons on Integer, Long, Double
@@ -86,7 +132,15 @@ struct Num {
     enum Kind : uint8_t { Int16, Int32, Double, Bool } kind;
     int32_t i; // Int16, Int32; Bool as 0 or 1
     double d;  // Double
-    Variant toVariant() const;
+    Variant toVariant() const {
+        switch (kind) {
+        case Int16: return Variant::fromInt16(static_cast<int16_t>(i));
+        case Int32: return Variant::fromInt32(i);
+        case Double: return Variant::fromDouble(d);
+        case Bool: return Variant::fromBool(i != 0);
+        }
+        return Variant();
+    }
 };
 
 struct ErrState {
@@ -136,7 +190,8 @@ struct Engine::Impl {
     int maxDepth = 10000;
     size_t stackLimit = size_t(64) << 20; // bytes of machine stack a run may use before error 28
     int depth = 0;
-    std::deque<FrameStore> frameStore; // by call depth; a deque so growing it moves no storage
+    // By call depth; each store is allocated once and never moves when the list grows.
+    std::vector<std::unique_ptr<FrameStore>> frameStore;
     std::atomic<bool> interrupted{false};
     std::unordered_map<String, ObjectFactory> creatables;
     uint32_t rnd = 0x50000;
@@ -237,7 +292,8 @@ struct Engine::Impl {
 };
 
 // The machine stack position where the outermost host call on this thread began (0 = none).
-extern thread_local uintptr_t t_stackBase;
+// Constant-initialised, so reading it needs no per-access initialisation check.
+extern constinit thread_local uintptr_t t_stackBase;
 // Bytes of stack that remain below `base` on this thread (the thread's own size where the platform
 // tells it), so the stack budget also holds on threads with small stacks.
 size_t stackRoomBelow(uintptr_t base);

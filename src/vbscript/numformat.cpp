@@ -111,6 +111,33 @@ String numberToText(double value, int precision) {
             out[n++] = static_cast<char16_t>(*p);
         return String(out, n);
     }
+    // A value with a few decimals (a price, a measure) is r / 10^k for a whole r: when the smallest
+    // such k gives the value back exactly, r's digits (at most 15) are the shortest text that reads
+    // back as the value, since no two texts of 15 digits or fewer read as one double.
+    if (precision == 15 && std::fabs(value) < 1e9) {
+        const double a = std::fabs(value);
+        for (int k = 1; k <= 6; ++k) {
+            const double r = std::round(a * kPowers[k]);
+            if (r / kPowers[k] != a) continue;
+            char buf[24];
+            const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(r)).ptr;
+            const int len = static_cast<int>(end - buf);
+            const char16_t point = currentLocale().decimal;
+            if (value < 0) out[n++] = u'-';
+            if (len > k) {
+                for (int i = 0; i < len - k; ++i)
+                    out[n++] = static_cast<char16_t>(buf[i]);
+            } else {
+                out[n++] = u'0';
+            }
+            out[n++] = point;
+            for (int i = len; i < k; ++i)
+                out[n++] = u'0';
+            for (int i = std::max(0, len - k); i < len; ++i)
+                out[n++] = static_cast<char16_t>(buf[i]);
+            return String(out, n);
+        }
+    }
     // The significant digits and the decimal exponent. For a normal double (almost 16 digits of
     // precision) the shortest text that reads back as the same value is also its correct rounding
     // to `precision` digits when it is no longer; otherwise, and for subnormals, round explicitly.

@@ -53,6 +53,12 @@ Variant& Variant::assignSlow(const Variant& o) {
 }
 
 Variant& Variant::moveSlow(Variant&& o) noexcept {
+    if (!isHeavy(m_type)) {
+        // Nothing here to release, so `o` cannot live inside this value: moved in directly.
+        m_type = o.m_type;
+        moveFrom(o);
+        return *this;
+    }
     if (this != &o) {
         Variant tmp(std::move(o));
         if (isHeavy(m_type)) destroy();
@@ -453,12 +459,17 @@ bool parseNumber(std::u16string_view s, double& out) {
     }
     std::string digits;
     bool any = false, dot = false;
+    // The digits as an integer and the number of them after the point, for the exact quick path.
+    uint64_t mantissa = 0;
+    int count = 0, fractionDigits = 0;
     const char16_t decimal = currentLocale().decimal, group = currentLocale().group;
     for (; i < n; ++i) {
         char16_t c = s[i];
         if (c >= u'0' && c <= u'9') {
             digits.push_back(static_cast<char>(c));
             any = true;
+            if (++count <= 19) mantissa = mantissa * 10 + static_cast<uint64_t>(c - u'0');
+            fractionDigits += dot;
         } else if (c == group && !dot && any) {
             continue; // thousands separator
         } else if (c == decimal && !dot) {
@@ -483,7 +494,15 @@ bool parseNumber(std::u16string_view s, double& out) {
         i = j;
     }
     if (i != n) return false;
-    double d = std::strtod(digits.c_str(), nullptr);
+    // Digits that fit a double's mantissa divided by an exact power of ten are one correctly
+    // rounded operation, the same value strtod gives; anything longer or with an exponent goes there.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool exact = count <= 19 && mantissa <= (uint64_t(1) << 53) && fractionDigits <= 22 &&
+                       digits.find('e') == std::string::npos;
+    double d = exact ? static_cast<double>(mantissa) / kPowers[fractionDigits]
+                     : std::strtod(digits.c_str(), nullptr);
     out = neg ? -d : d;
     return true;
 }

@@ -12,7 +12,7 @@
 
 namespace qv::workspace {
 
-namespace layout = engine::progresslayout;
+namespace layout = host::progresslayout;
 
 QString elideCaption(const QString& text, const QFontMetrics& font, int width) {
     if (font.horizontalAdvance(text) <= width) return text;
@@ -83,9 +83,9 @@ vbs::Object ConvProgressWindow::engineObject() {
     return m_engineObject;
 }
 
-engine::ScriptHost::ProgressFactory
-progressWindowFactory(std::shared_ptr<imaging::ImagingEngine> imagingEngine,
-                      std::function<vbs::Object()> engineObject, imaging::ClipboardPort* clipboard) {
+host::ScriptHost::ProgressFactory progressWindowFactory(std::shared_ptr<imaging::ImagingEngine> imagingEngine,
+                                                        std::function<vbs::Object()> engineObject,
+                                                        imaging::ClipboardPort* clipboard) {
     return [imagingEngine, engineObject = std::move(engineObject), clipboard] {
         auto window = std::make_unique<ConvProgressWindow>(imagingEngine, engineObject);
         window->engineObject();

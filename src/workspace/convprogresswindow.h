@@ -20,7 +20,7 @@ namespace qv::workspace {
 // the text is cut at its start, keeping the end of the file name.
 QString elideCaption(const QString& text, const QFontMetrics& font, int width);
 
-class ConvProgressWindow : public QWidget, public engine::Progress {
+class ConvProgressWindow : public QWidget, public host::Progress {
 public:
     // engineObject makes the script object (engine_IX) for the window's engine, once.
     ConvProgressWindow(std::shared_ptr<imaging::ImagingEngine> imagingEngine,
@@ -54,8 +54,8 @@ private:
 // each run, which puts in its engine object (made by engineObject) over the console defaults, lets the
 // engine capture windows and, when given, use clipboard, and shows without taking the keyboard from
 // the main window (every run shows it, previews too, while the user types in the editor).
-engine::ScriptHost::ProgressFactory
-progressWindowFactory(std::shared_ptr<imaging::ImagingEngine> imagingEngine,
-                      std::function<vbs::Object()> engineObject, imaging::ClipboardPort* clipboard = nullptr);
+host::ScriptHost::ProgressFactory progressWindowFactory(std::shared_ptr<imaging::ImagingEngine> imagingEngine,
+                                                        std::function<vbs::Object()> engineObject,
+                                                        imaging::ClipboardPort* clipboard = nullptr);
 
 } // namespace qv::workspace

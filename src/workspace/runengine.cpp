@@ -9,7 +9,7 @@ namespace qv::workspace {
 
 QString HostRunEngine::RunCommandLine(const QString& commandLine, bool preview, bool checkRun) {
     struct FileAccess {
-        engine::ScriptHost& host;
+        host::ScriptHost& host;
         bool readOnly;
         ~FileAccess() { host.setPreviewFilesReadOnly(readOnly); }
     } restore{m_host, m_host.previewFilesReadOnly()};

@@ -6,8 +6,11 @@
 
 namespace qv::engine {
 class Dispatcher;
-class ScriptHost;
 } // namespace qv::engine
+
+namespace qv::host {
+class ScriptHost;
+} // namespace qv::host
 
 namespace qv::workspace {
 
@@ -25,14 +28,14 @@ public:
 // progress window is hidden again.
 class HostRunEngine : public RunEngine {
 public:
-    HostRunEngine(engine::Dispatcher& dispatcher, engine::ScriptHost& host)
+    HostRunEngine(engine::Dispatcher& dispatcher, host::ScriptHost& host)
         : m_dispatcher(dispatcher), m_host(host) {}
     QString RunCommandLine(const QString& commandLine, bool preview, bool checkRun) override;
     void interrupt() override;
 
 private:
     engine::Dispatcher& m_dispatcher;
-    engine::ScriptHost& m_host;
+    host::ScriptHost& m_host;
 };
 
 } // namespace qv::workspace

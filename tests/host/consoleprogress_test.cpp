@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace qv::engine;
+using namespace qv::host;
 
 // Readable failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) {

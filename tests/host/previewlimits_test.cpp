@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace qv::engine;
+using namespace qv::host;
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';

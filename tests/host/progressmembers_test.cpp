@@ -22,7 +22,7 @@ QString sourceText(const char* relative) {
 
 Names tableNames() {
     Names names;
-    for (const vbs::MemberTable::Entry& e : qv::engine::ProgressObject::table().entries())
+    for (const vbs::MemberTable::Entry& e : qv::host::ProgressObject::table().entries())
         names.insert(QString::fromStdU16String(e.name).toLower());
     return names;
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 using namespace qv::engine;
+using namespace qv::host;
 using qv::support::Answer;
 using qv::support::ScriptedUserInterface;
 using vbs::BoundCall;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -388,6 +390,14 @@ TEST(BuiltinFormat, PlainNumberTextSwitchesToExponentsLikeTheLanguage) {
         {0.0199999997764826, 15, "1.99999997764826E-02"},
         {-1.5e-200, 15, "-1.5E-200"},
         {1.0 / 3.0, 15, "0.333333333333333"},
+        // Few decimals: the digits of a whole number divided by a power of ten, when that is exact.
+        {123.45, 15, "123.45"},
+        {-0.05, 15, "-0.05"},
+        {0.000001, 15, "0.000001"},
+        {0.0000015, 15, "0.0000015"},
+        {999999999.999999, 15, "999999999.999999"},
+        {0.7 + 0.1, 15, "0.8"},
+        {4.35 * 100, 15, "435"},
         {static_cast<float>(0.01401764f), 7, "1.401764E-02"},
         {static_cast<float>(0.7055475f), 7, "0.7055475"},
         {static_cast<float>(16777216.0f), 7, "1.677722E+07"},
@@ -395,6 +405,34 @@ TEST(BuiltinFormat, PlainNumberTextSwitchesToExponentsLikeTheLanguage) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(toUtf8(numberToText(c.value, c.precision)), c.text) << c.value;
+}
+
+TEST(BuiltinConversion, DecimalTextReadsAsTheCLibraryReadsIt) {
+    // Short digit strings take an exact shortcut; long ones, exponents and values past 2^53 do not.
+    const char* texts[] = {"0.1",
+                           "12.50",
+                           "0",
+                           "7",
+                           "0.3",
+                           "2.675",
+                           "1234567890.123456789",
+                           "9007199254740992",
+                           "9007199254740993",
+                           "9007199254740992.5",
+                           "123456789012345678901",
+                           "0.0000000000000000000001",
+                           "0.00000000000000000000001",
+                           "3.14159265358979323846",
+                           "1e5",
+                           "5.",
+                           ".5",
+                           "00000000000000000001.5",
+                           "4503599627370497.5"};
+    for (const char* t : texts) {
+        double got = -1;
+        ASSERT_TRUE(parseNumber(std::u16string(t, t + std::strlen(t)), got)) << t;
+        EXPECT_EQ(got, std::strtod(t, nullptr)) << t;
+    }
 }
 
 TEST(BuiltinArrays, BuildSplitJoinFilter) {

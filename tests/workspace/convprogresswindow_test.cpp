@@ -98,10 +98,10 @@ TEST_F(WindowFixture, EngineObjectIsMadeOnceAndTheViewShowsTheCurrentPhoto) {
 
 TEST_F(WindowFixture, ProgressObjectDrivesTheRealWindow) {
     vbs::Engine script;
-    script.addObject(u"Progress", vbs::Object(new qv::engine::ProgressObject(window)));
+    script.addObject(u"Progress", vbs::Object(new qv::host::ProgressObject(window)));
     ASSERT_TRUE(script.addCode(u"Progress.Label1.Caption = \"Now Converting: a.jpg\"\r\n"
                                u"progress.CAPTION = \"Busy\"\r\nProgress.Show"))
-        << qv::engine::toQString(script.lastError().description).toStdString();
+        << qv::host::toQString(script.lastError().description).toStdString();
     EXPECT_EQ(window.label1().text(), QStringLiteral("Now Converting: a.jpg"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Busy"));
     EXPECT_TRUE(window.isVisible());

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     workspace::QtUserInterface ui;
     support::ScopedUserInterface scoped(ui);
     auto imagingEngine = std::make_shared<imaging::MagickEngine>();
-    engine::ScriptHost host(
+    host::ScriptHost host(
         ui,
         workspace::progressWindowFactory(
             imagingEngine, [imagingEngine] { return effects::makeEngineObject(imagingEngine); }),

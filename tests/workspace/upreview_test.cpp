@@ -43,13 +43,13 @@ namespace {
 struct RealRun {
     support::ScriptedUserInterface ui;
     std::shared_ptr<imaging::MagickEngine> imaging = std::make_shared<imaging::MagickEngine>();
-    engine::ScriptHost host{ui,
-                            [e = imaging] {
-                                return std::make_unique<engine::ConsoleProgress>(
-                                    [e] { return effects::makeEngineObject(e); },
-                                    engine::ConsoleOutput{[](const QByteArray&) {}});
-                            },
-                            [this] { return vbs::Object(new effects::clsQVEffects(&ui)); }};
+    host::ScriptHost host{ui,
+                          [e = imaging] {
+                              return std::make_unique<host::ConsoleProgress>(
+                                  [e] { return effects::makeEngineObject(e); },
+                                  host::ConsoleOutput{[](const QByteArray&) {}});
+                          },
+                          [this] { return vbs::Object(new effects::clsQVEffects(&ui)); }};
     engine::Dispatcher dispatcher{ui, host};
 };
 

@@ -69,12 +69,12 @@ void BatchRun::runStarting(const vbs::Object& fx, const QList<engine::AssembledP
         m_sources.insert(cleaned(nativeOf(p.path)));
 }
 
-void BatchRun::photoStarting(const engine::PhotoStart& photo) {
+void BatchRun::photoStarting(const host::PhotoStart& photo) {
     m_context->beginPhoto(photo.position + 1, photo.count, nativeOf(photo.path),
                           photo.baseFolder.isEmpty() ? QString() : nativeOf(photo.baseFolder));
 }
 
-void BatchRun::logRow(const engine::PhotoEnd& end, const QString& status) {
+void BatchRun::logRow(const host::PhotoEnd& end, const QString& status) {
     if (!m_log.isOpen()) return;
     QStringList targets;
     for (const effects::SaveRecord& s : m_context->saves())
@@ -93,7 +93,7 @@ void BatchRun::logRow(const engine::PhotoEnd& end, const QString& status) {
     m_log.flush();
 }
 
-bool BatchRun::photoFinished(const engine::PhotoEnd& end) {
+bool BatchRun::photoFinished(const host::PhotoEnd& end) {
     const QString source = nativeOf(end.photo.path);
     QString status = QStringLiteral("ok");
     if (end.failure) {

@@ -13,7 +13,7 @@
 
 namespace qv::app {
 
-class BatchRun : public engine::PhotoHooks {
+class BatchRun : public host::PhotoHooks {
 public:
     // Messages go to err, the plan to out.
     BatchRun(BatchOptions options, std::FILE* out, std::FILE* err);
@@ -24,8 +24,8 @@ public:
     bool takes(int position, int count) const override { return m_options.takes(position, count); }
     bool writesFiles() const override { return !m_options.rules.plan; }
     void runStarting(const vbs::Object& fx, const QList<engine::AssembledPhoto>& photos) override;
-    void photoStarting(const engine::PhotoStart& photo) override;
-    bool photoFinished(const engine::PhotoEnd& end) override;
+    void photoStarting(const host::PhotoStart& photo) override;
+    bool photoFinished(const host::PhotoEnd& end) override;
 
     // --plan: prints the summary line; true when no target overwrites a source photo or is written
     // by several photos and no photo failed.
@@ -34,7 +34,7 @@ public:
     const QString& logError() const { return m_logError; }
 
 private:
-    void logRow(const engine::PhotoEnd& end, const QString& status);
+    void logRow(const host::PhotoEnd& end, const QString& status);
 
     BatchOptions m_options;
     std::FILE* m_out;

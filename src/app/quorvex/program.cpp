@@ -43,6 +43,7 @@
 namespace qv::app {
 
 using namespace qv::engine;
+using namespace qv::host;
 
 namespace {
 
