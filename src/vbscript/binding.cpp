@@ -112,14 +112,8 @@ Variant MemberTable::run(BoundObject& self, const Entry& e, DispArgs args, size_
     const std::span<const Param> params(e.params);
     const std::span<const Param> given = assigns ? params.first(params.size() - 1) : params;
     const size_t count = valueCount(given, indexArgs) + (assigns ? 1 : 0);
-    // Calls rarely take more than a few arguments: their values stay on the stack.
-    std::array<Variant, 8> inlineValues;
-    std::vector<Variant> heapValues;
-    std::span<Variant> values(inlineValues.data(), std::min(count, inlineValues.size()));
-    if (count > inlineValues.size()) {
-        heapValues.resize(count);
-        values = heapValues;
-    }
+    CallValues<8> storage(count);
+    const std::span<Variant> values(storage.data(), count);
     convertArgs(given, args, indexArgs, values);
     if (assigns) values.back() = convertTo(args.back().get(), params.back().type);
     if (!e.call)
@@ -127,7 +121,8 @@ Variant MemberTable::run(BoundObject& self, const Entry& e, DispArgs args, size_
     BoundCall call(values, args, e.params);
     Variant result = e.call(e.fn, self, call);
     if (assigns) return Variant();
-    return e.type ? convertTo(result, *e.type) : result;
+    if (e.type) return convertTo(result, *e.type);
+    return result;
 }
 
 Variant MemberTable::invoke(BoundObject& self, DispId id, InvokeKind kind, DispArgs args) const {

@@ -111,30 +111,12 @@ Variant Engine::Impl::callProc(Proc& p, ClassInstance* me, DispArgs args) {
 Variant Engine::Impl::callBuiltin(const BuiltinFunction& fn, std::vector<ExprPtr>& args, Frame& f) {
     size_t n = args.size();
     if (static_cast<int>(n) < fn.minArgs || static_cast<int>(n) > fn.maxArgs) throwError(ERR_WRONG_ARGS);
-    // Up to eight values live on the stack, constructed only as far as there are arguments.
-    constexpr size_t kInline = 8;
-    struct Values {
-        alignas(Variant) unsigned char small[kInline * sizeof(Variant)];
-        std::vector<Variant> big;
-        size_t made = 0;
-        Variant* data() { return big.empty() ? reinterpret_cast<Variant*>(small) : big.data(); }
-        ~Values() {
-            for (size_t i = 0; i < made; ++i)
-                reinterpret_cast<Variant*>(small)[i].~Variant();
-        }
-    } values;
-    if (n > kInline) {
-        values.big.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            values.big[i] = args[i] ? eval(*args[i], f) : Variant::missing();
-    } else {
-        for (; values.made < n; ++values.made) {
-            Variant* slot = reinterpret_cast<Variant*>(values.small) + values.made;
-            new (slot) Variant(args[values.made] ? eval(*args[values.made], f) : Variant::missing());
-        }
-    }
+    CallValues<8> values(n);
+    Variant* v = values.data();
+    for (size_t i = 0; i < n; ++i)
+        v[i] = args[i] ? eval(*args[i], f) : Variant::missing();
     CallContext ctx{engine};
-    return fn.fn(ctx, Args(values.data(), n));
+    return fn.fn(ctx, Args(v, n));
 }
 
 Variant Engine::Impl::callIntrinsic(NameExpr& n, std::vector<ExprPtr>& args, Frame& f) {

@@ -189,6 +189,11 @@ public:
 protected:
     virtual size_t count() const = 0;
     virtual Variant item(size_t i) const = 0;
+    // Item(i): an index outside the list is an invalid call.
+    static size_t checkedIndex(int32_t i, size_t count) {
+        if (i < 0 || static_cast<size_t>(i) >= count) throwError(ERR_INVALID_CALL);
+        return static_cast<size_t>(i);
+    }
 
 private:
     static const MemberTable& table() {
@@ -199,11 +204,7 @@ private:
                 {u"Item",
                  Get,
                  {byVal(ParamType::Long, u"Index")},
-                 [](ItemList& l, BoundCall& c) {
-                     const int32_t i = c.longValue(0);
-                     if (i < 0 || static_cast<size_t>(i) >= l.count()) throwError(ERR_INVALID_CALL);
-                     return l.item(static_cast<size_t>(i));
-                 }},
+                 [](ItemList& l, BoundCall& c) { return l.item(checkedIndex(c.longValue(0), l.count())); }},
                 {u"Count",
                  Get,
                  {},
@@ -219,6 +220,13 @@ class SubMatchesObject : public ItemList {
 public:
     SubMatchesObject(SharedText subject, std::vector<std::pair<size_t, size_t>> groups)
         : ItemList(u"ISubMatches"), m_subject(std::move(subject)), m_groups(std::move(groups)) {}
+    // SubMatches(i) of a match: the group's value as the collection's Item gives it, without
+    // making the collection (scripts index it once per match in their loops).
+    static Variant itemOf(const SharedText& subject, const std::vector<std::pair<size_t, size_t>>& groups,
+                          const Variant& index) {
+        return groupValue(
+            subject, groups[checkedIndex(convertTo(index, ParamType::Long).int32Value(), groups.size())]);
+    }
 
 protected:
     size_t count() const override { return m_groups.size(); }
@@ -267,10 +275,9 @@ private:
                  Get,
                  {optional(ParamType::Variant, Variant::missing(), u"Index")},
                  [](Self& m, BoundCall& c) {
-                     Object subs(new SubMatchesObject(m.m_subject, m.m_match.groups));
-                     if (c.isMissing(0)) return Variant::fromObject(subs);
-                     ArgSlot slot(c[0]);
-                     return subs->invoke(DISPID_VALUE, InvokeKind::PropertyGet, DispArgs(&slot, 1));
+                     if (!c.isMissing(0))
+                         return SubMatchesObject::itemOf(m.m_subject, m.m_match.groups, c[0]);
+                     return Variant::fromObject(Object(new SubMatchesObject(m.m_subject, m.m_match.groups)));
                  }},
             });
         return members;

@@ -295,6 +295,33 @@ struct Array {
     void redim(const std::vector<int32_t>& upper, bool preserve);
 };
 
+// The argument values of one call: up to N on the stack, Empty and constructed only as far as the
+// call has arguments (calls are frequent and take few), more on the heap.
+template <size_t N> class CallValues {
+public:
+    explicit CallValues(size_t count) : m_count(count) {
+        if (count > N)
+            m_heap.resize(count);
+        else
+            for (; m_made < count; ++m_made)
+                new (reinterpret_cast<Variant*>(m_inline) + m_made) Variant();
+    }
+    CallValues(const CallValues&) = delete;
+    CallValues& operator=(const CallValues&) = delete;
+    ~CallValues() {
+        for (size_t i = 0; i < m_made; ++i)
+            reinterpret_cast<Variant*>(m_inline)[i].~Variant();
+    }
+    Variant* data() { return m_count > N ? m_heap.data() : reinterpret_cast<Variant*>(m_inline); }
+    size_t size() const { return m_count; }
+
+private:
+    alignas(Variant) unsigned char m_inline[N * sizeof(Variant)];
+    std::vector<Variant> m_heap;
+    size_t m_count;
+    size_t m_made = 0;
+};
+
 // Largest number of array elements, and of characters in one string, that the engine allocates:
 // what a quarter of the machine's memory holds (at most 2^31 - 1), so that a runaway script gets
 // "Out of memory" naming the limit rather than the process dying. setMemoryBudget lowers them.

@@ -35,3 +35,13 @@ WScript.Echo Err.Number, Err.Description
 Err.Clear
 v = ms(5).Value
 WScript.Echo Err.Number
+' SubMatches(i) reads the group as SubMatches.Item(i) does: a text index converts, an unset group
+' is Empty, and an index past the groups is an invalid call.
+Err.Clear
+WScript.Echo ms(0).SubMatches("1"), ms(0).SubMatches(1) = ms(0).SubMatches.Item(1), IsEmpty(ms(1).SubMatches(1))
+v = ms(0).SubMatches(2)
+WScript.Echo Err.Number
+Err.Clear
+v = ms(0).SubMatches(-1)
+WScript.Echo Err.Number
+Err.Clear
