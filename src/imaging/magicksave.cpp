@@ -20,8 +20,14 @@
 #include "imaging/tgareader.h"
 #include "imaging/webpjxlwriter.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <list>
+#include <optional>
 
 namespace qv::imaging {
 
@@ -31,6 +37,43 @@ std::vector<uint8_t> toBytes(const Magick::Blob& blob) {
     const auto* p = static_cast<const uint8_t*>(blob.data());
     return std::vector<uint8_t>(p, p + blob.length());
 }
+
+// An anonymous file in memory for an encoder to write by name. libtiff puts each directory and each
+// odd-sized value on an even offset by seeking one byte on; in GM's memory blob that byte keeps
+// whatever the heap held, in a file it reads as zero. So a TIFF always saves to the same bytes and
+// carries no leftover memory.
+class MemoryFile {
+public:
+    explicit MemoryFile(const std::string& fileName) : m_fd(::memfd_create("qv-encode", MFD_CLOEXEC)) {
+        if (m_fd < 0)
+            throw ImagingError(categoryFromErrno(errno), fileName, "no memory file for the encoder");
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+    ~MemoryFile() { ::close(m_fd); }
+
+    // The name GM opens it by, with the coder in front.
+    std::string name(const std::string& magick) const {
+        return magick + ":/proc/self/fd/" + std::to_string(m_fd);
+    }
+
+    std::vector<uint8_t> bytes() const {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0) return {};
+        std::vector<uint8_t> out(size_t(st.st_size));
+        size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::pread(m_fd, out.data() + done, out.size() - done, off_t(done));
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        out.resize(done);
+        return out;
+    }
+
+private:
+    int m_fd;
+};
 
 std::vector<uint8_t> encodeJpegWithOptions(const Magick::Image& image, const SaveOptions& o) {
     const bool grey = o.jpgGrayscale;
@@ -312,6 +355,9 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
     if (code == FormatRle) return codecs::encodeBmp(toIndexed(image), codecs::BmpCompression::Rle8);
     std::string magick;
     Magick::Image img = prepared(image, code, o, magick);
+    // TIFF goes through a memory file, the other types through GM's memory blob.
+    std::optional<MemoryFile> file;
+    if (code == FormatTiff) file.emplace(fileName);
     Magick::Blob blob;
     if (!existing.empty() && info->multiPage) {
         std::list<Magick::Image> pages;
@@ -322,25 +368,31 @@ std::vector<uint8_t> encodeImage(const Magick::Image& image, int code, const Sav
         for (auto& p : pages)
             p.magick(magick);
         try {
-            Magick::writeImages(pages.begin(), pages.end(), &blob, true);
+            if (file)
+                Magick::writeImages(pages.begin(), pages.end(), file->name(magick), true);
+            else
+                Magick::writeImages(pages.begin(), pages.end(), &blob, true);
         } catch (const Magick::Warning&) {
             // A coder's warning (for example libpng noting an sRGB profile) leaves a complete file.
         }
     } else {
         img.magick(magick);
         try {
-            img.write(&blob, magick);
+            if (file)
+                img.write(file->name(magick));
+            else
+                img.write(&blob, magick);
         } catch (const Magick::Warning&) {
             // As above: the encoded bytes are complete.
         }
     }
-    if (blob.length() == 0)
+    std::vector<uint8_t> bytes = file ? file->bytes() : toBytes(blob);
+    if (bytes.empty())
         throw ImagingError(ErrorCategory::InvalidFormat, fileName,
                            "the ." + info->extension + " encoder produced no data");
     // TIFF: GM leaves EXIF out; its tags go into the first page's directory and an EXIF sub-directory.
-    if (code == FormatTiff && existing.empty())
-        return codecs::tiffWithExif(toBytes(blob), profileOf(image, "EXIF"));
-    return toBytes(blob);
+    if (code == FormatTiff && existing.empty()) return codecs::tiffWithExif(bytes, profileOf(image, "EXIF"));
+    return bytes;
 }
 
 void MagickEngine::saveFile() {

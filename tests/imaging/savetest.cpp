@@ -2,6 +2,7 @@
 // their pages, and a failed save leaves the old file alone.
 #include "enginetestutil.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -312,6 +313,31 @@ TEST(Save, TiffCompressionCodes) {
         EXPECT_EQ(tiffTag(saveAs(e, dir, "c.tif", FormatTiff), 259), tag);
     }
     EXPECT_THROW(setField<&SaveOptions::tifCompression>(e, 42), ImagingError);
+}
+
+// libtiff skips a byte to put a directory or a value on an even offset; the file must hold a zero
+// there, not whatever the heap held, so the same image saves to the same bytes every time. glibc's
+// M_PERTURB fills fresh allocations, making a leaked heap byte differ between the two saves (the
+// sanitizer build fills them with its own byte, and the single-page case still shows a leak there).
+TEST(Save, TiffBytesDoNotDependOnTheHeap) {
+    TempDir dir;
+    MagickEngine e;
+    for (const bool multiPage : {false, true}) {
+        SCOPED_TRACE(multiPage);
+        std::vector<uint8_t> saves[2];
+        for (int i = 0; i < 2; ++i) {
+            withImage(e, gradient(31, 7)); // opaque: an odd-sized strip before the directory
+            setField<&SaveOptions::multiPage>(e, multiPage);
+            fs::remove(dir.file("h.tif"));
+            if (multiPage) saveAs(e, dir, "h.tif", FormatTiff);
+            mallopt(M_PERTURB, i == 0 ? 0x5A : 0xA5);
+            saves[i] = saveAs(e, dir, "h.tif", FormatTiff);
+            mallopt(M_PERTURB, 0);
+        }
+        const auto diff = std::mismatch(saves[0].begin(), saves[0].end(), saves[1].begin(), saves[1].end());
+        EXPECT_TRUE(diff.first == saves[0].end() && diff.second == saves[1].end())
+            << "first difference at byte " << (diff.first - saves[0].begin()) << " of " << saves[0].size();
+    }
 }
 
 TEST(Save, MultiPageKeepsThePagesAlreadyInTheFile) {
