@@ -246,23 +246,8 @@ inline bool numOp(BinaryOp op, const Num& a, const Num& b, Num& out) {
 
 } // namespace
 
-const Variant* Engine::Impl::placeOf(Expr& e, Frame& f) {
-    if (e.kind == ExprKind::Literal) return &static_cast<LiteralExpr&>(e).value;
-    if (e.kind == ExprKind::Name) {
-        auto& nm = static_cast<NameExpr&>(e);
-        switch (nm.resolved) {
-        case NameKind::Local: return &f.local(nm.index);
-        case NameKind::Field: return &f.me->field(nm.index);
-        case NameKind::Constant: return &nm.constant;
-        case NameKind::Global:
-            if (nm.global->kind != GlobalEntry::Procedure && nm.global->kind != GlobalEntry::Class)
-                return &nm.global->value;
-            return nullptr;
-        default: return nullptr;
-        }
-    }
-    if (e.kind != ExprKind::Call) return nullptr;
-    auto& c = static_cast<CallExpr&>(e);
+// The array variable `c` subscripts (`a(i)` with `a` a variable holding an array), else nullptr.
+[[gnu::always_inline]] static inline const Variant* arrayVariable(CallExpr& c, Frame& f) {
     if (c.callee->kind != ExprKind::Name || c.args.empty()) return nullptr;
     auto& nm = static_cast<NameExpr&>(*c.callee);
     const Variant* base = nullptr;
@@ -272,7 +257,14 @@ const Variant* Engine::Impl::placeOf(Expr& e, Frame& f) {
         base = &f.me->field(nm.index);
     else if (nm.resolved == NameKind::Global && nm.global->kind == GlobalEntry::Var)
         base = &nm.global->value;
-    if (!base || !base->isArray()) return nullptr;
+    return base && base->isArray() ? base : nullptr;
+}
+
+const Variant* Engine::Impl::placeOf(Expr& e, Frame& f) {
+    if (e.kind != ExprKind::Call) return leafValue(e, f);
+    auto& c = static_cast<CallExpr&>(e);
+    const Variant* base = arrayVariable(c, f);
+    if (!base) return nullptr;
     return &elementAt(*this, c.args, f, [base]() -> const Array& { return checkedArray(*base); });
 }
 
@@ -303,19 +295,8 @@ const Variant* Engine::Impl::evalFastOther(Expr& e, Frame& f, Num& n, Variant& t
     case ExprKind::Call: {
         // An array element read in place: `a(i)` on a variable holding an array.
         auto& c = static_cast<CallExpr&>(e);
-        if (c.callee->kind != ExprKind::Name || c.args.empty()) {
-            tmp = evalCall(c, f);
-            return numOf(tmp, n) ? nullptr : &tmp;
-        }
-        auto& nm = static_cast<NameExpr&>(*c.callee);
-        const Variant* base = nullptr;
-        if (nm.resolved == NameKind::Local)
-            base = &f.local(nm.index);
-        else if (nm.resolved == NameKind::Field)
-            base = &f.me->field(nm.index);
-        else if (nm.resolved == NameKind::Global && nm.global->kind == GlobalEntry::Var)
-            base = &nm.global->value;
-        if (!base || !base->isArray()) {
+        const Variant* base = arrayVariable(c, f);
+        if (!base) {
             tmp = evalCall(c, f);
             return numOf(tmp, n) ? nullptr : &tmp;
         }
