@@ -102,7 +102,8 @@ bool canDefer(const EngineState& s) {
     return plainPendingJpeg(s) && !s.keepUndo && !s.area.on;
 }
 
-void defer(EngineState& s, DeferredOp op) {
+void defer(EngineState& s, const char* operation, DeferredOp op) {
+    s.requireWithinLimit(operation, s.width, s.height);
     s.deferredOps.push_back(std::move(op));
     s.undo.reset();
     s.separationSource.reset();

@@ -14,8 +14,9 @@ namespace qv::imaging {
 // Whether an operation on the image may be recorded instead of done: a plain colour JPEG, not yet
 // decoded nor cropped, in a run that keeps no Undo copies, with no processing area on.
 bool canDefer(const EngineState& s);
-// Records op (canDefer was true) with the bookkeeping of a change.
-void defer(EngineState& s, DeferredOp op);
+// Records op (canDefer was true) with the bookkeeping of a change, after the memory check the operation
+// would make if it were done now, so a refusal comes at the same statement either way.
+void defer(EngineState& s, const char* operation, DeferredOp op);
 
 // The JPEG writer's settings for the save options (qualities, subsampling, progressive); the metadata
 // blocks are the caller's.

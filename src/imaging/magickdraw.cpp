@@ -220,7 +220,7 @@ void MagickEngine::drawText(int x, int y, const std::string& text, std::optional
         } catch (...) {
             rethrowAsImagingError(m->fileName, ErrorCategory::InvalidArgument);
         }
-        defer(*m, std::move(t));
+        defer(*m, "DrawText", std::move(t));
         return;
     }
     drawConfined(*m, [&] {

@@ -388,7 +388,7 @@ void MagickEngine::adjustHSL(int hue, int saturation, int lightness) {
               l = std::clamp(lightness, -100, 100);
     // Full desaturation of a JPEG not yet decoded is recorded: a save may then do it in 8 bits.
     if (h == 0 && s == -100 && l == 0 && canDefer(*m))
-        defer(*m, Desaturation{});
+        defer(*m, "AdjustHSL", Desaturation{});
     else
         m->modify("AdjustHSL", [h, s, l](Magick::Image& i) { modulateHsl(i, h, s, l); });
     m->adjust.hue = h;

@@ -44,7 +44,8 @@ std::vector<uint8_t> toBytes(const Magick::Blob& blob) {
 // carries no leftover memory.
 class MemoryFile {
 public:
-    explicit MemoryFile(const std::string& fileName) : m_fd(::memfd_create("qv-encode", MFD_CLOEXEC)) {
+    explicit MemoryFile(const std::string& fileName)
+        : m_fileName(fileName), m_fd(::memfd_create("qv-encode", MFD_CLOEXEC)) {
         if (m_fd < 0)
             throw ImagingError(categoryFromErrno(errno), fileName, "no memory file for the encoder");
     }
@@ -57,21 +58,27 @@ public:
         return magick + ":/proc/self/fd/" + std::to_string(m_fd);
     }
 
+    // The encoded file whole; a failed or short read is an error, never a shorter file.
     std::vector<uint8_t> bytes() const {
         struct stat st {};
-        if (::fstat(m_fd, &st) != 0) return {};
+        if (::fstat(m_fd, &st) != 0)
+            throw ImagingError(categoryFromErrno(errno), m_fileName,
+                               "the encoder's memory file cannot be read");
         std::vector<uint8_t> out(size_t(st.st_size));
         size_t done = 0;
         while (done < out.size()) {
             const ssize_t n = ::pread(m_fd, out.data() + done, out.size() - done, off_t(done));
-            if (n <= 0) break;
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                throw ImagingError(n < 0 ? categoryFromErrno(errno) : ErrorCategory::PathAccess, m_fileName,
+                                   "the encoder's memory file could not be read back whole");
             done += size_t(n);
         }
-        out.resize(done);
         return out;
     }
 
 private:
+    std::string m_fileName;
     int m_fd;
 };
 

@@ -169,8 +169,10 @@ void ReadAhead::work(std::stop_token stop) {
                                 [](const Entry& e) { return !e.busy && !e.done; });
         };
         if (!m_wake.wait(lock, stop, [&] { return queued() != m_entries.end(); })) continue;
-        // Each worker may add its share of the quarter of the budget to what is held.
-        const int64_t room = m_budget / int64_t(4 * kAhead) - heldLocked();
+        // Read-ahead holds at most a quarter of the budget: what finished entries hold plus the room
+        // granted to the jobs still in flight. Each job gets at most its worker's share of it.
+        const int64_t quarter = m_budget / 4;
+        const int64_t room = std::min(quarter / int64_t(kAhead), quarter - heldLocked() - m_reserved);
         auto job = queued();
         job->busy = true;
         if (room <= 0) {
@@ -182,6 +184,7 @@ void ReadAhead::work(std::stop_token stop) {
         const Hint hints[2] = {m_hints[0], m_hints[1]};
         const std::string conversionKey = m_conversionKey;
         const Converter convert = m_convert;
+        m_reserved += room;
         lock.unlock();
         std::optional<std::vector<uint8_t>> bytes = readWhole(*next, room);
         std::optional<DecodedJpeg> decoded;
@@ -215,7 +218,12 @@ void ReadAhead::work(std::stop_token stop) {
                 // The engine's own conversion reports what went wrong.
             }
         }
+        // The converted file counts against the same room; one that does not fit is not kept.
+        if (converted && bytes &&
+            int64_t(bytes->size() + decoded->pixels.size() + converted->file.size()) > room)
+            converted.reset();
         lock.lock();
+        m_reserved -= room;
         const auto it = std::find_if(m_entries.begin(), m_entries.end(),
                                      [&](const Entry& e) { return e.path == *next && e.busy && !e.done; });
         if (it != m_entries.end()) {

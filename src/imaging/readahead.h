@@ -1,5 +1,6 @@
-// ReadAhead: while the script works on one photo of a run, worker threads read the next photos' files
-// and decodes JPEGs at the scale the last direct downscale used, so that the next load finds them ready.
+// ReadAhead: while the script works on one photo of a run, worker threads read the next photos' files,
+// decode JPEGs at the scale the run's saves last needed (or whole) and convert them ahead when the run's
+// conversion is known, so that the next load or save finds them ready.
 #pragma once
 
 #include "imaging/jpegreader.h"
@@ -20,8 +21,9 @@ namespace qv::imaging {
 // What the script sees never depends on the workers: the engine still reads every file itself (so a
 // missing or unreadable file fails at the same statement with the same error), and a decode made
 // ahead is used only when it was made from exactly the bytes the engine read, at exactly the scale
-// the engine would have decoded at (the same libjpeg call gives the same pixels). The workers stay at
-// most three photos ahead, and holds no more than a quarter of the memory budget.
+// the engine would have decoded at (the same libjpeg call gives the same pixels); a file converted
+// ahead only when the bytes and every setting that shapes it match. The workers stay at most three
+// photos ahead and hold no more than a quarter of the memory budget.
 class ReadAhead {
 public:
     ReadAhead();
@@ -91,6 +93,7 @@ private:
     std::string m_conversionKey;
     Converter m_convert;
     int64_t m_budget = int64_t(2) << 30;
+    int64_t m_reserved = 0;      // room granted to the jobs in flight
     std::deque<Entry> m_entries; // photos after the current one, in list order
     // One worker per photo ahead, so that all decode at once; declared last: stopped and joined
     // before the rest goes.

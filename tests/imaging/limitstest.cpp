@@ -158,6 +158,32 @@ TEST(Limits, MemoryBudgetRefusesLoadsAndOperationsNamingFileAndOperation) {
     EXPECT_EQ(e.facts().fileName, dir.file("big.png"));
 }
 
+// Operations a batch run records on a JPEG not yet decoded (and does at the save) are refused at their
+// own statement when doing them now would pass the budget, as they are when done at once.
+TEST(Limits, RecordedOperationsAreCheckedAgainstTheBudgetWhenRecorded) {
+    TempDir dir;
+    writeBytes(dir.file("big.jpg"), colourJpeg(2100, 2100)); // 13 MB decoded, 35 MB in GM's pixels
+    const struct {
+        const char* operation;
+        std::function<void(MagickEngine&)> call;
+    } cases[] = {
+        {"AdjustHSL", [](MagickEngine& e) { e.adjustHSL(0, -100, 0); }},
+        {"DrawText", [](MagickEngine& e) { e.drawText(10, 10, "mark", std::nullopt); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        MagickEngine e;
+        e.setDirectJpeg(true);
+        e.setUndoKept(false);
+        e.setInitSetting(InitSetting::DeferredDecode, true);
+        e.setMemoryBudget(kMinimumMemoryBudget);
+        e.load(dir.file("big.jpg"));
+        const ImagingError err = errorOf([&] { c.call(e); });
+        EXPECT_EQ(err.vbNumber(), 7);
+        EXPECT_TRUE(err.reason().starts_with(c.operation)) << err.reason();
+    }
+}
+
 // An outline with a huge radius or angle span is refused before GraphicsMagick traces it; spans of
 // several turns are drawn as one turn.
 TEST(Limits, DrawingChecksTheOutlineAgainstTheBudget) {

@@ -44,6 +44,29 @@ TEST(ReadAhead, DecodesTheNextPhotosAndHandsThemOnlyForTheSameBytes) {
     ahead.setFiles({});
 }
 
+// Read-ahead holds at most a quarter of the memory budget: a photo whose file and pixels do not fit a
+// worker's share of it is left for the engine to read; one that fits is decoded ahead.
+TEST(ReadAhead, HoldsNoMoreThanAQuarterOfTheBudget) {
+    TempDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < 2; ++i) {
+        files.push_back(dir.file("b" + std::to_string(i) + ".jpg"));
+        writeBytes(files.back(), colourJpeg(320, 240, 0, uint8_t(i * 90)));
+    }
+    // A quarter of 320 x 240 at three bytes a pixel, plus the file.
+    const int64_t need = int64_t(80) * 60 * 3 + int64_t(fs::file_size(files[1]));
+    for (const bool fits : {false, true}) {
+        ReadAhead ahead;
+        // Each of the three workers gets a third of the quarter.
+        ahead.setMemoryBudget(fits ? need * 12 : need * 12 - 12 * 64);
+        ahead.setFiles(files);
+        ahead.noteRequest(80, 60);
+        ahead.loading(files[0]);
+        EXPECT_EQ(bool(ahead.takeDecoded(files[1], readBytes(files[1]), 2)), fits) << fits;
+        ahead.setFiles({});
+    }
+}
+
 // What a run does to photo i after loading it; returns the type to save it as.
 using Chain = std::function<int(MagickEngine&, size_t)>;
 
