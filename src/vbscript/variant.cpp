@@ -168,7 +168,7 @@ void throwTooManyElements() {
 
 // --- Arrays
 
-static size_t elementCount(const std::vector<int32_t>& upper) {
+static size_t elementCount(std::span<const int32_t> upper) {
     size_t total = 1;
     for (int32_t ub : upper) {
         if (ub < -1) throwError(ERR_SUBSCRIPT);
@@ -180,12 +180,33 @@ static size_t elementCount(const std::vector<int32_t>& upper) {
     return total;
 }
 
-std::shared_ptr<Array> Array::create(const std::vector<int32_t>& upper, bool fixed) {
+// The last small array released with no other holder: a script that reassigns a variable in a loop
+// (`fields = Split(line, ",")`) gets the block, the bounds and the element storage of the array it
+// just dropped instead of freeing and allocating all three each time.
+namespace {
+constexpr size_t kSpareElements = 64;
+thread_local std::shared_ptr<Array> t_spareArray;
+} // namespace
+
+void Variant::releaseArray(std::shared_ptr<Array>& a) noexcept {
+    std::shared_ptr<Array> held(std::move(a));
+    a.~shared_ptr();
+    if (!held || held.use_count() != 1 || held->locks != 0 || held->data.capacity() > kSpareElements) return;
+    // The elements go first: releasing one may run script code (a Class_Terminate) that itself
+    // makes and drops arrays, so the spare slot is looked at only afterwards.
+    held->data.clear();
+    if (!t_spareArray) t_spareArray = std::move(held);
+}
+
+std::shared_ptr<Array> Array::create(std::span<const int32_t> upper, bool fixed) {
     if (upper.empty() || upper.size() > 60) throwError(ERR_SUBSCRIPT);
-    auto a = std::make_shared<Array>();
-    a->upper = upper;
+    const size_t count = elementCount(upper);
+    std::shared_ptr<Array> a = std::move(t_spareArray);
+    if (!a) a = std::make_shared<Array>();
+    a->upper.assign(upper.begin(), upper.end());
     a->fixed = fixed;
-    a->data.resize(elementCount(upper));
+    a->locks = 0;
+    a->data.resize(count);
     return a;
 }
 

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -222,6 +224,9 @@ private:
     // Arrays are shared until written; one with an element passed by reference is copied at once,
     // so the writes through that reference stay with the variable it came from.
     static std::shared_ptr<Array> shareArray(const std::shared_ptr<Array>& a);
+    // Ends the shared pointer in `a` (left destroyed); a small array nobody else holds is kept for
+    // Array::create to reuse.
+    static void releaseArray(std::shared_ptr<Array>& a) noexcept;
     void moveFrom(Variant& o) noexcept {
         switch (m_type) {
         case VT_STRING:
@@ -246,7 +251,7 @@ private:
         switch (m_type) {
         case VT_STRING: m_u.s.~String(); break;
         case VT_OBJECT: m_u.o.~Ref(); break;
-        case VT_ARRAY: m_u.a.~shared_ptr(); break;
+        case VT_ARRAY: releaseArray(m_u.a); break;
         default: break;
         }
         m_type = VT_EMPTY;
@@ -281,7 +286,10 @@ struct Array {
     bool fixed = false; // declared with bounds in Dim: ReDim and Erase-free are refused
     int locks = 0;      // > 0 while an element is passed by reference (each lock holds a reference)
 
-    static std::shared_ptr<Array> create(const std::vector<int32_t>& upper, bool fixed = false);
+    static std::shared_ptr<Array> create(std::span<const int32_t> upper, bool fixed = false);
+    static std::shared_ptr<Array> create(std::initializer_list<int32_t> upper, bool fixed = false) {
+        return create(std::span<const int32_t>(upper.begin(), upper.size()), fixed);
+    }
     // Throws Subscript out of range. One-dimensional arrays, the usual case, are indexed inline.
     size_t flatIndex(const int32_t* idx, size_t n) const {
         if (n == 1 && upper.size() == 1) {
