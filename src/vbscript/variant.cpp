@@ -19,13 +19,6 @@
 
 namespace vbs {
 
-Variant Variant::fromString(String x) {
-    Variant v;
-    new (&v.m_u.s) String(std::move(x));
-    v.m_type = VT_STRING;
-    v.m_oddBytes = false;
-    return v;
-}
 Variant Variant::fromBytes(String x, bool oddByteCount) {
     Variant v = fromString(std::move(x));
     v.m_oddBytes = oddByteCount && !v.m_u.s.empty();

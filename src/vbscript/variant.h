@@ -137,7 +137,14 @@ public:
     // Currency scaled by 10,000 (1.5 is 15000).
     static Variant fromCurrency(int64_t x) { return scalar(VT_CURRENCY, x); }
     static Variant fromDate(double x) { return scalar(VT_DATE, x); }
-    static Variant fromString(String v);
+    // Inline: texts are made in every loop (Split's parts, concatenation), each a move and two stores.
+    static Variant fromString(String x) noexcept {
+        Variant v;
+        new (&v.m_u.s) String(std::move(x));
+        v.m_type = VT_STRING;
+        v.m_oddBytes = false;
+        return v;
+    }
     // A string of bytes made by the byte functions (ChrB, MidB...): with oddByteCount its last code
     // unit holds one byte only, in its low half, and the string is one byte shorter than its units.
     static Variant fromBytes(String v, bool oddByteCount);
