@@ -19,19 +19,6 @@ bool plainPendingJpeg(const EngineState& s) {
            (s.format == FormatJpeg || s.format == FormatJif);
 }
 
-// Whether every pixel is grey after the recorded operations: a desaturation after which only grey
-// text was drawn.
-bool greyAfter(const std::vector<DeferredOp>& ops) {
-    bool grey = false;
-    for (const DeferredOp& op : ops) {
-        if (const auto* t = std::get_if<TextDrawing>(&op))
-            grey = grey && redOf(t->colour) == greenOf(t->colour) && greenOf(t->colour) == blueOf(t->colour);
-        else
-            grey = true;
-    }
-    return grey;
-}
-
 // The file of a direct save from the decode; depends on nothing else, so that read-ahead can convert
 // the next photos with it.
 std::optional<std::vector<uint8_t>> encodeDirect(DecodedJpeg decoded, int orientation,
@@ -114,7 +101,6 @@ void defer(EngineState& s, const char* operation, DeferredOp op) {
 std::optional<std::vector<uint8_t>> tryDirectSave(EngineState& s, int code, const SaveOptions& o) {
     if (!plainPendingJpeg(s) || (code != FormatJpeg && code != FormatJif && code != FormatWebp))
         return std::nullopt;
-    if (code != FormatWebp && o.jpgGrayscale && !greyAfter(s.deferredOps)) return std::nullopt;
     // GM keeps 16 bits between operations: text drawn over desaturated pixels (or the other way round)
     // would round differently in 8 bits, so such chains take GM's way.
     const auto texts = std::count_if(s.deferredOps.begin(), s.deferredOps.end(), [](const DeferredOp& op) {
@@ -125,6 +111,8 @@ std::optional<std::vector<uint8_t>> tryDirectSave(EngineState& s, int code, cons
     // done it already, and does the next ones.
     const bool conversion = texts == 0;
     const bool desaturated = !s.deferredOps.empty() && conversion;
+    // A greyscale JPEG is written straight only from desaturated pixels.
+    if (code != FormatWebp && o.jpgGrayscale && !desaturated) return std::nullopt;
     const bool autoOrient = s.init[int(InitSetting::AutoOrient)];
     const std::string key = conversion ? conversionKey(code, o, desaturated, autoOrient) : std::string();
     if (conversion && s.readAhead)

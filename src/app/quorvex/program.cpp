@@ -47,12 +47,6 @@ using namespace qv::host;
 
 namespace {
 
-void write(std::FILE* to, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
-    std::fflush(to);
-}
-
 // The host of the run in progress, for the signal watcher thread.
 std::atomic<ScriptHost*> g_runningHost{nullptr};
 // The signal that stopped the run (SIGINT or SIGTERM): the exit status is 128 + its number.
@@ -104,9 +98,9 @@ QStringList argumentList(int argc, char* argv[]) {
 
 int listFormats(std::FILE* out) {
     for (const imaging::FormatInfo& f : imaging::formatTable()) {
-        write(out,
-              QString::asprintf("%3d  %-5s  read %-3s  write %-3s  %s\n", f.code, f.extension.c_str(),
-                                f.canRead ? "yes" : "no", f.canWrite ? "yes" : "no", f.description.c_str()));
+        support::writeUtf8(out, QString::asprintf("%3d  %-5s  read %-3s  write %-3s  %s\n", f.code,
+                                                  f.extension.c_str(), f.canRead ? "yes" : "no",
+                                                  f.canWrite ? "yes" : "no", f.description.c_str()));
     }
     return 0;
 }
@@ -119,10 +113,11 @@ public:
                                     const QString& defaultText) override {
         if (::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO))
             return ConsoleUserInterface::inputBox(prompt, title, defaultText);
-        write(stderr,
-              support::terminalSafeLines(
-                  QStringLiteral("[%1]\n%2\n(no terminal: the default \"%3\" is taken)\n")
-                      .arg(title.isEmpty() ? support::applicationTitle() : title, prompt, defaultText)));
+        support::writeUtf8(
+            stderr,
+            support::terminalSafeLines(
+                QStringLiteral("[%1]\n%2\n(no terminal: the default \"%3\" is taken)\n")
+                    .arg(title.isEmpty() ? support::applicationTitle() : title, prompt, defaultText)));
         return defaultText;
     }
 };
@@ -156,7 +151,7 @@ void readPhotosAhead(ScriptHost& host, imaging::ImagingEngine& engine) {
 // The exit status of a finished dispatch.
 int statusOf(const ScriptHost& host) {
     if (host.lastRunInterrupted()) {
-        write(stderr, QStringLiteral("quorvex: interrupted\n"));
+        support::writeUtf8(stderr, QStringLiteral("quorvex: interrupted\n"));
         return 128 + g_stopSignal.load();
     }
     return host.lastRunFailed() ? 1 : 0;
@@ -171,7 +166,7 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments, const B
     support::ScopedUserInterface scoped(ui);
     BatchRun batch(batchOptions, stdout, stderr);
     if (!batch.logError().isEmpty()) {
-        write(stderr, QStringLiteral("quorvex: %1\n").arg(batch.logError()));
+        support::writeUtf8(stderr, QStringLiteral("quorvex: %1\n").arg(batch.logError()));
         return 2;
     }
     auto imagingEngine = std::make_shared<imaging::MagickEngine>();
@@ -184,14 +179,15 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments, const B
         fxFactory(ui, batch));
     host.setPhotoHooks(&batch);
     const auto note = [](const QString& text) {
-        write(stderr, support::terminalSafeLines(text) + QLatin1Char('\n'));
+        support::writeUtf8(stderr, support::terminalSafeLines(text) + QLatin1Char('\n'));
     };
     host.setNoteSink(note);
     keepUndoOnlyWhenNamed(host, *imagingEngine);
     readPhotosAhead(host, *imagingEngine);
     // The branch is checked without notes; the dispatch below tells them once.
     if (Dispatcher(ui, host).prepare(arguments.commandLine).branch == Branch::Window) {
-        write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
+        support::writeUtf8(stderr,
+                           QStringLiteral("quorvex: no display is available to show the main window\n"));
         return 2;
     }
     AssemblyOptions options;
@@ -201,7 +197,8 @@ int runConsole(int argc, char* argv[], const ParsedArguments& arguments, const B
     const DispatchOutcome outcome = dispatcher.startUp(arguments.commandLine);
     g_runningHost = nullptr;
     if (outcome.branch == Branch::Assembled) {
-        write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
+        support::writeUtf8(stderr,
+                           QStringLiteral("quorvex: no display is available to show the main window\n"));
         return 2;
     }
     int status = statusOf(host);
@@ -239,7 +236,8 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
         g_runningHost = nullptr;
         if (outcome.branch == Branch::Window || outcome.branch == Branch::Assembled ||
             arguments.request == Request::OpenScript) {
-            write(stderr, QStringLiteral("quorvex: no display is available to show the main window\n"));
+            support::writeUtf8(stderr,
+                               QStringLiteral("quorvex: no display is available to show the main window\n"));
             return 2;
         }
         return statusOf(host);
@@ -284,14 +282,14 @@ int runWindowed(int argc, char* argv[], const ParsedArguments& arguments) {
 std::optional<int> refusedRequest(const ParsedArguments& arguments, bool console) {
     switch (arguments.request) {
     case Request::FrontEnd: break; // turned into a CommandLine run before (runProgram)
-    case Request::Usage: write(stderr, helpText(programOptions())); return 2;
+    case Request::Usage: support::writeUtf8(stderr, helpText(programOptions())); return 2;
     case Request::OpenScript:
         if (!console) return std::nullopt;
-        write(stderr,
-              QStringLiteral("quorvex: opening %1 needs the main window, which is not available in "
-                             "console mode; to run it: quorvex '/files:... /loadqv3script:%2 /exit'\n")
-                  .arg(support::terminalSafe(arguments.scriptFile),
-                       support::terminalSafe(support::toSystemPath(arguments.scriptFile))));
+        support::writeUtf8(
+            stderr, QStringLiteral("quorvex: opening %1 needs the main window, which is not available in "
+                                   "console mode; to run it: quorvex '/files:... /loadqv3script:%2 /exit'\n")
+                        .arg(support::terminalSafe(arguments.scriptFile),
+                             support::terminalSafe(support::toSystemPath(arguments.scriptFile))));
         return 2;
     case Request::CommandLine: break;
     }
@@ -304,9 +302,9 @@ std::optional<int> refusedRequest(const ParsedArguments& arguments, bool console
                          .arg(support::terminalSafe(support::toSystemPath(text)))
                    : QStringLiteral("; to process it: quorvex '/files:%1 /fx.... /fx.SaveFile'")
                          .arg(support::terminalSafe(text));
-    write(stderr, QStringLiteral("quorvex: \"%1\" holds no switch of a CommandLine%2\n\n")
-                          .arg(support::terminalSafe(text), hint) +
-                      helpText(programOptions()));
+    support::writeUtf8(stderr, QStringLiteral("quorvex: \"%1\" holds no switch of a CommandLine%2\n\n")
+                                       .arg(support::terminalSafe(text), hint) +
+                                   helpText(programOptions()));
     return 2;
 }
 
@@ -332,13 +330,13 @@ int runProgram(int argc, char* argv[]) {
         return listFormats(stdout);
     const bool frontEnd = arguments.error.isEmpty() && arguments.request == Request::FrontEnd;
     if (frontEnd && !translateFrontEnd(arguments, programOptions(), arguments.error)) {
-        write(stderr, QStringLiteral("quorvex: %1\n").arg(arguments.error));
+        support::writeUtf8(stderr, QStringLiteral("quorvex: %1\n").arg(arguments.error));
         return 2;
     }
     QString batchError;
     const BatchOptions batch = batchOptions(arguments, batchError);
     if (arguments.error.isEmpty() && !batchError.isEmpty()) {
-        write(stderr, QStringLiteral("quorvex: %1 (see quorvex --help)\n").arg(batchError));
+        support::writeUtf8(stderr, QStringLiteral("quorvex: %1 (see quorvex --help)\n").arg(batchError));
         return 2;
     }
     {
